@@ -1,0 +1,149 @@
+#include "report/pointing_table.h"
+
+#include <cmath>
+
+#include "app/text_file.h"
+#include "astro/horizon_to_equator.h"
+
+void split_degrees(float value, float *whole, float *minutes) {
+    const double s = value < 0.0F ? -1.0 : 1.0;
+    *whole = to_single(std::floor(s * value) * s);
+    *minutes = to_single((s * value - *whole * s) * MINUTES_PER_HOUR);
+}
+
+void split_hours(float value, float *whole, float *minutes) {
+    float x = value;
+    // Whole days off in one exact step: below 2^27 h every subtraction of 24
+    // is exact, so this is the float that repeated subtraction reaches.
+    if (x >= HOURS_PER_DAY) {
+        x = to_single(std::fmod(static_cast<double>(x), HOURS_PER_DAY));
+    }
+    if (x < 0.0F) {
+        // The rest in (-24, 0] is exact; adding the last 24 is the one rounding.
+        const double rest = std::fmod(static_cast<double>(x), HOURS_PER_DAY);
+        x = rest == 0.0 ? 0.0F : to_single(rest + HOURS_PER_DAY);
+    }
+    *whole = to_single(std::floor(static_cast<double>(x)));
+    *minutes = to_single((static_cast<double>(x) - *whole) * MINUTES_PER_HOUR);
+}
+
+namespace {
+
+// Brings a window hour into [0, 24) by one test each way.
+float wrap_window_hour(float hour) {
+    if (hour >= HOURS_PER_DAY) {
+        hour = to_single(hour - HOURS_PER_DAY);
+    }
+    if (hour < 0.0F) {
+        hour = to_single(hour + HOURS_PER_DAY);
+    }
+    return hour;
+}
+
+} // namespace
+
+void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour,
+                  float *end_hour, int16_t *night_count) {
+    int16_t nights = static_cast<int16_t>(
+        static_cast<int>(static_cast<double>(jd_end) - jd_start + DAY_COUNT_GUARD));
+
+    // Aiming point's east longitude in hours (a working value, not stored).
+    const double lon_hours = static_cast<double>(aim_lon) * HOURS_PER_RAD_TIMES_PI / PI;
+    float first = to_single(std::floor(NIGHT_START_LMT_H - lon_hours));
+    float end = to_single(std::floor(NIGHT_END_LMT_H - lon_hours));
+    first = wrap_window_hour(first);
+    end = wrap_window_hour(end);
+
+    if (end > first) {
+        // The whole night lies within one UT date: one night more.
+        nights = static_cast<int16_t>(nights + 1);
+    } else {
+        // The night runs past 0h UT into the next date.
+        end = to_single(end + HOURS_PER_DAY);
+    }
+    if (nights == 0) {
+        nights = 1;
+    }
+    *first_hour = first;
+    *end_hour = end;
+    *night_count = nights;
+}
+
+void write_pointing_table(FILE *report, RunSetup *rs) {
+    const int n = rs->station_count;
+    const double day_gain_hours = HOURS_PER_DAY * (SIDEREAL_RATE - 1.0);
+
+    // Fixed hour angle and declination of each station's pointing.
+    float station_ha[MAX_STATIONS];
+    float dec_whole[MAX_STATIONS];
+    float dec_minutes[MAX_STATIONS];
+    for (int i = 0; i < n; ++i) {
+        float dec_rad = 0.0F;
+        horizon_to_equator(rs->station_az[i], rs->station_el[i], rs->station_lat[i], &station_ha[i],
+                           &dec_rad);
+        rs->station_ra_base[i] =
+            to_single((-static_cast<double>(station_ha[i]) * HOURS_PER_RAD_TIMES_PI / PI +
+                       rs->gst_start) +
+                      static_cast<double>(rs->station_lon[i]) / RAD_PER_DEG / DEG_PER_HOUR);
+        rs->station_dec[i] = to_single(static_cast<double>(dec_rad) / RAD_PER_DEG);
+        split_degrees(rs->station_dec[i], &dec_whole[i], &dec_minutes[i]);
+    }
+
+    int16_t night_count = 0;
+    night_window(rs->aim_lon, rs->jd_start, rs->jd_end, &rs->first_hour, &rs->end_hour,
+                 &night_count);
+
+    write_text(report, "Julian Day %10.1f corresponds to date %2i-%2i-%4i\n\n",
+               static_cast<double>(rs->jd_start), rs->start_month, rs->start_day, rs->start_year);
+    write_text(report, "    JD     time(UT)    ");
+    for (int i = 0; i < n; ++i) {
+        write_text(report, "RA%1i    DE%1i     ", i + 1, i + 1);
+    }
+
+    float jd = rs->jd_start;
+    for (int night = 0; night < night_count; ++night) {
+        // A night that starts after 0h UT shows that 0h on a line of its own.
+        if (rs->first_hour < LATE_START_BOUND && rs->first_hour != 0.0F) {
+            write_text(report, "\n\n%9.1f   0:00:00\n", static_cast<double>(jd));
+        } else {
+            write_text(report, "\n");
+        }
+
+        // Fourteen rows; the count also ends the loop where an absurd
+        // longitude leaves h + 1 == h.
+        float h = rs->first_hour;
+        for (int row = 0; row < ROWS_PER_NIGHT && h < rs->end_hour; ++row) {
+            const float shown = h > TABLE_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
+            if (std::fabs(shown) > ZERO_HOUR_BOUND) {
+                write_text(report, "\n           %2.0f:00:00", static_cast<double>(shown));
+            } else {
+                // The 0h UT inside an evening-to-morning night is the next date's.
+                const double row_jd = rs->first_hour == 0.0F ? jd : static_cast<double>(jd) + 1.0;
+                write_text(report, "\n%9.1f   0:00:00", row_jd);
+            }
+            for (int j = 0; j < n; ++j) {
+                // Right ascension advanced with the unreduced row hour.
+                const float ra = to_single(rs->station_ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE);
+                float ra_whole = 0.0F;
+                float ra_minutes = 0.0F;
+                split_hours(ra, &ra_whole, &ra_minutes);
+                write_text(report, "%5.0f %02.0f%4.0f %02.0f", static_cast<double>(ra_whole),
+                           static_cast<double>(ra_minutes), static_cast<double>(dec_whole[j]),
+                           static_cast<double>(dec_minutes[j]));
+            }
+            h = to_single(h + 1.0);
+        }
+
+        // Next UT date: sidereal time at 0h UT gains 24 (r - 1) hours.
+        jd = to_single(jd + 1.0);
+        for (int j = 0; j < n; ++j) {
+            rs->station_ra_base[j] = to_single(rs->station_ra_base[j] + day_gain_hours);
+        }
+    }
+
+    // Back to 0h UT of the middle of the period, for the trail angles.
+    for (int j = 0; j < n; ++j) {
+        rs->station_ra_base[j] = to_single(rs->station_ra_base[j] - night_count * HALF_DAY_HOURS *
+                                                                        (SIDEREAL_RATE - 1.0));
+    }
+}

@@ -1,0 +1,61 @@
+#ifndef TRELOX_REPORT_POINTING_TABLE_H
+#define TRELOX_REPORT_POINTING_TABLE_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "app/trelox.h"
+
+// Writes the pointing table: for every night of the period and every UT
+// hour of the night window, the right ascension and declination at which
+// each station's fixed pointing looks.
+//
+// Given:
+//   report  report file open for writing
+//   rs      start date, jd_start, jd_end, gst_start, aim_lon, stations with
+//           station_lat, station_lon, station_az, station_el
+// Returned:
+//   rs      station_dec (deg), station_ra_base (hours, at 0h UT of the
+//           middle of the period), first_hour, end_hour
+void write_pointing_table(FILE *report, RunSetup *rs);
+
+// The night's hour window and the number of night blocks.
+//
+// Given:
+//   aim_lon     float  aiming point longitude, rad, east positive
+//   jd_start    float  Julian Day of 0h UT of the start date
+//   jd_end      float  Julian Day of 0h UT of the end date
+// Returned:
+//   first_hour  float  UT hour of the first row, whole, in [0, 24)
+//   end_hour    float  rows stop before this UT hour: first_hour + 14
+//   night_count int16  night blocks of the table, at least 1
+//
+// Method: UT hours of local mean 17:30 and 07:30 at the aiming point,
+// floored; a night within one UT date adds one night to the day count.
+void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour,
+                  float *end_hour, int16_t *night_count);
+
+// Whole degrees and minutes of an angle, without carry.
+//
+// Given:
+//   value    float  degrees, either sign
+// Returned:
+//   whole    float  whole degrees toward zero, with the sign of value (-0 for
+//                   values between -1 and 0)
+//   minutes  float  minutes of the absolute value, in [0, 60)
+void split_degrees(float value, float *whole, float *minutes);
+
+// Whole hours and minutes of a time, reduced into [0, 24), without carry.
+//
+// Given:
+//   value    float  hours, any size and sign
+// Returned:
+//   whole    float  whole hours, floored
+//   minutes  float  minutes of the reduced value
+//
+// Method: whole days taken off exactly (as repeated subtraction of 24 would
+// when it ends), then 24 added once to a negative rest, rounded to single;
+// a rest that rounds to 24.0 stays 24.0.
+void split_hours(float value, float *whole, float *minutes);
+
+#endif
