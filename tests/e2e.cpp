@@ -1,0 +1,120 @@
+#include "tests/e2e.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string make_temp_dir() {
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/trelox-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return pattern;
+}
+
+std::string crlf(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+void write_file(const std::string &path, const std::string &content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool file_exists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
+                     int seconds_limit) {
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipe_fd[1], 1);
+        close(pipe_fd[0]);
+        close(pipe_fd[1]);
+        if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        alarm(static_cast<unsigned>(seconds_limit));
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(TRELOX_BINARY));
+        for (const std::string &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(TRELOX_BINARY, argv.data());
+        _exit(127);
+    }
+    close(pipe_fd[1]);
+    RunResult result{-1, ""};
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipe_fd[0], buffer, sizeof buffer)) > 0) {
+        result.console.append(buffer, static_cast<size_t>(got));
+    }
+    close(pipe_fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+std::string template_text() {
+    return " Start date:  1996 10 29\n"
+           " End date:    1996 11  3\n"
+           " Height of aiming point (km): 100\n"
+           " Latitude  of aiming point:   52 12 47 \n"
+           " Longitude of aiming point:    3 34  7 \n"
+           " Latitude  of station 1:      53 11 53 \n"
+           " Longitude of station 1:       2 44 18 \n"
+           " Latitude  of station 2:      51 18 33 \n"
+           " Longitude of station 2:       2 24 38 \n"
+           "[Latitude  of station 3:      53 23 43]\n"
+           "[Longitude of station 3:       3 14  6]\n"
+           "[Latitude  of station 4:      53 22 58]\n"
+           "[Longitude of station 4:       4 17 18]\n";
+}
+
+std::string two_station_setup() {
+    const std::string t = template_text();
+    size_t pos = 0;
+    for (int i = 0; i < 9; ++i) {
+        pos = t.find('\n', pos) + 1;
+    }
+    return t.substr(0, pos);
+}
+
+std::string stream_a_catalogue() {
+    return "name first last max ra dec dra ddec\n"
+           "----\n"
+           "Stream_A 10/2 11/7 10/21 95.0 15.8 0.7 0.1\n";
+}

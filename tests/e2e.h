@@ -1,0 +1,36 @@
+// Helpers for end-to-end tests: each test runs the real trelox binary in a
+// fresh temporary directory and reads back the files it leaves there.
+#ifndef TRELOX_TESTS_E2E_H
+#define TRELOX_TESTS_E2E_H
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status;           // exit status; -1 when killed (time limit or signal)
+    std::string console;  // standard output
+};
+
+// Fresh empty directory under the system's temporary directory.
+std::string make_temp_dir();
+
+// Turns every "\n" into "\r\n".
+std::string crlf(const std::string &text);
+
+void write_file(const std::string &path, const std::string &content);
+std::string read_file(const std::string &path);
+bool file_exists(const std::string &path);
+
+// Runs trelox in dir with the given arguments; the run is killed after
+// seconds_limit seconds.
+RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
+                     int seconds_limit = 20);
+
+// The thirteen lines of the template file, with LF line ends.
+std::string template_text();
+// Its first nine lines: the aiming point and stations 1 and 2.
+std::string two_station_setup();
+// Two header lines and the worked example's stream Stream_A.
+std::string stream_a_catalogue();
+
+#endif

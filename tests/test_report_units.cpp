@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/setup_file.h"
+#include "astro/julian_day.h"
+#include "report/pointing_table.h"
+#include "report/stream_catalogue.h"
+#include "report/trail_angles.h"
+
+namespace {
+
+float deg(double d) {
+    return to_single(d * RAD_PER_DEG);
+}
+
+float jd_of(int16_t y, int16_t m, int16_t d) {
+    float jd;
+    float gst;
+    date_to_jd(y, m, d, 0, 0, 0, &jd, &gst);
+    return jd;
+}
+
+struct WindowCase {
+    const char *what;
+    float aim_lon;
+    float first, end;
+    int nights;  // for the period 1996-10-29 to 1996-11-03, five days
+};
+
+TEST(NightWindow, FromTheAimingLongitude) {
+    const WindowCase cases[] = {
+        {"template 3 34 7 E", dms_to_rad(3, 34, 7), 17, 31, 5},
+        {"151 E", deg(151), 7, 21, 6},
+        {"105 W", deg(-105), 0, 14, 6},
+        {"100 E", deg(100), 10, 24, 5},
+        // At 7.5 deg + 15 deg k the longitude in hours is not rounded to single:
+        // 7.5 deg gives 0.5000000138 h, so the night starts at 16, not 17.
+        {"7.5 E", deg(7.5), 16, 30, 5},
+        {"37.5 E", deg(37.5), 15, 29, 5},
+        {"7.5 W", deg(-7.5), 18, 32, 5},
+        {"172.5 E", deg(172.5), 5, 19, 6},
+    };
+    const float jd_start = jd_of(1996, 10, 29);
+    const float jd_end = jd_of(1996, 11, 3);
+    for (const WindowCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        float first;
+        float end;
+        int16_t nights;
+        night_window(c.aim_lon, jd_start, jd_end, &first, &end, &nights);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(nights, c.nights);
+    }
+}
+
+TEST(NightWindow, EveryFirstHourOfTheDay) {
+    const float jd = jd_of(1996, 10, 29);
+    for (int k = 0; k < 24; ++k) {
+        SCOPED_TRACE(k);
+        double lon_hours = 17 - k;  // local 17:30 falls in UT hour k
+        if (lon_hours > 12) {
+            lon_hours -= 24;
+        }
+        float first;
+        float end;
+        int16_t nights;
+        night_window(deg(lon_hours * 15 - 1), jd, to_single(jd + 3.0), &first, &end, &nights);
+        EXPECT_EQ(first, k);
+        EXPECT_EQ(end, k + 14);
+        EXPECT_EQ(nights, k <= 9 ? 4 : 3);
+        // A one-day period is one night either way.
+        night_window(deg(lon_hours * 15 - 1), jd, jd, &first, &end, &nights);
+        EXPECT_EQ(nights, 1);
+    }
+}
+
+std::string split_deg_text(float value) {
+    float whole;
+    float minutes;
+    split_degrees(value, &whole, &minutes);
+    char text[32];
+    std::snprintf(text, sizeof text, "%4.0f %02.0f", static_cast<double>(whole),
+                  static_cast<double>(minutes));
+    return text;
+}
+
+std::string split_hours_text(float value) {
+    float whole;
+    float minutes;
+    split_hours(value, &whole, &minutes);
+    char text[32];
+    std::snprintf(text, sizeof text, "%5.0f %02.0f", static_cast<double>(whole),
+                  static_cast<double>(minutes));
+    return text;
+}
+
+TEST(SplitDegrees, SignedWholeDegreesAndUnsignedMinutes) {
+    EXPECT_EQ(split_deg_text(-12.5F), " -12 30");
+    EXPECT_EQ(split_deg_text(-5.0075F), "  -5 00");
+    EXPECT_EQ(split_deg_text(-0.5F), "  -0 30");
+    EXPECT_EQ(split_deg_text(0.5F), "   0 30");
+    EXPECT_EQ(split_deg_text(60.238941F), "  60 14");
+}
+
+TEST(SplitHours, ReducedWithoutCarry) {
+    EXPECT_EQ(split_hours_text(23.99F), "   23 59");
+    EXPECT_EQ(split_hours_text(23.995F), "   23 60");
+    EXPECT_EQ(split_hours_text(-1e-7F), "   24 00");  // -1e-7 + 24 rounds to 24.0
+    EXPECT_EQ(split_hours_text(24.0F), "    0 00");
+    EXPECT_EQ(split_hours_text(-48.0F), "    0 00");  // a positive zero
+    EXPECT_EQ(split_hours_text(50.5F), "    2 30");
+    EXPECT_EQ(split_hours_text(-25.5F), "   22 30");
+    EXPECT_EQ(split_hours_text(-19.912125F + 17 * 1.0027379093F), "   21 08");
+}
+
+TEST(SplitHours, MatchesRepeatedSubtraction) {
+    // Whole days taken off at once give the float that 24 at a time gives.
+    const float values[] = {1000.37F, 123456.78F, 9.9e6F, -0.001F, -1000.37F, -77777.7F, 1e-30F};
+    for (float v : values) {
+        float x = v;
+        while (x >= 24.0F) {
+            x = to_single(x - 24.0);
+        }
+        while (x < 0.0F) {
+            x = to_single(x + 24.0);
+        }
+        float whole;
+        float minutes;
+        split_hours(v, &whole, &minutes);
+        EXPECT_EQ(whole, std::floor(x)) << v;
+        EXPECT_EQ(minutes, to_single((static_cast<double>(x) - std::floor(x)) * 60.0)) << v;
+    }
+}
+
+TEST(StreamLine, RecordPatternAndSkippedLines) {
+    StreamRecord r;
+    ASSERT_TRUE(parse_stream_line("Stream_A 10/2 11/7 10/21 95.0 15.8 0.7 0.1\n", &r));
+    EXPECT_STREQ(r.name, "Stream_A");
+    EXPECT_EQ(r.first_month, 10);
+    EXPECT_EQ(r.first_day, 2);
+    EXPECT_EQ(r.last_month, 11);
+    EXPECT_EQ(r.last_day, 7);
+    EXPECT_EQ(r.max_month, 10);
+    EXPECT_EQ(r.max_day, 21);
+    EXPECT_EQ(r.ra, 95.0F);
+    EXPECT_EQ(r.dec, 15.8F);
+    EXPECT_EQ(r.ra_drift, 0.7F);
+    EXPECT_EQ(r.dec_drift, 0.1F);
+
+    // Blank after the slash, octal and hex integers, exponent, trailing remark.
+    ASSERT_TRUE(parse_stream_line("  X 07/ 01 0xA/3 12/ 1 1.5e1 -0.42 1 2 remark\n", &r));
+    EXPECT_EQ(r.first_month, 7);
+    EXPECT_EQ(r.first_day, 1);
+    EXPECT_EQ(r.last_month, 10);
+    EXPECT_EQ(r.ra, 15.0F);
+    EXPECT_EQ(r.dec, -0.42F);
+
+    // A name of more than 18 characters glued to its date: the pattern takes
+    // 18 characters of the name and reads the date from the rest.
+    ASSERT_TRUE(parse_stream_line("ABCDEFGHIJKLMNOPQR1/2 3/4 5/6 1 2 3 4\n", &r));
+    EXPECT_STREQ(r.name, "ABCDEFGHIJKLMNOPQR");
+    EXPECT_EQ(r.first_month, 1);
+
+    const char *skipped[] = {
+        "\n",
+        "a remark line\n",
+        "Stream_B 08/12 9/1 8/13 48 58 1.4 0.2\n",  // 08 reads as 0, then 8 misreads
+        "Stream_C 10/2 11/7 10/21 95.0 15.8 0.7\n",  // cut short
+        "Very_long_stream_name_here 10/2 11/7 10/21 95 15 1 0\n",
+    };
+    for (const char *line : skipped) {
+        EXPECT_FALSE(parse_stream_line(line, &r)) << line;
+    }
+}
+
+struct ActivityCase {
+    const char *what;
+    int16_t y0, m0, d0, y1, m1, d1;
+    const char *line;
+    bool active;
+    double days;  // mid-period minus maximum, when active
+};
+
+TEST(StreamActivity, TestsOfTheActivityRule) {
+    const char *newyear = "Q 12/28 1/12 1/4 230 49 0.7 -0.2\n";
+    const ActivityCase cases[] = {
+        {"worked example", 1996, 10, 29, 1996, 11, 3, "S 10/2 11/7 10/21 95 15.8 .7 .1", true, 10.5},
+        {"begins on the start date", 1996, 10, 29, 1996, 11, 3, "S 10/29 11/7 11/1 0 0 0 0", true, -0.5},
+        {"ends on the end date", 1996, 10, 29, 1996, 11, 3, "S 10/2 11/3 11/1 0 0 0 0", true, -0.5},
+        {"last day is the start date", 1996, 10, 29, 1996, 11, 3, "S 10/2 10/29 10/9 0 0 0 0", false, 0},
+        {"first day is the end date", 1996, 10, 29, 1996, 11, 3, "S 11/3 11/9 11/5 0 0 0 0", false, 0},
+        {"one day, covered", 1996, 11, 1, 1996, 11, 1, "S 11/1 11/1 11/1 0 0 0 0", true, 0},
+        {"one day, ends before", 1996, 11, 1, 1996, 11, 1, "S 10/1 10/31 10/9 0 0 0 0", false, 0},
+        {"new year, covers", 1996, 12, 30, 1997, 1, 5, newyear, true, -2.0},
+        {"new year, first day in December 1997", 1997, 1, 1, 1997, 1, 5, newyear, false, 0},
+        {"new year, ends inside", 1997, 1, 3, 1997, 1, 15, newyear, true, 5.0},
+        {"autumn, last day before first", 1996, 10, 29, 1996, 11, 3, newyear, false, 0},
+        {"December, begins inside", 1996, 12, 27, 1996, 12, 31, newyear, true, 0},
+    };
+    for (const ActivityCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        RunSetup rs = {};
+        rs.start_year = c.y0;
+        rs.end_year = c.y1;
+        rs.jd_start = jd_of(c.y0, c.m0, c.d0);
+        rs.jd_end = jd_of(c.y1, c.m1, c.d1);
+        StreamRecord r;
+        ASSERT_TRUE(parse_stream_line(c.line, &r));
+        EXPECT_EQ(stream_is_active(&rs, &r), c.active);
+        if (c.active && c.days != 0) {
+            const double mid = (static_cast<double>(rs.jd_start) + rs.jd_end) / 2;
+            EXPECT_EQ(mid - r.jd_max, c.days);
+        }
+    }
+}
+
+TEST(StreamRadiant, WorkedExample) {
+    RunSetup rs = {};
+    rs.start_year = 1996;
+    rs.end_year = 1996;
+    rs.jd_start = 2450385.5F;
+    rs.jd_end = 2450390.5F;
+    StreamRecord r;
+    ASSERT_TRUE(parse_stream_line("Stream_A 10/2 11/7 10/21 95.0 15.8 0.7 0.1", &r));
+    ASSERT_TRUE(stream_is_active(&rs, &r));
+    EXPECT_EQ(r.jd_first, 2450358.5F);
+    EXPECT_EQ(r.jd_last, 2450394.5F);
+    EXPECT_EQ(r.jd_max, 2450377.5F);
+    stream_radiant(&rs, &r);
+    EXPECT_EQ(r.ra, to_single(95.0 + static_cast<double>(0.7F) * 10.5));
+    EXPECT_NEAR(r.ra, 102.35, 1e-5);
+    EXPECT_NEAR(r.dec, 16.85, 1e-5);
+}
+
+TEST(TrailAngle, AcuteAngleBetweenPlanes) {
+    // Both planes hold the pole; the pointings lie 120 degrees apart in RA.
+    TrailPlane a{{0, 0, 1}, {1, 0, 0}};
+    TrailPlane b{{0, 0, 1}, {to_single(std::cos(2.0944)), to_single(std::sin(2.0944)), 0}};
+    Vec3 trail;
+    float angle;
+    trail_angle(a, b, &trail, &angle);
+    EXPECT_NEAR(angle / RAD_PER_DEG, 60.0, 1e-3);
+    EXPECT_NEAR(trail.z, 1.0, 1e-7);  // the common line: the radiant
+}
+
+TEST(TrailAngle, CommonLineTurnedTowardTheFirstRadiant) {
+    // A first pointing nearer the common line than the radiant's far side
+    // turns the line so that it points to the radiant.
+    TrailPlane a{{0, 0, -1}, {1, 0, 0}};
+    TrailPlane b{{0, 0, -1}, {0, 1, 0}};
+    Vec3 trail;
+    float angle;
+    trail_angle(a, b, &trail, &angle);
+    EXPECT_NEAR(trail.z, -1.0, 1e-7);
+    EXPECT_NEAR(angle / RAD_PER_DEG, 90.0, 1e-4);
+}
+
+TEST(TrailAngle, CoincidentPlanesGiveZero) {
+    Vec3 r;
+    Vec3 p;
+    sph_to_vec(1.8F, 0.3F, &r);
+    sph_to_vec(0.2F, 0.1F, &p);
+    TrailPlane a{r, p};
+    Vec3 trail{9, 9, 9};
+    float angle = 9;
+    trail_angle(a, a, &trail, &angle);
+    EXPECT_EQ(angle, 0.0F);
+    EXPECT_EQ(trail.x, 0.0F);
+    EXPECT_EQ(trail.y, 0.0F);
+    EXPECT_EQ(trail.z, 0.0F);
+}
+
+} // namespace
