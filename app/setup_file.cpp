@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr int SETUP_LINE_LIMIT = 79;  // characters taken in one read
-constexpr int DATE_LABEL = 12;        // date values start at character 13
-constexpr int VALUE_LABEL = 29;       // other values start at character 30
-constexpr int STATION_LINE_MIN = 29;  // a longer look-ahead line is one more station
+constexpr int SETUP_LINE_LIMIT = 79; // characters taken in one read
+constexpr int DATE_LABEL = 12;       // date values start at character 13
+constexpr int VALUE_LABEL = 29;      // other values start at character 30
+constexpr int STATION_LINE_MIN = 29; // a longer look-ahead line is one more station
 
 const char *const TEMPLATE_LINES[] = {
     " Start date:  1996 10 29\n",
@@ -80,8 +80,9 @@ bool write_template() {
 
 float dms_to_rad(float degrees, float minutes, float seconds) {
     const double s = degrees < 0.0F ? -1.0 : 1.0;
-    return to_single(((s * minutes) / MINUTES_PER_HOUR + degrees + (s * seconds) / SECONDS_PER_HOUR) *
-                     RAD_PER_DEG);
+    return to_single(
+        ((s * minutes) / MINUTES_PER_HOUR + degrees + (s * seconds) / SECONDS_PER_HOUR) *
+        RAD_PER_DEG);
 }
 
 bool read_setup(FILE *setup, FILE *report, RunSetup *rs) {
@@ -142,8 +143,8 @@ bool read_setup(FILE *setup, FILE *report, RunSetup *rs) {
 
         read_text_line(setup, SETUP_LINE_LIMIT, line.text);
         parse_dms(&line, dms);
-        write_text(report, "Geographical longitude of station %i:    %2.0f %2.0f' %2.0f\"\n\n", n + 1,
-                   static_cast<double>(dms[0]), static_cast<double>(dms[1]),
+        write_text(report, "Geographical longitude of station %i:    %2.0f %2.0f' %2.0f\"\n\n",
+                   n + 1, static_cast<double>(dms[0]), static_cast<double>(dms[1]),
                    static_cast<double>(dms[2]));
         rs->station_lon[n] = dms_to_rad(dms[0], dms[1], dms[2]);
 

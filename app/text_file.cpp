@@ -41,7 +41,8 @@ void write_text(FILE *file, const char *format, ...) {
     const char *run = text;
     const char *end = text + length;
     while (run < end) {
-        const char *lf = static_cast<const char *>(memchr(run, '\n', static_cast<size_t>(end - run)));
+        const char *lf =
+            static_cast<const char *>(memchr(run, '\n', static_cast<size_t>(end - run)));
         if (lf == nullptr) {
             fwrite(run, 1, static_cast<size_t>(end - run), file);
             break;

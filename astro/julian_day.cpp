@@ -4,8 +4,8 @@
 
 #include "astro/constants.h"
 
-void date_to_jd(int16_t year, int16_t month, int16_t day, float hours, float minutes,
-                float seconds, float *jd, float *gst) {
+void date_to_jd(int16_t year, int16_t month, int16_t day, float hours, float minutes, float seconds,
+                float *jd, float *gst) {
     // January and February count as months 13 and 14 of the year before.
     int16_t y = year;
     int16_t m = month;

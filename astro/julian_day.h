@@ -21,7 +21,7 @@
 // Method: the classical 365.25 / 30.6001 day count with the Gregorian
 // century term in 16-bit arithmetic; sidereal time from the revolutions
 // since 1900 January 0, 12h UT, fraction taken with floor.
-void date_to_jd(int16_t year, int16_t month, int16_t day, float hours, float minutes,
-                float seconds, float *jd, float *gst);
+void date_to_jd(int16_t year, int16_t month, int16_t day, float hours, float minutes, float seconds,
+                float *jd, float *gst);
 
 #endif

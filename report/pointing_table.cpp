@@ -42,8 +42,8 @@ float wrap_window_hour(float hour) {
 
 } // namespace
 
-void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour,
-                  float *end_hour, int16_t *night_count) {
+void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour, float *end_hour,
+                  int16_t *night_count) {
     int16_t nights = static_cast<int16_t>(
         static_cast<int>(static_cast<double>(jd_end) - jd_start + DAY_COUNT_GUARD));
 
@@ -81,10 +81,9 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
         float dec_rad = 0.0F;
         horizon_to_equator(rs->station_az[i], rs->station_el[i], rs->station_lat[i], &station_ha[i],
                            &dec_rad);
-        rs->station_ra_base[i] =
-            to_single((-static_cast<double>(station_ha[i]) * HOURS_PER_RAD_TIMES_PI / PI +
-                       rs->gst_start) +
-                      static_cast<double>(rs->station_lon[i]) / RAD_PER_DEG / DEG_PER_HOUR);
+        rs->station_ra_base[i] = to_single(
+            (-static_cast<double>(station_ha[i]) * HOURS_PER_RAD_TIMES_PI / PI + rs->gst_start) +
+            static_cast<double>(rs->station_lon[i]) / RAD_PER_DEG / DEG_PER_HOUR);
         rs->station_dec[i] = to_single(static_cast<double>(dec_rad) / RAD_PER_DEG);
         split_degrees(rs->station_dec[i], &dec_whole[i], &dec_minutes[i]);
     }
@@ -123,7 +122,8 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
             }
             for (int j = 0; j < n; ++j) {
                 // Right ascension advanced with the unreduced row hour.
-                const float ra = to_single(rs->station_ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE);
+                const float ra =
+                    to_single(rs->station_ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE);
                 float ra_whole = 0.0F;
                 float ra_minutes = 0.0F;
                 split_hours(ra, &ra_whole, &ra_minutes);
@@ -143,7 +143,7 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
 
     // Back to 0h UT of the middle of the period, for the trail angles.
     for (int j = 0; j < n; ++j) {
-        rs->station_ra_base[j] = to_single(rs->station_ra_base[j] - night_count * HALF_DAY_HOURS *
-                                                                        (SIDEREAL_RATE - 1.0));
+        rs->station_ra_base[j] = to_single(rs->station_ra_base[j] -
+                                           night_count * HALF_DAY_HOURS * (SIDEREAL_RATE - 1.0));
     }
 }

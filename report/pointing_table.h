@@ -32,8 +32,8 @@ void write_pointing_table(FILE *report, RunSetup *rs);
 //
 // Method: UT hours of local mean 17:30 and 07:30 at the aiming point,
 // floored; a night within one UT date adds one night to the day count.
-void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour,
-                  float *end_hour, int16_t *night_count);
+void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour, float *end_hour,
+                  int16_t *night_count);
 
 // Whole degrees and minutes of an angle, without carry.
 //

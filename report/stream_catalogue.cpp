@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int CATALOGUE_LINE_LIMIT = 80;  // characters taken in one read
+constexpr int CATALOGUE_LINE_LIMIT = 80; // characters taken in one read
 constexpr int HEADER_LINES = 2;
 constexpr int RECORD_VALUES = 11;
 
@@ -40,10 +40,10 @@ bool parse_stream_line(const char *line, StreamRecord *record) {
     *record = StreamRecord{};
     // Integers in automatic base, wrapped into their 16-bit fields.
     long month_day[6];
-    const int got = std::sscanf(line, "%18s %li/%li %li/%li %li/%li%f%f%f%f", record->name,
-                                &month_day[0], &month_day[1], &month_day[2], &month_day[3],
-                                &month_day[4], &month_day[5], &record->ra, &record->dec,
-                                &record->ra_drift, &record->dec_drift);
+    const int got =
+        std::sscanf(line, "%18s %li/%li %li/%li %li/%li%f%f%f%f", record->name, &month_day[0],
+                    &month_day[1], &month_day[2], &month_day[3], &month_day[4], &month_day[5],
+                    &record->ra, &record->dec, &record->ra_drift, &record->dec_drift);
     if (got != RECORD_VALUES) {
         return false;
     }

@@ -6,23 +6,23 @@
 
 #include "app/trelox.h"
 
-constexpr int STREAM_NAME_MAX = 18;  // characters of a stream name
+constexpr int STREAM_NAME_MAX = 18; // characters of a stream name
 
 // One stream of the catalogue "trelox.dat", and the Julian Days of its
 // dates in the years of the current period.
 struct StreamRecord {
-    char name[STREAM_NAME_MAX + 1];  // no whitespace, NUL-terminated
-    int16_t first_month;             // first day of activity
+    char name[STREAM_NAME_MAX + 1]; // no whitespace, NUL-terminated
+    int16_t first_month;            // first day of activity
     int16_t first_day;
-    int16_t last_month;  // last day of activity
+    int16_t last_month; // last day of activity
     int16_t last_day;
-    int16_t max_month;  // date of maximum
+    int16_t max_month; // date of maximum
     int16_t max_day;
-    float ra;         // radiant right ascension at maximum, deg
-    float dec;        // radiant declination at maximum, deg
-    float ra_drift;   // deg per day
-    float dec_drift;  // deg per day
-    float jd_first;   // Julian Days of 0h UT of the three dates
+    float ra;        // radiant right ascension at maximum, deg
+    float dec;       // radiant declination at maximum, deg
+    float ra_drift;  // deg per day
+    float dec_drift; // deg per day
+    float jd_first;  // Julian Days of 0h UT of the three dates
     float jd_last;
     float jd_max;
 };

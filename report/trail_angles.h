@@ -9,8 +9,8 @@
 // The plane of the average trail that one station sees: it holds the
 // radiant direction and the station's pointing direction.
 struct TrailPlane {
-    Vec3 radiant;   // unit vector toward the radiant
-    Vec3 pointing;  // unit vector along the station's pointing
+    Vec3 radiant;  // unit vector toward the radiant
+    Vec3 pointing; // unit vector along the station's pointing
 };
 
 // Angle between two trail planes.

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct RunResult {
-    int status;           // exit status; -1 when killed (time limit or signal)
-    std::string console;  // standard output
+    int status;          // exit status; -1 when killed (time limit or signal)
+    std::string console; // standard output
 };
 
 // Fresh empty directory under the system's temporary directory.

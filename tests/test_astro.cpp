@@ -25,7 +25,7 @@ std::string fmt1(double radians) {
 TEST(DmsToRad, SignOfDegreesCarriesToMinutesAndSeconds) {
     EXPECT_NEAR(dms_to_rad(52, 12, 47), 0.911289752, 5e-10);
     EXPECT_NEAR(dms_to_rad(-5, 30, 0), -0.095993109, 5e-10);
-    EXPECT_NEAR(dms_to_rad(-0.0F, 30, 0), 0.00872664619, 5e-12);  // -0 counts as positive
+    EXPECT_NEAR(dms_to_rad(-0.0F, 30, 0), 0.00872664619, 5e-12); // -0 counts as positive
     EXPECT_NEAR(dms_to_rad(0, -30, 0), -0.00872664619, 5e-12);
 }
 
@@ -116,7 +116,7 @@ TEST(HorizonToEquator, SouthKeepsTheArcCosine) {
     float ha;
     float dec;
     horizon_to_equator(0.0F, deg(40), deg(52), &ha, &dec);
-    EXPECT_NEAR(dec / RAD_PER_DEG, 2.0, 1e-4);  // elevation + latitude - 90
+    EXPECT_NEAR(dec / RAD_PER_DEG, 2.0, 1e-4); // elevation + latitude - 90
     EXPECT_NEAR(ha, 0.0, 1e-3);
 }
 

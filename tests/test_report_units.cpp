@@ -27,7 +27,7 @@ struct WindowCase {
     const char *what;
     float aim_lon;
     float first, end;
-    int nights;  // for the period 1996-10-29 to 1996-11-03, five days
+    int nights; // for the period 1996-10-29 to 1996-11-03, five days
 };
 
 TEST(NightWindow, FromTheAimingLongitude) {
@@ -61,7 +61,7 @@ TEST(NightWindow, EveryFirstHourOfTheDay) {
     const float jd = jd_of(1996, 10, 29);
     for (int k = 0; k < 24; ++k) {
         SCOPED_TRACE(k);
-        double lon_hours = 17 - k;  // local 17:30 falls in UT hour k
+        double lon_hours = 17 - k; // local 17:30 falls in UT hour k
         if (lon_hours > 12) {
             lon_hours -= 24;
         }
@@ -109,9 +109,9 @@ TEST(SplitDegrees, SignedWholeDegreesAndUnsignedMinutes) {
 TEST(SplitHours, ReducedWithoutCarry) {
     EXPECT_EQ(split_hours_text(23.99F), "   23 59");
     EXPECT_EQ(split_hours_text(23.995F), "   23 60");
-    EXPECT_EQ(split_hours_text(-1e-7F), "   24 00");  // -1e-7 + 24 rounds to 24.0
+    EXPECT_EQ(split_hours_text(-1e-7F), "   24 00"); // -1e-7 + 24 rounds to 24.0
     EXPECT_EQ(split_hours_text(24.0F), "    0 00");
-    EXPECT_EQ(split_hours_text(-48.0F), "    0 00");  // a positive zero
+    EXPECT_EQ(split_hours_text(-48.0F), "    0 00"); // a positive zero
     EXPECT_EQ(split_hours_text(50.5F), "    2 30");
     EXPECT_EQ(split_hours_text(-25.5F), "   22 30");
     EXPECT_EQ(split_hours_text(-19.912125F + 17 * 1.0027379093F), "   21 08");
@@ -169,7 +169,7 @@ TEST(StreamLine, RecordPatternAndSkippedLines) {
         "\n",
         "a remark line\n",
         "Stream_B 08/12 9/1 8/13 48 58 1.4 0.2\n",  // 08 reads as 0, then 8 misreads
-        "Stream_C 10/2 11/7 10/21 95.0 15.8 0.7\n",  // cut short
+        "Stream_C 10/2 11/7 10/21 95.0 15.8 0.7\n", // cut short
         "Very_long_stream_name_here 10/2 11/7 10/21 95 15 1 0\n",
     };
     for (const char *line : skipped) {
@@ -182,17 +182,21 @@ struct ActivityCase {
     int16_t y0, m0, d0, y1, m1, d1;
     const char *line;
     bool active;
-    double days;  // mid-period minus maximum, when active
+    double days; // mid-period minus maximum, when active
 };
 
 TEST(StreamActivity, TestsOfTheActivityRule) {
     const char *newyear = "Q 12/28 1/12 1/4 230 49 0.7 -0.2\n";
     const ActivityCase cases[] = {
-        {"worked example", 1996, 10, 29, 1996, 11, 3, "S 10/2 11/7 10/21 95 15.8 .7 .1", true, 10.5},
-        {"begins on the start date", 1996, 10, 29, 1996, 11, 3, "S 10/29 11/7 11/1 0 0 0 0", true, -0.5},
+        {"worked example", 1996, 10, 29, 1996, 11, 3, "S 10/2 11/7 10/21 95 15.8 .7 .1", true,
+         10.5},
+        {"begins on the start date", 1996, 10, 29, 1996, 11, 3, "S 10/29 11/7 11/1 0 0 0 0", true,
+         -0.5},
         {"ends on the end date", 1996, 10, 29, 1996, 11, 3, "S 10/2 11/3 11/1 0 0 0 0", true, -0.5},
-        {"last day is the start date", 1996, 10, 29, 1996, 11, 3, "S 10/2 10/29 10/9 0 0 0 0", false, 0},
-        {"first day is the end date", 1996, 10, 29, 1996, 11, 3, "S 11/3 11/9 11/5 0 0 0 0", false, 0},
+        {"last day is the start date", 1996, 10, 29, 1996, 11, 3, "S 10/2 10/29 10/9 0 0 0 0",
+         false, 0},
+        {"first day is the end date", 1996, 10, 29, 1996, 11, 3, "S 11/3 11/9 11/5 0 0 0 0", false,
+         0},
         {"one day, covered", 1996, 11, 1, 1996, 11, 1, "S 11/1 11/1 11/1 0 0 0 0", true, 0},
         {"one day, ends before", 1996, 11, 1, 1996, 11, 1, "S 10/1 10/31 10/9 0 0 0 0", false, 0},
         {"new year, covers", 1996, 12, 30, 1997, 1, 5, newyear, true, -2.0},
@@ -244,7 +248,7 @@ TEST(TrailAngle, AcuteAngleBetweenPlanes) {
     float angle;
     trail_angle(a, b, &trail, &angle);
     EXPECT_NEAR(angle / RAD_PER_DEG, 60.0, 1e-3);
-    EXPECT_NEAR(trail.z, 1.0, 1e-7);  // the common line: the radiant
+    EXPECT_NEAR(trail.z, 1.0, 1e-7); // the common line: the radiant
 }
 
 TEST(TrailAngle, CommonLineTurnedTowardTheFirstRadiant) {
