@@ -134,6 +134,8 @@ TEST(Template, UsageTextAndTemplateFile) {
     EXPECT_EQ(r.console, USAGE);
     EXPECT_EQ(read_file(dir + "/trelox.frm"), crlf(template_text()));
     EXPECT_EQ(read_file(dir + "/trelox.out"), "earlier report");
+    // The shipped example setup file is the template.
+    EXPECT_EQ(read_file(TRELOX_SOURCE_DIR "/data/example.frm"), crlf(template_text()));
 }
 
 TEST(Template, CannotBeCreated) {
