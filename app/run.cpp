@@ -30,7 +30,7 @@ int run(int argc, char **argv) {
         std::fputs(DISK_FULL, stdout);
         return 1;
     }
-    FILE *setup_file = std::fopen(argv[1], "rb");
+    FILE *setup_file = open_text_for_reading(argv[1]);
     if (setup_file == nullptr) {
         std::fputs("\nInput file does not exist\n", stdout);
         std::fclose(report);

@@ -3,6 +3,20 @@
 #include <cstdarg>
 #include <cstring>
 
+FILE *open_text_for_reading(const char *path) {
+    FILE *file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    const int c = getc(file);
+    if (ferror(file) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    ungetc(c, file);
+    return file;
+}
+
 bool read_text_line(FILE *file, int limit, char *line) {
     int n = 0;
     while (n < limit) {

@@ -6,6 +6,15 @@
 // Text files of trelox: every line end is written as CR LF, and on reading
 // every carriage return is dropped, so a line read ends in one line feed.
 
+// Opens a file for reading and makes sure it can be read (a directory opens
+// but cannot).
+//
+// Given:
+//   path  file name
+// Returned (function value):
+//   the open stream at its start, or nullptr when it cannot be opened or read
+FILE *open_text_for_reading(const char *path);
+
 // Reads one line.
 //
 // Given:

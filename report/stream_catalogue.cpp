@@ -22,7 +22,7 @@ float catalogue_jd(const RunSetup *rs, int16_t month, int16_t day) {
 } // namespace
 
 FILE *open_stream_catalogue() {
-    FILE *catalogue = std::fopen("trelox.dat", "rb");
+    FILE *catalogue = open_text_for_reading("trelox.dat");
     if (catalogue == nullptr) {
         std::fputs("\n\nStream info in TRELOX.DAT has disappeared!", stdout);
         return nullptr;
