@@ -1,5 +1,7 @@
 #include "app/text_file.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -39,32 +41,93 @@ bool read_text_line(FILE *file, int limit, char *line) {
     return true;
 }
 
+void line_clear(TextLine *line) {
+    line->length = 0;
+    line->text[0] = '\0';
+}
+
+namespace {
+
+// Appends n characters, as many as fit.
+void line_append_chars(TextLine *line, const char *chars, size_t n) {
+    const size_t room = static_cast<size_t>(TEXT_LINE_MAX - 1 - line->length);
+    if (n > room) {
+        n = room;
+    }
+    std::memcpy(line->text + line->length, chars, n);
+    line->length += static_cast<int>(n);
+    line->text[line->length] = '\0';
+}
+
+// Appends n copies of one character, as many as fit.
+void line_append_repeated(TextLine *line, char c, int n) {
+    for (int i = 0; i < n && line->length < TEXT_LINE_MAX - 1; ++i) {
+        line->text[line->length++] = c;
+    }
+    line->text[line->length] = '\0';
+}
+
+} // namespace
+
+void line_append(TextLine *line, const char *text) {
+    line_append_chars(line, text, std::strlen(text));
+}
+
+void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
+    // std::to_chars with a precision prints what printf's "%.Pf" prints.
+    char digits[400];
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    if (r.ec != std::errc()) {
+        char format[32];
+        std::snprintf(format, sizeof format, zero_pad ? "%%0%d.%df" : "%%%d.%df", width, precision);
+        char text[TEXT_LINE_MAX];
+        std::snprintf(text, sizeof text, format, value);
+        line_append(line, text);
+        return;
+    }
+    const int length = static_cast<int>(r.ptr - digits);
+    const int pad = width > length ? width - length : 0;
+    // printf pads infinities and NaNs with blanks even under the 0 flag.
+    if (zero_pad && std::isfinite(value)) {
+        const int sign = digits[0] == '-' ? 1 : 0;
+        line_append_chars(line, digits, static_cast<size_t>(sign));
+        line_append_repeated(line, '0', pad);
+        line_append_chars(line, digits + sign, static_cast<size_t>(length - sign));
+    } else {
+        line_append_repeated(line, ' ', pad);
+        line_append_chars(line, digits, static_cast<size_t>(length));
+    }
+}
+
+void write_line(FILE *file, const TextLine *line) {
+    // Write the runs between line feeds, each line feed as CR LF.
+    const char *run = line->text;
+    const char *end = line->text + line->length;
+    while (run < end) {
+        const char *lf =
+            static_cast<const char *>(std::memchr(run, '\n', static_cast<size_t>(end - run)));
+        if (lf == nullptr) {
+            std::fwrite(run, 1, static_cast<size_t>(end - run), file);
+            break;
+        }
+        std::fwrite(run, 1, static_cast<size_t>(lf - run), file);
+        std::fwrite("\r\n", 1, 2, file);
+        run = lf + 1;
+    }
+}
+
 void write_text(FILE *file, const char *format, ...) {
-    char text[512];
+    TextLine line;
     va_list args;
     va_start(args, format);
-    int length = vsnprintf(text, sizeof text, format, args);
+    const int length = std::vsnprintf(line.text, sizeof line.text, format, args);
     va_end(args);
     if (length < 0) {
         return;
     }
-    if (length >= static_cast<int>(sizeof text)) {
-        length = static_cast<int>(sizeof text) - 1;
-    }
-    // Write the runs between line feeds, each line feed as CR LF.
-    const char *run = text;
-    const char *end = text + length;
-    while (run < end) {
-        const char *lf =
-            static_cast<const char *>(memchr(run, '\n', static_cast<size_t>(end - run)));
-        if (lf == nullptr) {
-            fwrite(run, 1, static_cast<size_t>(end - run), file);
-            break;
-        }
-        fwrite(run, 1, static_cast<size_t>(lf - run), file);
-        fwrite("\r\n", 1, 2, file);
-        run = lf + 1;
-    }
+    line.length = length < TEXT_LINE_MAX ? length : TEXT_LINE_MAX - 1;
+    write_line(file, &line);
 }
 
 bool close_written_file(FILE *file) {

@@ -31,6 +31,34 @@ FILE *open_text_for_reading(const char *path);
 // line is what the next read takes.
 bool read_text_line(FILE *file, int limit, char *line);
 
+// One line of report text being assembled, written in one go.
+constexpr int TEXT_LINE_MAX = 512;
+struct TextLine {
+    char text[TEXT_LINE_MAX];
+    int length;
+};
+
+// Empties a line.
+void line_clear(TextLine *line);
+
+// Appends text (its "\n" become CR LF when the line is written).
+void line_append(TextLine *line, const char *text);
+
+// Appends a real exactly as printf's "%W.Pf" (or "%0W.Pf" with zero_pad)
+// prints it: fixed point, P decimals, right-aligned in at least W characters.
+//
+// Given:
+//   value      double
+//   width      W, characters at least
+//   precision  P, decimals
+//   zero_pad   pad with zeros after the sign instead of blanks before it
+// Returned:
+//   line       the text appended (never beyond TEXT_LINE_MAX - 1 characters)
+void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad);
+
+// Writes a line, every "\n" as CR LF.
+void write_line(FILE *file, const TextLine *line);
+
 // Writes printf-formatted text, every "\n" as CR LF.
 //
 // Given:

@@ -75,8 +75,7 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
 
     // Fixed hour angle and declination of each station's pointing.
     float station_ha[MAX_STATIONS];
-    float dec_whole[MAX_STATIONS];
-    float dec_minutes[MAX_STATIONS];
+    TextLine dec_cell[MAX_STATIONS]; // "%4.0f %02.0f", the same in every row
     for (int i = 0; i < n; ++i) {
         float dec_rad = 0.0F;
         horizon_to_equator(rs->station_az[i], rs->station_el[i], rs->station_lat[i], &station_ha[i],
@@ -85,7 +84,13 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
             (-static_cast<double>(station_ha[i]) * HOURS_PER_RAD_TIMES_PI / PI + rs->gst_start) +
             static_cast<double>(rs->station_lon[i]) / RAD_PER_DEG / DEG_PER_HOUR);
         rs->station_dec[i] = to_single(static_cast<double>(dec_rad) / RAD_PER_DEG);
-        split_degrees(rs->station_dec[i], &dec_whole[i], &dec_minutes[i]);
+        float dec_whole = 0.0F;
+        float dec_minutes = 0.0F;
+        split_degrees(rs->station_dec[i], &dec_whole, &dec_minutes);
+        line_clear(&dec_cell[i]);
+        line_append_fixed(&dec_cell[i], dec_whole, 4, 0, false);
+        line_append(&dec_cell[i], " ");
+        line_append_fixed(&dec_cell[i], dec_minutes, 2, 0, true);
     }
 
     int16_t night_count = 0;
@@ -111,14 +116,22 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
         // Fourteen rows; the count also ends the loop where an absurd
         // longitude leaves h + 1 == h.
         float h = rs->first_hour;
-        for (int row = 0; row < ROWS_PER_NIGHT && h < rs->end_hour; ++row) {
+        for (int row_count = 0; row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {
             const float shown = h > TABLE_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
+            TextLine row;
+            line_clear(&row);
             if (std::fabs(shown) > ZERO_HOUR_BOUND) {
-                write_text(report, "\n           %2.0f:00:00", static_cast<double>(shown));
+                // "\n           %2.0f:00:00"
+                line_append(&row, "\n           ");
+                line_append_fixed(&row, shown, 2, 0, false);
+                line_append(&row, ":00:00");
             } else {
-                // The 0h UT inside an evening-to-morning night is the next date's.
+                // "\n%9.1f   0:00:00": the 0h UT inside an evening-to-morning
+                // night is the next date's.
                 const double row_jd = rs->first_hour == 0.0F ? jd : static_cast<double>(jd) + 1.0;
-                write_text(report, "\n%9.1f   0:00:00", row_jd);
+                line_append(&row, "\n");
+                line_append_fixed(&row, row_jd, 9, 1, false);
+                line_append(&row, "   0:00:00");
             }
             for (int j = 0; j < n; ++j) {
                 // Right ascension advanced with the unreduced row hour.
@@ -127,10 +140,13 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
                 float ra_whole = 0.0F;
                 float ra_minutes = 0.0F;
                 split_hours(ra, &ra_whole, &ra_minutes);
-                write_text(report, "%5.0f %02.0f%4.0f %02.0f", static_cast<double>(ra_whole),
-                           static_cast<double>(ra_minutes), static_cast<double>(dec_whole[j]),
-                           static_cast<double>(dec_minutes[j]));
+                // "%5.0f %02.0f%4.0f %02.0f"
+                line_append_fixed(&row, ra_whole, 5, 0, false);
+                line_append(&row, " ");
+                line_append_fixed(&row, ra_minutes, 2, 0, true);
+                line_append(&row, dec_cell[j].text);
             }
+            write_line(report, &row);
             h = to_single(h + 1.0);
         }
 

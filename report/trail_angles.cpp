@@ -80,9 +80,14 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
         // Fourteen rows; the count also ends the loop where an absurd
         // longitude leaves h + 1 == h.
         float h = rs->first_hour;
-        for (int row = 0; row < ROWS_PER_NIGHT && h < rs->end_hour; ++row) {
+        for (int row_count = 0; row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {
             const float p = h >= TRAIL_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
-            write_text(report, "\n%22.0f:00:00", static_cast<double>(p));
+            TextLine row;
+            line_clear(&row);
+            // "\n%22.0f:00:00"
+            line_append(&row, "\n");
+            line_append_fixed(&row, p, 22, 0, false);
+            line_append(&row, ":00:00");
             for (int i = 0; i < n - 1; ++i) {
                 for (int j = i + 1; j < n; ++j) {
                     station_vector(rs, i, p, &first.pointing);
@@ -94,9 +99,11 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
                         std::fabs(dot3(&trail, &second.pointing)) > NEAR_RADIANT_COS_SECOND) {
                         angle = to_single(angle * MARK_FACTOR);
                     }
-                    write_text(report, "%8.0f", static_cast<double>(angle) / RAD_PER_DEG);
+                    // "%8.0f", in degrees
+                    line_append_fixed(&row, static_cast<double>(angle) / RAD_PER_DEG, 8, 0, false);
                 }
             }
+            write_line(report, &row);
             h = to_single(h + 1.0);
         }
     }

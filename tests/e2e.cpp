@@ -7,9 +7,27 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+namespace {
+
+// Removes the test directories when the test program ends.
+struct TempDirs {
+    std::vector<std::string> paths;
+    ~TempDirs() {
+        for (const std::string &p : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(p, ignored);
+        }
+    }
+};
+
+TempDirs temp_dirs;
+
+} // namespace
 
 std::string make_temp_dir() {
     const char *base = std::getenv("TMPDIR");
@@ -17,6 +35,7 @@ std::string make_temp_dir() {
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
+    temp_dirs.paths.push_back(pattern);
     return pattern;
 }
 

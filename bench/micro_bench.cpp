@@ -1,0 +1,71 @@
+// Micro-benchmarks of the kernels that dominate a plan's cost.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/text_file.h"
+#include "astro/horizon_to_equator.h"
+#include "astro/julian_day.h"
+#include "astro/vec3.h"
+#include "report/trail_angles.h"
+
+namespace {
+
+void BM_date_to_jd(benchmark::State &state) {
+    int16_t day = 1;
+    for (auto _ : state) {
+        float jd;
+        float gst;
+        date_to_jd(1996, 10, day, 0.0F, 0.0F, 0.0F, &jd, &gst);
+        benchmark::DoNotOptimize(jd);
+        benchmark::DoNotOptimize(gst);
+        day = static_cast<int16_t>(day % 28 + 1);
+    }
+}
+BENCHMARK(BM_date_to_jd);
+
+void BM_horizon_to_equator(benchmark::State &state) {
+    float az = 5.8064394F;
+    for (auto _ : state) {
+        float ha;
+        float dec;
+        horizon_to_equator(az, 0.68100196F, 0.92848122F, &ha, &dec);
+        benchmark::DoNotOptimize(ha);
+        benchmark::DoNotOptimize(dec);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_horizon_to_equator);
+
+// One cell of the trail-angle table: two pointing vectors and the angle.
+void BM_trail_angle_cell(benchmark::State &state) {
+    TrailPlane first;
+    sph_to_vec(1.7863F, 0.29409F, &first.radiant);
+    TrailPlane second = first;
+    float p = 17.0F;
+    for (auto _ : state) {
+        sph_to_vec(p * 0.2618F - 5.17F, 0.0907F, &first.pointing);
+        sph_to_vec(p * 0.2618F - 3.77F, 1.0514F, &second.pointing);
+        Vec3 trail;
+        float angle;
+        trail_angle(first, second, &trail, &angle);
+        benchmark::DoNotOptimize(angle);
+        p = p < 30.0F ? p + 1.0F : 17.0F;
+    }
+}
+BENCHMARK(BM_trail_angle_cell);
+
+// Formatting and writing one four-station row of the pointing table.
+void BM_pointing_row(benchmark::State &state) {
+    FILE *sink = std::fopen("/dev/null", "wb");
+    for (auto _ : state) {
+        write_text(sink, "\n           %2.0f:00:00", 17.0);
+        for (int j = 0; j < 4; ++j) {
+            write_text(sink, "%5.0f %02.0f%4.0f %02.0f", 21.0, 8.0, 5.0, 12.0);
+        }
+    }
+    std::fclose(sink);
+}
+BENCHMARK(BM_pointing_row);
+
+} // namespace
