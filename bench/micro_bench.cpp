@@ -7,6 +7,7 @@
 #include "astro/horizon_to_equator.h"
 #include "astro/julian_day.h"
 #include "astro/vec3.h"
+#include "report/pointing_table.h"
 #include "report/trail_angles.h"
 
 namespace {
@@ -55,17 +56,36 @@ void BM_trail_angle_cell(benchmark::State &state) {
 }
 BENCHMARK(BM_trail_angle_cell);
 
-// Formatting and writing one four-station row of the pointing table.
+// Formatting one four-station row of the pointing table, as the table does.
 void BM_pointing_row(benchmark::State &state) {
-    FILE *sink = std::fopen("/dev/null", "wb");
-    for (auto _ : state) {
-        write_text(sink, "\n           %2.0f:00:00", 17.0);
-        for (int j = 0; j < 4; ++j) {
-            write_text(sink, "%5.0f %02.0f%4.0f %02.0f", 21.0, 8.0, 5.0, 12.0);
-        }
+    const float ra_base[4] = {-19.912125F, -14.567964F, -20.590639F, 1.847053F};
+    TextLine dec_cell[4];
+    for (TextLine &cell : dec_cell) {
+        line_clear(&cell);
+        line_append(&cell, "   5 12");
     }
-    std::fclose(sink);
+    float h = 17.0F;
+    for (auto _ : state) {
+        TextLine row;
+        format_pointing_row(h, 2450386.5, 4, ra_base, dec_cell, &row);
+        benchmark::DoNotOptimize(row.length);
+        h = h < 30.0F ? h + 1.0F : 17.0F;
+    }
 }
 BENCHMARK(BM_pointing_row);
+
+// The same row through printf, for comparison.
+void BM_pointing_row_printf(benchmark::State &state) {
+    char text[256];
+    for (auto _ : state) {
+        int length = std::snprintf(text, sizeof text, "\n           %2.0f:00:00", 17.0);
+        for (int j = 0; j < 4; ++j) {
+            length += std::snprintf(text + length, sizeof text - static_cast<size_t>(length),
+                                    "%5.0f %02.0f%4.0f %02.0f", 21.0, 8.37, 5.0, 12.0);
+        }
+        benchmark::DoNotOptimize(length);
+    }
+}
+BENCHMARK(BM_pointing_row_printf);
 
 } // namespace

@@ -138,6 +138,9 @@ int main(int argc, char **argv) {
         {"30 nights, 4 stations, 10000 streams", "2026 10  1", "2026 10 31", 4, 10000},
     };
 
+    double median_seconds[5] = {};
+    long peak_kib[5] = {};
+    int index = 0;
     char dir_pattern[] = "/tmp/trelox-bench-XXXXXX";
     const std::string dir = mkdtemp(dir_pattern);
     std::printf("%-44s %9s %11s %9s %9s %9s\n", "case", "median s", "report B", "MB/s", "peak KiB",
@@ -166,9 +169,22 @@ int main(int argc, char **argv) {
             floors.push_back(floor_once(dir + "/floor.out", size));
         }
         const double t = median(times);
+        median_seconds[index] = t;
+        peak_kib[index] = rss;
+        ++index;
         std::printf("%-44s %9.4f %11ld %9.1f %9ld %9.1f\n", c.name, t, size,
                     static_cast<double>(size) / t / 1e6, rss, t / median(floors));
     }
+    // Linearity: time per night of the long plans, per stream of the large catalogue.
+    std::printf("\nper night x station: %.2f us (366 nights), %.2f us (3653 nights)\n",
+                (median_seconds[1] - median_seconds[0]) / (365 * 4) * 1e6,
+                (median_seconds[2] - median_seconds[0]) / (3652 * 4) * 1e6);
+    std::printf("per stream x pair: %.2f us (10000 streams, 6 pairs, 14 rows each)\n",
+                (median_seconds[4] - median_seconds[3]) / (10000 * 6) * 1e6);
+    std::printf("peak memory: %+.1f%% ten years against one night, %+.1f%% 10000 streams "
+                "against none\n",
+                100.0 * (peak_kib[2] - peak_kib[0]) / peak_kib[0],
+                100.0 * (peak_kib[4] - peak_kib[3]) / peak_kib[3]);
     unlink((dir + "/setup.frm").c_str());
     unlink((dir + "/trelox.dat").c_str());
     unlink((dir + "/trelox.out").c_str());

@@ -69,6 +69,35 @@ void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour
     *night_count = nights;
 }
 
+void format_pointing_row(float h, double zero_row_jd, int n, const float ra_base[],
+                         const TextLine dec_cell[], TextLine *row) {
+    const float shown = h > TABLE_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
+    line_clear(row);
+    if (std::fabs(shown) > ZERO_HOUR_BOUND) {
+        // "\n           %2.0f:00:00"
+        line_append(row, "\n           ");
+        line_append_fixed(row, shown, 2, 0, false);
+        line_append(row, ":00:00");
+    } else {
+        // "\n%9.1f   0:00:00"
+        line_append(row, "\n");
+        line_append_fixed(row, zero_row_jd, 9, 1, false);
+        line_append(row, "   0:00:00");
+    }
+    for (int j = 0; j < n; ++j) {
+        // Right ascension advanced with the unreduced row hour.
+        const float ra = to_single(ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE);
+        float ra_whole = 0.0F;
+        float ra_minutes = 0.0F;
+        split_hours(ra, &ra_whole, &ra_minutes);
+        // "%5.0f %02.0f", then the declination cell "%4.0f %02.0f"
+        line_append_fixed(row, ra_whole, 5, 0, false);
+        line_append(row, " ");
+        line_append_fixed(row, ra_minutes, 2, 0, true);
+        line_append(row, dec_cell[j].text);
+    }
+}
+
 void write_pointing_table(FILE *report, RunSetup *rs) {
     const int n = rs->station_count;
     const double day_gain_hours = HOURS_PER_DAY * (SIDEREAL_RATE - 1.0);
@@ -117,35 +146,10 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
         // longitude leaves h + 1 == h.
         float h = rs->first_hour;
         for (int row_count = 0; row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {
-            const float shown = h > TABLE_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
+            // The 0h UT inside an evening-to-morning night is the next date's.
+            const double zero_row_jd = rs->first_hour == 0.0F ? jd : static_cast<double>(jd) + 1.0;
             TextLine row;
-            line_clear(&row);
-            if (std::fabs(shown) > ZERO_HOUR_BOUND) {
-                // "\n           %2.0f:00:00"
-                line_append(&row, "\n           ");
-                line_append_fixed(&row, shown, 2, 0, false);
-                line_append(&row, ":00:00");
-            } else {
-                // "\n%9.1f   0:00:00": the 0h UT inside an evening-to-morning
-                // night is the next date's.
-                const double row_jd = rs->first_hour == 0.0F ? jd : static_cast<double>(jd) + 1.0;
-                line_append(&row, "\n");
-                line_append_fixed(&row, row_jd, 9, 1, false);
-                line_append(&row, "   0:00:00");
-            }
-            for (int j = 0; j < n; ++j) {
-                // Right ascension advanced with the unreduced row hour.
-                const float ra =
-                    to_single(rs->station_ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE);
-                float ra_whole = 0.0F;
-                float ra_minutes = 0.0F;
-                split_hours(ra, &ra_whole, &ra_minutes);
-                // "%5.0f %02.0f%4.0f %02.0f"
-                line_append_fixed(&row, ra_whole, 5, 0, false);
-                line_append(&row, " ");
-                line_append_fixed(&row, ra_minutes, 2, 0, true);
-                line_append(&row, dec_cell[j].text);
-            }
+            format_pointing_row(h, zero_row_jd, n, rs->station_ra_base, dec_cell, &row);
             write_line(report, &row);
             h = to_single(h + 1.0);
         }

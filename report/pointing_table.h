@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/text_file.h"
 #include "app/trelox.h"
 
 // Writes the pointing table: for every night of the period and every UT
@@ -34,6 +35,19 @@ void write_pointing_table(FILE *report, RunSetup *rs);
 // floored; a night within one UT date adds one night to the day count.
 void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour, float *end_hour,
                   int16_t *night_count);
+
+// Text of one row of the pointing table.
+//
+// Given:
+//   h            float     row hour, UT, unreduced (24, 25 ... after midnight)
+//   zero_row_jd  double    Julian Day shown if this is the 0h UT row
+//   n            int       stations
+//   ra_base      float[n]  each station's RA at 0h UT of the night, hours
+//   dec_cell     TextLine[n]  each station's declination cell text
+// Returned:
+//   row          the row's text, beginning with its line end
+void format_pointing_row(float h, double zero_row_jd, int n, const float ra_base[],
+                         const TextLine dec_cell[], TextLine *row);
 
 // Whole degrees and minutes of an angle, without carry.
 //

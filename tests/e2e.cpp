@@ -107,6 +107,23 @@ RunResult run_trelox(const std::string &dir, const std::vector<std::string> &arg
     return result;
 }
 
+bool starts_with(const std::string &s, const std::string &prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ends_with(const std::string &s, const std::string &suffix) {
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+size_t count(const std::string &s, const std::string &what) {
+    size_t n = 0;
+    for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 std::string template_text() {
     return " Start date:  1996 10 29\n"
            " End date:    1996 11  3\n"

@@ -26,6 +26,11 @@ bool file_exists(const std::string &path);
 RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
                      int seconds_limit = 20);
 
+bool starts_with(const std::string &s, const std::string &prefix);
+bool ends_with(const std::string &s, const std::string &suffix);
+// Occurrences of what in s, overlapping ones included.
+size_t count(const std::string &s, const std::string &what);
+
 // The thirteen lines of the template file, with LF line ends.
 std::string template_text();
 // Its first nine lines: the aiming point and stations 1 and 2.

@@ -15,6 +15,17 @@ namespace {
 
 const std::string CATALOGUE = TRELOX_SOURCE_DIR "/data/trelox.dat";
 
+// The shipped catalogue, open after its two header lines.
+FILE *open_records() {
+    FILE *file = std::fopen(CATALOGUE.c_str(), "rb");
+    char line[81];
+    if (file != nullptr) {
+        read_text_line(file, 80, line);
+        read_text_line(file, 80, line);
+    }
+    return file;
+}
+
 TEST(ShippedCatalogue, EveryLineAfterTheHeaderIsACompleteRecord) {
     FILE *file = std::fopen(CATALOGUE.c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -63,11 +74,8 @@ TEST(ShippedCatalogue, MajorShowersActiveAroundTheirMaxima) {
         rs.end_year = c.y1;
         date_to_jd(c.y0, c.m0, c.d0, 0, 0, 0, &rs.jd_start, &gst);
         date_to_jd(c.y1, c.m1, c.d1, 0, 0, 0, &rs.jd_end, &gst);
-        FILE *file = std::fopen(CATALOGUE.c_str(), "rb");
+        FILE *file = open_records();
         ASSERT_NE(file, nullptr);
-        char line[81];
-        read_text_line(file, 80, line);
-        read_text_line(file, 80, line);
         StreamRecord r;
         bool found = false;
         while (read_stream_record(file, &r)) {
@@ -92,11 +100,8 @@ TEST(ShippedCatalogue, AWholeYearReportsEveryStream) {
     EXPECT_EQ(r.status, 0);
     const std::string report = read_file(dir + "/trelox.out");
 
-    FILE *file = std::fopen(CATALOGUE.c_str(), "rb");
+    FILE *file = open_records();
     ASSERT_NE(file, nullptr);
-    char line[81];
-    read_text_line(file, 80, line);
-    read_text_line(file, 80, line);
     StreamRecord rec;
     int blocks = 0;
     while (read_stream_record(file, &rec)) {

@@ -25,11 +25,6 @@ std::string with_values(int n, const std::string &values) {
     return setup.replace(start + label, end - start - label, values);
 }
 
-bool ends_with(const std::string &s, const std::string &suffix) {
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 struct Hostile {
     std::string what;
     std::string setup;
@@ -98,12 +93,7 @@ TEST(HostileInput, HugeLongitudeStillGivesFourteenRowsANight) {
     ASSERT_EQ(run_trelox(dir, {"setup.txt"}, 10).status, 0);
     const std::string report = read_file(dir + "/trelox.out");
     const std::string block = report.substr(report.find("Stream_A           "));
-    size_t rows = 0;
-    for (size_t pos = block.find(":00:00"); pos != std::string::npos;
-         pos = block.find(":00:00", pos + 1)) {
-        ++rows;
-    }
-    EXPECT_EQ(rows, 14U);
+    EXPECT_EQ(count(block, ":00:00"), 14U);
 }
 
 TEST(HostileInput, PeriodTooLongForTheNightCount) {

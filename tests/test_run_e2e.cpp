@@ -92,23 +92,6 @@ const char *const EMPTY_SECTION_TWO_STATIONS =
     "A minus sign indicates that the angle varies strongly across the\n"
     "field of either station (close to radiant).";
 
-bool starts_with(const std::string &s, const std::string &prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool ends_with(const std::string &s, const std::string &suffix) {
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-size_t count(const std::string &s, const std::string &what) {
-    size_t n = 0;
-    for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 // Runs a plan with the given setup text and catalogue text in a fresh directory.
 struct Plan {
     RunResult result;

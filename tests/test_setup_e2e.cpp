@@ -40,14 +40,6 @@ std::string set_values(const std::string &setup, int n, const std::string &value
     return join(lines);
 }
 
-size_t count(const std::string &s, const std::string &what) {
-    size_t n = 0;
-    for (size_t pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 struct Plan {
     RunResult result;
     std::string report;
