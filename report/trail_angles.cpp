@@ -71,7 +71,7 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
             continue;
         }
         stream_radiant(rs, &record);
-        TrailPlane first;
+        TrailPlane first = {};
         sph_to_vec(to_single(record.ra * RAD_PER_DEG), to_single(record.dec * RAD_PER_DEG),
                    &first.radiant);
         TrailPlane second = first;
