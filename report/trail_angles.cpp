@@ -71,10 +71,9 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
             continue;
         }
         stream_radiant(rs, &record);
-        TrailPlane first = {};
+        Vec3 radiant;
         sph_to_vec(to_single(record.ra * RAD_PER_DEG), to_single(record.dec * RAD_PER_DEG),
-                   &first.radiant);
-        TrailPlane second = first;
+                   &radiant);
 
         write_text(report, "\n\n%-18s ", record.name);
         // Fourteen rows; the count also ends the loop where an absurd
@@ -88,10 +87,14 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
             line_append(&row, "\n");
             line_append_fixed(&row, p, 22, 0, false);
             line_append(&row, ":00:00");
+            Vec3 pointing[MAX_STATIONS];
+            for (int i = 0; i < n; ++i) {
+                station_vector(rs, i, p, &pointing[i]);
+            }
             for (int i = 0; i < n - 1; ++i) {
                 for (int j = i + 1; j < n; ++j) {
-                    station_vector(rs, i, p, &first.pointing);
-                    station_vector(rs, j, p, &second.pointing);
+                    const TrailPlane first = {radiant, pointing[i]};
+                    const TrailPlane second = {radiant, pointing[j]};
                     Vec3 trail;
                     float angle = 0.0F;
                     trail_angle(first, second, &trail, &angle);
