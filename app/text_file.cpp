@@ -61,8 +61,13 @@ void line_append_chars(TextLine *line, const char *chars, size_t n) {
 
 // Appends n copies of one character, as many as fit.
 void line_append_repeated(TextLine *line, char c, int n) {
-    for (int i = 0; i < n && line->length < TEXT_LINE_MAX - 1; ++i) {
-        line->text[line->length++] = c;
+    const int room = TEXT_LINE_MAX - 1 - line->length;
+    if (n > room) {
+        n = room;
+    }
+    if (n > 0) {
+        std::memset(line->text + line->length, c, static_cast<size_t>(n));
+        line->length += n;
     }
     line->text[line->length] = '\0';
 }
