@@ -111,6 +111,16 @@ TEST(SetupReading, OctalLookingDateAndRoundedSeconds) {
               std::string::npos);
 }
 
+TEST(SetupReading, DateIntegersWrapIntoSixteenBits) {
+    // 67532 wraps to 67532 - 65536 = 1996; 0x7CC is 1996 in hexadecimal.
+    const Plan wrapped = plan(set_values(two_station_setup(), 1, " 67532 10 29"));
+    const Plan hex = plan(set_values(two_station_setup(), 1, " 0x7CC 10 29"));
+    const Plan plain = plan(two_station_setup());
+    EXPECT_NE(plain.report.find("corresponds to date 10-29-1996\r\n"), std::string::npos);
+    EXPECT_EQ(wrapped.report, plain.report);
+    EXPECT_EQ(hex.report, plain.report);
+}
+
 TEST(SetupReading, OverLongLineIsTakenAsTwo) {
     // Line 3 of 79 characters and its line feed: the line feed alone becomes
     // line 4 (no values: the working values start at zero) and every later
