@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char *DISK_FULL = "\nDisk full ...\n";
+constexpr size_t REPORT_BUFFER_BYTES = 1 << 16; // a long report goes out in 64 KiB writes
 
 } // namespace
 
@@ -25,7 +26,8 @@ int run(int argc, char **argv) {
         return 0;
     }
 
-    FILE *report = std::fopen("trelox.out", "wb");
+    char report_buffer[REPORT_BUFFER_BYTES];
+    FILE *report = create_text_file("trelox.out", report_buffer, sizeof report_buffer);
     if (report == nullptr) {
         std::fputs(DISK_FULL, stdout);
         return 1;

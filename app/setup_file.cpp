@@ -68,7 +68,7 @@ void parse_dms(const SetupLine *line, float dms[3]) {
 } // namespace
 
 bool write_template() {
-    FILE *file = std::fopen("trelox.frm", "wb");
+    FILE *file = create_text_file("trelox.frm", nullptr, 0);
     if (file == nullptr) {
         return false;
     }

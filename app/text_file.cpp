@@ -5,6 +5,14 @@
 #include <cstdarg>
 #include <cstring>
 
+FILE *create_text_file(const char *path, char *buffer, size_t size) {
+    FILE *file = std::fopen(path, "wb");
+    if (file != nullptr && buffer != nullptr) {
+        std::setvbuf(file, buffer, _IOFBF, size);
+    }
+    return file;
+}
+
 FILE *open_text_for_reading(const char *path) {
     FILE *file = std::fopen(path, "rb");
     if (file == nullptr) {

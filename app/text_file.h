@@ -6,6 +6,18 @@
 // Text files of trelox: every line end is written as CR LF, and on reading
 // every carriage return is dropped, so a line read ends in one line feed.
 
+// Creates (or empties) a file for writing.
+//
+// Given:
+//   path    file name
+//   buffer  nullptr for the library's own buffer, or the stream's buffer,
+//           which must outlive the stream (a long report then goes out in
+//           few writes)
+//   size    bytes of buffer
+// Returned (function value):
+//   the open stream, or nullptr when the file cannot be created
+FILE *create_text_file(const char *path, char *buffer, size_t size);
+
 // Opens a file for reading and makes sure it can be read (a directory opens
 // but cannot).
 //
