@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FILE *setup = fmemopen(const_cast<uint8_t *>(data), size, "rb");
     if (setup == nullptr) {
-        return 0;  // fmemopen refuses an empty buffer
+        return 0; // fmemopen refuses an empty buffer
     }
     FILE *report = std::fopen("/dev/null", "wb");
     RunSetup rs = {};

@@ -78,24 +78,23 @@ TEST(NightWindow, EveryFirstHourOfTheDay) {
     }
 }
 
-std::string split_deg_text(float value) {
+// The whole and minutes of a split, printed as the pointing table prints them.
+std::string split_text(void (*split)(float, float *, float *), float value, const char *format) {
     float whole;
     float minutes;
-    split_degrees(value, &whole, &minutes);
+    split(value, &whole, &minutes);
     char text[32];
-    std::snprintf(text, sizeof text, "%4.0f %02.0f", static_cast<double>(whole),
+    std::snprintf(text, sizeof text, format, static_cast<double>(whole),
                   static_cast<double>(minutes));
     return text;
 }
 
+std::string split_deg_text(float value) {
+    return split_text(split_degrees, value, "%4.0f %02.0f");
+}
+
 std::string split_hours_text(float value) {
-    float whole;
-    float minutes;
-    split_hours(value, &whole, &minutes);
-    char text[32];
-    std::snprintf(text, sizeof text, "%5.0f %02.0f", static_cast<double>(whole),
-                  static_cast<double>(minutes));
-    return text;
+    return split_text(split_hours, value, "%5.0f %02.0f");
 }
 
 TEST(SplitDegrees, SignedWholeDegreesAndUnsignedMinutes) {
