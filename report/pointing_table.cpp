@@ -142,12 +142,13 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
             write_text(report, "\n");
         }
 
+        // The 0h UT inside an evening-to-morning night is the next date's.
+        const double zero_row_jd = rs->first_hour == 0.0F ? jd : static_cast<double>(jd) + 1.0;
+
         // Fourteen rows; the count also ends the loop where an absurd
         // longitude leaves h + 1 == h.
         float h = rs->first_hour;
         for (int row_count = 0; row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {
-            // The 0h UT inside an evening-to-morning night is the next date's.
-            const double zero_row_jd = rs->first_hour == 0.0F ? jd : static_cast<double>(jd) + 1.0;
             TextLine row;
             format_pointing_row(h, zero_row_jd, n, rs->station_ra_base, dec_cell, &row);
             write_line(report, &row);
