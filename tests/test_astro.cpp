@@ -27,6 +27,9 @@ TEST(DmsToRad, SignOfDegreesCarriesToMinutesAndSeconds) {
     EXPECT_NEAR(dms_to_rad(-5, 30, 0), -0.095993109, 5e-10);
     EXPECT_NEAR(dms_to_rad(-0.0F, 30, 0), 0.00872664619, 5e-12); // -0 counts as positive
     EXPECT_NEAR(dms_to_rad(0, -30, 0), -0.00872664619, 5e-12);
+    // -5 30 36 is -(5 + 30/60 + 36/3600) = -5.51 degrees; -0 0 36 is north.
+    EXPECT_NEAR(dms_to_rad(-5, 30, 36), -0.0961676418, 4e-9); // half a unit in the last place
+    EXPECT_NEAR(dms_to_rad(-0.0F, 0, 36), 0.000174532925, 1e-11);
 }
 
 struct PointingCase {
@@ -54,6 +57,13 @@ TEST(StationAzEl, PrintedAzimuthsAndElevations) {
         {"straight below", deg(50), deg(5), 100, deg(50), deg(5), "0.0", "90.0"},
         {"straight below, height 0", deg(50), deg(5), 0, deg(50), deg(5), "0.0", "90.0"},
         {"across 180 degrees", deg(10), deg(179), 100, deg(10), deg(-179), "90.0", nullptr},
+        // -179 - 179 = -358 degrees, taken the short way: +2, the aiming point east.
+        {"across 180 degrees westward", deg(10), deg(-179), 100, deg(10), deg(179), "270.0",
+         nullptr},
+        // 1 degree east along 10 S (0.985 degrees of arc) and 0.5 degrees south:
+        // 270 + atan(0.5 / 0.985) = 296.9.
+        {"across 180 degrees, south-east", deg(-10), deg(-179.5), 100, deg(-9.5), deg(179.5),
+         "296.9", nullptr},
         {"height 0", deg(50), deg(6), 0, deg(50), deg(5), "270.0", "0.0"},
     };
     for (const PointingCase &c : cases) {
@@ -118,6 +128,22 @@ TEST(HorizonToEquator, SouthKeepsTheArcCosine) {
     horizon_to_equator(0.0F, deg(40), deg(52), &ha, &dec);
     EXPECT_NEAR(dec / RAD_PER_DEG, 2.0, 1e-4); // elevation + latitude - 90
     EXPECT_NEAR(ha, 0.0, 1e-3);
+}
+
+TEST(HorizonToEquator, MeridianCosineRoundedPastMinusOneGivesTwelveHours) {
+    // 30 S, looking due south at 26.1 degrees: 2.06 degrees below the south
+    // celestial pole, on the lower meridian. The rounded hour-angle cosine
+    // falls below -1; the hour angle is pi, turned by the sign of the tiny
+    // negative sine of the azimuth: 2 pi - pi.
+    float az;
+    float el;
+    station_az_el(dms_to_rad(-30, 0, 0), 0, 100, dms_to_rad(-28, 10, 0), 0, &az, &el);
+    EXPECT_EQ(fmt1(az), "360.0");
+    float ha;
+    float dec;
+    horizon_to_equator(az, el, dms_to_rad(-28, 10, 0), &ha, &dec);
+    EXPECT_NEAR(ha, 3.14159265, 1e-6);
+    EXPECT_NEAR(dec / RAD_PER_DEG, -87.938, 1e-3);
 }
 
 TEST(HorizonToEquator, MeridianCosineRoundedPastOneGivesFiniteHourAngle) {

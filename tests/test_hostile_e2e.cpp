@@ -94,6 +94,10 @@ TEST(HostileInput, HugeLongitudeStillGivesFourteenRowsANight) {
     const std::string report = read_file(dir + "/trelox.out");
     const std::string block = report.substr(report.find("Stream_A           "));
     EXPECT_EQ(count(block, ":00:00"), 14U);
+    // The pointing table too: five nights (the window's ends coincide), each
+    // opened by its 0h UT line and cut at fourteen rows.
+    const std::string table = report.substr(0, report.find("\r\n\r\n\r\nAngles"));
+    EXPECT_EQ(count(table, ":00:00"), 5U * 14U + 5U);
 }
 
 TEST(HostileInput, PeriodTooLongForTheNightCount) {

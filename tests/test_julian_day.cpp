@@ -31,6 +31,14 @@ TEST(DateToJd, PrintedJulianDaysAndSiderealTimes) {
         {0, 1, 1, 0, 0, 0, 1721059.5, -1},
         {1996, 10, 0, 0, 0, 0, 2450356.5, -1}, // day 0: 30 September
         {1996, 13, 1, 0, 0, 0, 2450449.5, -1}, // month 13: January 1997
+        // Before 1900 the revolutions since the epoch are negative; their
+        // fraction is taken with the floor, so 0h gives a time in [0, 24).
+        {1899, 12, 31, 0, 0, 0, 2415019.5, 6.6132107},
+        {1850, 1, 1, 0, 0, 0, 2396758.5, 6.6861510},
+        {1850, 1, 1, 18, 30, 0, 2396758.5, 25.2368031},
+        {1600, 3, 1, 6, 0, 0, 2305507.5, 16.6158047},
+        // Nineteen centuries before the epoch the squared term adds 0.0093 h.
+        {1, 1, 1, 0, 0, 0, 1721425.5, 6.6839862},
     };
     for (const JdCase &c : cases) {
         float jd = -1.0F;

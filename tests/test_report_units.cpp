@@ -203,6 +203,20 @@ TEST(StreamActivity, TestsOfTheActivityRule) {
         {"new year, ends inside", 1997, 1, 3, 1997, 1, 15, newyear, true, 5.0},
         {"autumn, last day before first", 1996, 10, 29, 1996, 11, 3, newyear, false, 0},
         {"December, begins inside", 1996, 12, 27, 1996, 12, 31, newyear, true, 0},
+        // Across the new year, 1996-12-30 to 1997-01-05 (middle 1997-01-02):
+        // only the covering test accepts equal dates.
+        {"new year, begins on the start date", 1996, 12, 30, 1997, 1, 5, "S 12/30 1/9 1/1 0 0 0 0",
+         true, 1.0},
+        {"new year, ends on the end date", 1996, 12, 30, 1997, 1, 5, "S 12/20 1/5 12/25 0 0 0 0",
+         true, 8.0},
+        {"new year, one day on the start date", 1996, 12, 30, 1997, 1, 5,
+         "S 12/30 12/30 12/30 0 0 0 0", false, 0},
+        {"new year, one day on the end date", 1996, 12, 30, 1997, 1, 5, "S 1/5 1/5 1/5 0 0 0 0",
+         false, 0},
+        // 1996-05-01 to 1997-01-31 (middle 1996-09-15 12h): June dates fall in
+        // the end year, after the period; July dates in the start year.
+        {"June in the end year", 1996, 5, 1, 1997, 1, 31, "S 6/10 6/20 6/15 0 0 0 0", false, 0},
+        {"July in the start year", 1996, 5, 1, 1997, 1, 31, "S 7/10 7/20 7/15 0 0 0 0", true, 62.5},
     };
     for (const ActivityCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,6 +289,97 @@ TEST(TrailAngle, CoincidentPlanesGiveZero) {
     EXPECT_EQ(trail.x, 0.0F);
     EXPECT_EQ(trail.y, 0.0F);
     EXPECT_EQ(trail.z, 0.0F);
+}
+
+} // namespace
+
+namespace {
+
+// The trail-angle section for hand-placed pointings: two stations whose
+// right-ascension bases (h) and declinations (deg) are given, rows from 0h UT,
+// and one stream that covers the period with its radiant at ra, dec (deg).
+// Returns the first row (0h, where each pointing stands at its base).
+std::string first_trail_row(float ra_base_1, float dec_1, float ra_base_2, float dec_2,
+                            const char *radiant) {
+    RunSetup rs = {};
+    rs.start_year = 1996;
+    rs.end_year = 1996;
+    rs.jd_start = jd_of(1996, 10, 29);
+    rs.jd_end = jd_of(1996, 11, 3);
+    rs.station_count = 2;
+    rs.station_ra_base[0] = ra_base_1;
+    rs.station_dec[0] = dec_1;
+    rs.station_ra_base[1] = ra_base_2;
+    rs.station_dec[1] = dec_2;
+    rs.first_hour = 0;
+    rs.end_hour = 14;
+    FILE *catalogue = std::tmpfile();
+    FILE *report = std::tmpfile();
+    if (catalogue == nullptr || report == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return "";
+    }
+    std::fprintf(catalogue, "S 10/1 11/30 10/31 %s 0 0\n", radiant);
+    std::rewind(catalogue);
+    write_trail_angle_section(report, catalogue, &rs);
+    std::rewind(report);
+    std::string text;
+    for (int c = std::getc(report); c != EOF; c = std::getc(report)) {
+        text += static_cast<char>(c);
+    }
+    std::fclose(catalogue);
+    std::fclose(report);
+    const std::string row_start = "\r\n                     0:00:00";
+    const size_t pos = text.find(row_start);
+    if (pos == std::string::npos) {
+        ADD_FAILURE() << "no 0h row in " << text;
+        return "";
+    }
+    const size_t end = text.find("\r\n", pos + 2);
+    return text.substr(pos + row_start.size(), end - pos - row_start.size());
+}
+
+struct SignCase {
+    const char *what;
+    float ra_base_1, dec_1, ra_base_2, dec_2;
+    const char *radiant; // ra dec, degrees
+    const char *cell;
+};
+
+TEST(TrailSign, BoundsOfEachStationOfThePair) {
+    // At 0h the station on the equator points to RA 0, dec 0 and the other to
+    // the pole. The radiant lies on the equator at RA t, so the common line
+    // is the radiant and its cosine with the equator station is cos t, with
+    // the pole station 0. The planes (the equator and the radiant's meridian)
+    // are perpendicular: 90 degrees. cos t = 0.9405, 0.9395, 0.92, 0.9005 and
+    // 0.8995 at t = 19.8643, 20.0322, 23.0739, 25.7761 and 25.9076 degrees.
+    const SignCase cases[] = {
+        {"first station, 0.9405 > 0.94", 0, 0, 0, 90, "19.8643 0", "     -90"},
+        {"first station, 0.9395 < 0.94", 0, 0, 0, 90, "20.0322 0", "      90"},
+        {"first station, 0.92: not the second bound", 0, 0, 0, 90, "23.0739 0", "      90"},
+        {"second station, 0.9005 > 0.9", 0, 90, 0, 0, "25.7761 0", "     -90"},
+        {"second station, 0.8995 < 0.9", 0, 90, 0, 0, "25.9076 0", "      90"},
+        {"second station, 0.92: not the first bound", 0, 90, 0, 0, "23.0739 0", "     -90"},
+    };
+    for (const SignCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(first_trail_row(c.ra_base_1, c.dec_1, c.ra_base_2, c.dec_2, c.radiant), c.cell);
+    }
+}
+
+TEST(TrailSign, CoincidingPlanesGiveZeroWithoutSign) {
+    // The common line vanishes: no sign even where a pointing lies within
+    // 10 degrees of the radiant, and no "-0".
+    const SignCase cases[] = {
+        {"same pointing, 10 degrees from the radiant", 0, 0, 0, 0, "10 0", "       0"},
+        {"opposite pointings, normals opposed", 0, 0, 12, 0, "10 0", "       0"},
+        {"first pointing along its radiant", 0, 0, 0, 90, "0 0", "       0"},
+        {"second pointing along its radiant", 0, 90, 0, 0, "0 0", "       0"},
+    };
+    for (const SignCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(first_trail_row(c.ra_base_1, c.dec_1, c.ra_base_2, c.dec_2, c.radiant), c.cell);
+    }
 }
 
 } // namespace

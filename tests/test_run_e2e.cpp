@@ -210,6 +210,28 @@ TEST(Catalogue, LongLineRestReadsAsALineOfItsOwn) {
     EXPECT_EQ(count(p.report, "Stream_A           \r\n"), 2U);
 }
 
+TEST(Catalogue, SecondHeaderLineIsSkippedEvenAsARecord) {
+    const Plan p = plan(two_station_setup(), "name first last max ra dec dra ddec\n"
+                                             "Stream_B 10/2 11/7 10/21 95.0 15.8 0.7 0.1\n"
+                                             "Stream_A 10/2 11/7 10/21 95.0 15.8 0.7 0.1\n");
+    EXPECT_TRUE(ends_with(p.report, crlf(STREAM_A_SECTION)));
+    EXPECT_EQ(count(p.report, "Stream_B"), 0U);
+}
+
+TEST(Catalogue, RecordOfEightyCharactersBeforeItsLineFeed) {
+    // The last digit of the declination drift is the 80th character: one
+    // read takes it, and the line feed alone follows as an empty line.
+    const std::string head = "Stream_A 10/2 11/7 10/21 95.0 15.8 0.7";
+    const std::string line = head + std::string(80 - head.size() - 4, ' ') + "0.15";
+    ASSERT_EQ(line.size(), 80U);
+    const Plan long_line = plan(two_station_setup(), "h1\nh2\n" + line + "\n");
+    const Plan plain = plan(two_station_setup(), "h1\nh2\n" + head + " 0.15\n");
+    const Plan cut = plan(two_station_setup(), "h1\nh2\n" + head + " 0.1\n");
+    EXPECT_EQ(long_line.report, plain.report);
+    EXPECT_NE(plain.report, cut.report);
+    EXPECT_EQ(count(long_line.report, "Stream_A           \r\n"), 1U);
+}
+
 TEST(Catalogue, MissingStopsAfterThePointingTable) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.txt", two_station_setup());
