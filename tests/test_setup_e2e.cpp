@@ -349,6 +349,25 @@ TEST(PointingTable, DeclinationFromItsStoredSine) {
               std::string::npos);
 }
 
+TEST(PointingTable, HourAngleFromItsStoredCosine) {
+    // From 50 12 47, 3 34 4, two degrees south of the template's aiming point
+    // and 3" west of its meridian, the pointing looks north at 24.2 degrees,
+    // below the pole (declination 63 58), at an hour angle just past 12 h.
+    // There the single-precision cosine of the hour angle moves the hour angle
+    // by 5e-5 rad: the 0h UT cell reads 14 49, and 14 48 from a cosine kept
+    // at double precision.
+    std::string setup = set_values(two_station_setup(), 6, "   50 12 47 ");
+    setup = set_values(setup, 7, "    3 34  4 ");
+    const std::vector<std::string> lines = lines_of(setup);
+    const Plan p = plan(join({lines.begin(), lines.begin() + 7}));
+    EXPECT_NE(
+        p.report.find("Azimuth for station 1:    180.0\r\nElevation for station 1:   24.2\r\n"),
+        std::string::npos);
+    EXPECT_NE(p.report.find("           23:00:00   13 48  63 58\r\n"
+                            "2450386.5   0:00:00   14 49  63 58\r\n"),
+              std::string::npos);
+}
+
 TEST(PointingTable, ThreeYearsOfSiderealDays) {
     // 1996-10-29 to 1999-10-29, the template's stations 1 and 2. The right
     // ascensions of the night of 2451472.5 after 1087 days, with the base

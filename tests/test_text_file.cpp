@@ -64,6 +64,13 @@ TEST(LineAppendFixed, PrintsWhatPrintfPrints) {
     }
 }
 
+TEST(LineAppendFixed, ZeroPaddingFollowsTheSign) {
+    // Wider zero-padded fields than the report's own: the zeros go after the sign.
+    EXPECT_EQ(fixed(-5.0, 4, 0, true), "-005");
+    EXPECT_EQ(fixed(-0.25, 6, 1, true), "-000.2");
+    EXPECT_EQ(fixed(7.0, 3, 0, true), "007");
+}
+
 TEST(LineAppendFixed, StaysWithinTheLine) {
     TextLine line;
     line_clear(&line);

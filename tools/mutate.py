@@ -249,6 +249,11 @@ fault("trail-rate-dropped", TA, ("(rs->station_ra_base[i] + shown_hour * SIDEREA
 fault("trail-rows-le", TA, ("row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {\n            const float p",
                             "row_count <= ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {\n            const float p"),
       "trail row cap 15")
+fault("trail-unreduced-hour", TA, ("station_vector(rs, i, p, &pointing[i]);", "station_vector(rs, i, h, &pointing[i]);"),
+      "trail pointing from the unreduced row hour")
+fault("trail-wrap-strict", TA, ("h >= TRAIL_WRAP_HOUR", "h > TRAIL_WRAP_HOUR"), "trail wrap strict (equivalent)")
+fault("nights-plus-2", PT, ("nights = static_cast<int16_t>(nights + 1);", "nights = static_cast<int16_t>(nights + 2);"),
+      "two nights more for a night within one date")
 fault("mark-zero", CO, ("MARK_FACTOR = -1.0;", "MARK_FACTOR = 1.0;"), "marked angle keeps its sign")
 
 
