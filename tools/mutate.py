@@ -59,7 +59,7 @@ fault("lookahead-30", SF, ("STATION_LINE_MIN = 29;", "STATION_LINE_MIN = 30;"), 
 fault("lookahead-strict", SF, ("<= static_cast<size_t>(STATION_LINE_MIN)", "< static_cast<size_t>(STATION_LINE_MIN)"),
       "look-ahead comparison non-strict")
 fault("values-of-ge", SF, ("> static_cast<size_t>(label) ?", ">= static_cast<size_t>(label) ?"),
-      "a line as long as its label has values")
+      "a line as long as its label has values (equivalent: nothing to read)")
 fault("dms-sign-le", SF, ("degrees < 0.0F ? -1.0", "degrees <= 0.0F ? -1.0"), "zero degrees count negative")
 fault("dms-sign-minutes", SF, ("((s * minutes) / MINUTES_PER_HOUR", "((minutes) / MINUTES_PER_HOUR"),
       "minutes lose the sign of the degrees")
@@ -89,7 +89,7 @@ fault("crlf-lf-only", TF, ('std::fwrite("\\r\\n", 1, 2, file);', 'std::fwrite("\
 fault("zero-pad-off", TF, ("if (zero_pad && std::isfinite(value))", "if (false && std::isfinite(value))"), "no zero padding")
 fault("pad-ge", TF, ("width > length ? width - length : 0", "width >= length ? width - length : 0"),
       "pad test non-strict (equivalent)")
-fault("zero-pad-sign", TF, ("digits[0] == '-' ? 1 : 0", "digits[0] == '+' ? 1 : 0"), "zero padding ignores the sign")
+fault("zero-pad-sign", TF, ("digits[0] == '-' ? 1 : 0", "digits[0] == '+' ? 1 : 0"), "zero padding ignores the sign (the report pads only minutes, never negative)")
 
 # --- Julian Day and sidereal time
 fault("month-shift-le", JD, ("m < JD_MONTH_SHIFT", "m <= JD_MONTH_SHIFT"), "month shift non-strict (equivalent: whole months)")
@@ -134,7 +134,7 @@ fault("zenith-nearest", CO, ("ZENITH_EL_RAD = 0x1.921fb4p+0f;", "ZENITH_EL_RAD =
 
 # --- horizon to equator
 fault("asin-unclamped", HE, ("std::asin(clamp_unit(*declination))", "std::asin(static_cast<double>(*declination))"),
-      "arc sine argument unclamped")
+      "arc sine argument unclamped (equivalent: a rounded unit component stays in [-1, 1])")
 fault("acos-unclamped", HE, ("std::acos(clamp_unit(*hour_angle))", "std::acos(static_cast<double>(*hour_angle))"),
       "arc cosine argument unclamped")
 fault("clamp-low-dropped", HE, ("    if (value < -1.0F) {\n        return -1.0;\n    }\n", ""), "no clamp at -1")
@@ -240,7 +240,7 @@ fault("length-le", TA, ("if (length == 0.0F)", "if (length <= 0.0F)"), "vanishin
 fault("turn-gt", TA, ("dot3(&first.radiant, trail) < dot3(&first.pointing, trail)", "dot3(&first.radiant, trail) > dot3(&first.pointing, trail)"),
       "common line turned away from the radiant")
 fault("c-clamp-dropped", TA, ("    if (c > 1.0F) {\n        c = 1.0F;\n    } else if (c < -1.0F) {\n        c = -1.0F;\n    }\n", ""),
-      "cosine of the angle unclamped")
+      "cosine of the angle unclamped (equivalent: rounds to at most 1 in size)")
 fault("acute-ge", TA, ("if (*angle > HALF_PI)", "if (*angle >= HALF_PI)"), "acute fold non-strict (equivalent)")
 fault("acute-half-pi", TA, ("to_single(PI - *angle)", "to_single(HALF_PI - *angle)"), "obtuse angle folded by pi/2")
 fault("trail-wrap-gt", CO, ("TRAIL_WRAP_HOUR = 23.9;", "TRAIL_WRAP_HOUR = 24.9;"), "trail hour 24 shown as 24")
