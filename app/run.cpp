@@ -1,9 +1,11 @@
 #include <cstdio>
 
-#include "app/setup_file.h"
-#include "app/text_file.h"
 #include "app/trelox.h"
+#include "core/run_setup.h"
+#include "core/setup_file.h"
+#include "core/text_file.h"
 #include "report/pointing_table.h"
+#include "report/setup_echo.h"
 #include "report/station_lines.h"
 #include "report/stream_catalogue.h"
 #include "report/trail_angles.h"
@@ -19,7 +21,7 @@ int run(int argc, char **argv) {
     if (argc < 2) {
         std::fputs("Usage: trelox filename\n", stdout);
         std::fputs("\nSee trelox.frm for the right input format\n\n", stdout);
-        if (!write_template()) {
+        if (!write_template("trelox.frm")) {
             std::fputs(DISK_FULL, stdout);
             return 1;
         }
@@ -40,13 +42,20 @@ int run(int argc, char **argv) {
     }
 
     RunSetup rs = {};
-    const bool setup_ok = read_setup(setup_file, report, &rs);
+    SetupAsRead as_read = {};
+    const SetupStatus setup_status = read_setup(setup_file, &rs, &as_read);
     std::fclose(setup_file);
-    if (!setup_ok) {
+    if (setup_status == SetupStatus::start_after_end) {
+        std::fputs("Start date is later than end date. Please correct.\n", stdout);
+    } else if (setup_status == SetupStatus::period_too_long) {
+        std::printf("Observing period is longer than %i days. Please correct.\n", MAX_PERIOD_DAYS);
+    }
+    if (setup_status != SetupStatus::ok) {
         std::fclose(report);
         return 1;
     }
 
+    write_setup_echo(report, &rs, &as_read);
     write_station_pointing(report, &rs);
     write_pointing_table(report, &rs);
 

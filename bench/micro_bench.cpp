@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "app/text_file.h"
 #include "astro/horizon_to_equator.h"
 #include "astro/julian_day.h"
 #include "astro/vec3.h"
+#include "core/text_file.h"
 #include "report/pointing_table.h"
 #include "report/trail_angles.h"
 

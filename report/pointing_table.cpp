@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/text_file.h"
 #include "astro/horizon_to_equator.h"
+#include "core/text_file.h"
 
 void split_degrees(float value, float *whole, float *minutes) {
     const double s = value < 0.0F ? -1.0 : 1.0;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/text_file.h"
-#include "app/trelox.h"
+#include "core/run_setup.h"
+#include "core/text_file.h"
 
 // Writes the pointing table: for every night of the period and every UT
 // hour of the night window, the right ascension and declination at which

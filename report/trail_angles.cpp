@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/text_file.h"
+#include "core/text_file.h"
 #include "report/stream_catalogue.h"
 
 void trail_angle(TrailPlane first, TrailPlane second, Vec3 *trail, float *angle) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/setup_file.h"
 #include "astro/julian_day.h"
+#include "core/setup_file.h"
 #include "report/pointing_table.h"
 #include "report/stream_catalogue.h"
 #include "report/trail_angles.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "app/text_file.h"
+#include "core/text_file.h"
 
 namespace {
 

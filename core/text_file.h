@@ -1,5 +1,5 @@
-#ifndef TRELOX_APP_TEXT_FILE_H
-#define TRELOX_APP_TEXT_FILE_H
+#ifndef TRELOX_CORE_TEXT_FILE_H
+#define TRELOX_CORE_TEXT_FILE_H
 
 #include <cstdio>
 
