@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "app/trelox.h"
+#include "core/input_warnings.h"
 #include "core/run_setup.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
@@ -12,6 +14,8 @@
 
 namespace {
 
+constexpr const char *PROGRAM = "trelox"; // begins every warning line
+constexpr const char *TEMPLATE_NAME = "trelox.frm";
 constexpr const char *DISK_FULL = "\nDisk full ...\n";
 constexpr size_t REPORT_BUFFER_BYTES = 1 << 16; // a long report goes out in 64 KiB writes
 
@@ -21,7 +25,15 @@ int run(int argc, char **argv) {
     if (argc < 2) {
         std::fputs("Usage: trelox filename\n", stdout);
         std::fputs("\nSee trelox.frm for the right input format\n\n", stdout);
-        if (!write_template("trelox.frm")) {
+        if (differs_from_template(TEMPLATE_NAME)) {
+            std::fflush(stdout);
+            std::fprintf(stderr,
+                         "%s: warning: %s differs from the template and is kept as it is; the "
+                         "template was not written (rename the file to get a fresh one)\n",
+                         PROGRAM, TEMPLATE_NAME);
+            return 0;
+        }
+        if (!write_template(TEMPLATE_NAME)) {
             std::fputs(DISK_FULL, stdout);
             return 1;
         }
@@ -36,6 +48,7 @@ int run(int argc, char **argv) {
     }
     FILE *setup_file = open_text_for_reading(argv[1]);
     if (setup_file == nullptr) {
+        warn_unreadable_setup(argv[1], errno, PROGRAM, stderr);
         std::fputs("\nInput file does not exist\n", stdout);
         std::fclose(report);
         return 1;
@@ -45,6 +58,7 @@ int run(int argc, char **argv) {
     SetupAsRead as_read = {};
     const SetupStatus setup_status = read_setup(setup_file, &rs, &as_read);
     std::fclose(setup_file);
+    warn_setup(&as_read, &rs, setup_status, PROGRAM, stderr);
     if (setup_status == SetupStatus::start_after_end) {
         std::fputs("Start date is later than end date. Please correct.\n", stdout);
     } else if (setup_status == SetupStatus::period_too_long) {
@@ -71,5 +85,6 @@ int run(int argc, char **argv) {
         std::fputs(DISK_FULL, stdout);
         return 1;
     }
+    warn_catalogue(CATALOGUE_NAME, PROGRAM, stderr);
     return 0;
 }

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int CATALOGUE_LINE_LIMIT = 80; // characters taken in one read
-constexpr int HEADER_LINES = 2;
 constexpr int RECORD_VALUES = 11;
 
 } // namespace
@@ -16,7 +14,7 @@ FILE *open_catalogue(const char *path) {
         return nullptr;
     }
     char line[CATALOGUE_LINE_LIMIT + 1];
-    for (int i = 0; i < HEADER_LINES; ++i) {
+    for (int i = 0; i < CATALOGUE_HEADER_LINES; ++i) {
         if (!read_text_line(catalogue, CATALOGUE_LINE_LIMIT, line)) {
             break;
         }

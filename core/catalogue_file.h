@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int STREAM_NAME_MAX = 18; // characters of a stream name
+constexpr int STREAM_NAME_MAX = 18;      // characters of a stream name
+constexpr int CATALOGUE_LINE_LIMIT = 80; // characters taken in one read
+constexpr int CATALOGUE_HEADER_LINES = 2;
 
 // One stream of the catalogue "trelox.dat", and the Julian Days of its
 // dates in the years of the current period.

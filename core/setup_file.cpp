@@ -1,5 +1,7 @@
 #include "core/setup_file.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "astro/julian_day.h"
@@ -7,9 +9,6 @@
 
 namespace {
 
-constexpr int SETUP_LINE_LIMIT = 79; // characters taken in one read
-constexpr int DATE_LABEL = 12;       // date values start at character 13
-constexpr int VALUE_LABEL = 29;      // other values start at character 30
 constexpr int STATION_LINE_MIN = 29; // a longer look-ahead line is one more station
 
 } // namespace
@@ -37,6 +36,17 @@ namespace {
 struct SetupLine {
     char text[SETUP_LINE_LIMIT + 1];
 };
+
+// Reads layout line number (1-based) into line, and keeps its text for the
+// warnings ("" when the file had ended before it).
+void next_line(FILE *setup, int number, SetupLine *line, SetupAsRead *as_read) {
+    char *kept = as_read->line[number - 1];
+    kept[0] = '\0';
+    if (read_text_line(setup, SETUP_LINE_LIMIT, line->text)) {
+        std::memcpy(kept, line->text, sizeof line->text);
+    }
+    as_read->line_count = number;
+}
 
 // The value part of a line, or nullptr when the line is no longer than its label.
 const char *values_of(const SetupLine *line, int label) {
@@ -82,6 +92,29 @@ bool write_template(const char *path) {
     return close_written_file(file);
 }
 
+bool differs_from_template(const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        return false;
+    }
+    FILE *file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return true; // there, but unreadable: not ours to overwrite
+    }
+    bool differs = false;
+    for (const char *line : SETUP_TEMPLATE) {
+        for (const char *c = line; *c != '\0' && !differs; ++c) {
+            if (*c == '\n') {
+                differs = getc(file) != '\r';
+            }
+            differs = differs || getc(file) != static_cast<unsigned char>(*c);
+        }
+    }
+    differs = differs || getc(file) != EOF;
+    std::fclose(file);
+    return differs;
+}
+
 float dms_to_rad(float degrees, float minutes, float seconds) {
     const double s = degrees < 0.0F ? -1.0 : 1.0;
     return to_single(
@@ -92,9 +125,9 @@ float dms_to_rad(float degrees, float minutes, float seconds) {
 SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
     SetupLine line = {};
 
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, SETUP_LINE_START, &line, as_read);
     parse_date(&line, &rs->start_year, &rs->start_month, &rs->start_day);
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, SETUP_LINE_END, &line, as_read);
     parse_date(&line, &rs->end_year, &rs->end_month, &rs->end_day);
 
     // End date first, then the start date, whose sidereal time is kept.
@@ -109,19 +142,19 @@ SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
         return SetupStatus::period_too_long;
     }
 
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, SETUP_LINE_HEIGHT, &line, as_read);
     const char *values = values_of(&line, VALUE_LABEL);
     if (values != nullptr) {
         std::sscanf(values, "%f", &rs->aim_height);
     }
 
     SetupDms dms = {0.0F, 0.0F, 0.0F};
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, SETUP_LINE_AIM_LAT, &line, as_read);
     parse_dms(&line, &dms);
     as_read->aim_lat = dms;
     rs->aim_lat = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
 
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, SETUP_LINE_AIM_LON, &line, as_read);
     parse_dms(&line, &dms);
     as_read->aim_lon = dms;
     rs->aim_lon = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
@@ -129,14 +162,14 @@ SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
     // Stations: the first always; each further one while the look-ahead
     // line after a longitude line is long enough. Lines after the last
     // station slot are not used.
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, setup_line_station_lat(0), &line, as_read);
     int n = 0;
     for (;;) {
         parse_dms(&line, &dms);
         as_read->station_lat[n] = dms;
         rs->station_lat[n] = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
 
-        read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+        next_line(setup, setup_line_station_lat(n) + 1, &line, as_read);
         parse_dms(&line, &dms);
         as_read->station_lon[n] = dms;
         rs->station_lon[n] = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
@@ -152,6 +185,8 @@ SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
         if (std::strlen(line.text) <= static_cast<size_t>(STATION_LINE_MIN)) {
             break;
         }
+        std::memcpy(as_read->line[setup_line_station_lat(n) - 1], line.text, sizeof line.text);
+        as_read->line_count = setup_line_station_lat(n);
     }
     rs->station_count = static_cast<int16_t>(n);
     return SetupStatus::ok;

@@ -22,6 +22,34 @@ extern const char *const SETUP_TEMPLATE[SETUP_TEMPLATE_LINES];
 //   false when the file could not be created or written in full
 bool write_template(const char *path);
 
+// Lines of the setup file: characters taken in one read, the label widths
+// before the values, and the layout's line numbers (1-based).
+constexpr int SETUP_LINE_LIMIT = 79;
+constexpr int DATE_LABEL = 12;  // date values start at character 13
+constexpr int VALUE_LABEL = 29; // other values start at character 30
+constexpr int SETUP_LINE_START = 1;
+constexpr int SETUP_LINE_END = 2;
+constexpr int SETUP_LINE_HEIGHT = 3;
+constexpr int SETUP_LINE_AIM_LAT = 4;
+constexpr int SETUP_LINE_AIM_LON = 5;
+constexpr int SETUP_LINES_MAX = 5 + 2 * MAX_STATIONS;
+
+// Layout line of station i's latitude (i from 0); its longitude follows.
+constexpr int setup_line_station_lat(int i) {
+    return 6 + 2 * i;
+}
+
+// Whether a file holds something other than the template: an example setup
+// file that the user has edited in place.
+//
+// Given:
+//   path  file name
+// Returned (function value):
+//   true when path is a regular file whose bytes differ from the template as
+//   write_template writes it; false when it is absent, empty, not a regular
+//   file, or equal to the template
+bool differs_from_template(const char *path);
+
 // One position line as parsed, before its conversion to radians.
 struct SetupDms {
     float degrees;
@@ -29,9 +57,13 @@ struct SetupDms {
     float seconds;
 };
 
-// The position values of the setup file as parsed: what the report's setup
-// echo shows. Only the first station_count station elements are set.
+// The setup file as read: the text of each layout line (for the warnings)
+// and the position values as parsed (what the report's setup echo shows).
+// Only the first station_count station elements are set.
 struct SetupAsRead {
+    int line_count;                                   // layout lines read
+    char line[SETUP_LINES_MAX][SETUP_LINE_LIMIT + 1]; // "" for a line past the end
+
     SetupDms aim_lat;
     SetupDms aim_lon;
     SetupDms station_lat[MAX_STATIONS];

@@ -1,5 +1,6 @@
 #include "core/text_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -20,10 +21,25 @@ FILE *open_text_for_reading(const char *path) {
     }
     const int c = getc(file);
     if (ferror(file) != 0) {
+        const int error = errno;
         std::fclose(file);
+        errno = error;
         return nullptr;
     }
-    ungetc(c, file);
+    if (c != UTF8_BOM[0]) {
+        ungetc(c, file);
+        return file;
+    }
+    // A byte-order mark, as many editors write one, is not text: drop it.
+    // Anything else that begins with its first byte is read from the start.
+    if (getc(file) != UTF8_BOM[1] || getc(file) != UTF8_BOM[2]) {
+        if (std::fseek(file, 0, SEEK_SET) != 0) {
+            const int error = errno;
+            std::fclose(file);
+            errno = error;
+            return nullptr;
+        }
+    }
     return file;
 }
 

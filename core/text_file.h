@@ -18,13 +18,17 @@
 //   the open stream, or nullptr when the file cannot be created
 FILE *create_text_file(const char *path, char *buffer, size_t size);
 
+// The UTF-8 byte-order mark, which some editors write at the start of a file.
+constexpr int UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
+
 // Opens a file for reading and makes sure it can be read (a directory opens
 // but cannot).
 //
 // Given:
 //   path  file name
 // Returned (function value):
-//   the open stream at its start, or nullptr when it cannot be opened or read
+//   the open stream at its first line (after a UTF-8 byte-order mark, which
+//   is dropped), or nullptr with errno set when it cannot be opened or read
 FILE *open_text_for_reading(const char *path);
 
 // Reads one line.

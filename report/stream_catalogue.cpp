@@ -1,6 +1,7 @@
 #include "report/stream_catalogue.h"
 
 #include "astro/julian_day.h"
+#include "core/input_warnings.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ float catalogue_jd(const RunSetup *rs, int16_t month, int16_t day) {
 } // namespace
 
 FILE *open_stream_catalogue() {
-    FILE *catalogue = open_catalogue("trelox.dat");
+    FILE *catalogue = open_catalogue(CATALOGUE_NAME);
     if (catalogue == nullptr) {
+        warn_no_catalogue(CATALOGUE_NAME, TRELOX_DATA_DIR "/" CATALOGUE_NAME, "trelox", stderr);
         std::fputs("\n\nStream info in TRELOX.DAT has disappeared!", stdout);
     }
     return catalogue;

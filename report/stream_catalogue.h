@@ -6,12 +6,15 @@
 #include "core/catalogue_file.h"
 #include "core/run_setup.h"
 
+// The stream catalogue's file name, in the current directory.
+#define CATALOGUE_NAME "trelox.dat"
+
 // Opens the stream catalogue "trelox.dat" of the current directory and
 // skips its two header lines.
 //
 // Returned (function value):
-//   the open catalogue, or nullptr after writing the fatal-stop message to
-//   standard output
+//   the open catalogue, or nullptr after writing where it was looked for to
+//   standard error and the fatal-stop message to standard output
 FILE *open_stream_catalogue();
 
 // Whether a stream is active during the observing period.

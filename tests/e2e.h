@@ -9,6 +9,7 @@
 struct RunResult {
     int status;          // exit status; -1 when killed (time limit or signal)
     std::string console; // standard output
+    std::string errors;  // standard error
 };
 
 // Fresh empty directory under the system's temporary directory.

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Runs two trelox binaries on the same inputs and reports every difference.
 
-Usage: compare_binaries.py OLD NEW [CORPUS_DIR ...]
+Usage: compare_binaries.py [--ignore-stderr] OLD NEW [CORPUS_DIR ...]
 
 Each file of a corpus directory is a whole-run input as the fuzz target
 fuzz_plan takes it: the setup file, a 0xFF byte, the stream catalogue (no
 catalogue file when there is no 0xFF). Besides the corpus, both binaries run
 without an argument (the template) and on a ten-year four-station plan with
 the shipped catalogue. Compared: exit status, standard output, standard error,
-and the bytes of trelox.out and trelox.frm. Work happens in temporary
+and the bytes of trelox.out and trelox.frm (standard error not with
+--ignore-stderr: warnings that only the newer binary writes). Work happens in temporary
 directories, removed at the end. Exit status 0 when nothing differs.
 """
 import os
@@ -60,13 +61,16 @@ def run_one(binary, setup, catalogue, with_argument):
 
 
 def main():
-    if len(sys.argv) < 3:
+    argv = sys.argv[1:]
+    ignore_stderr = "--ignore-stderr" in argv
+    argv = [a for a in argv if a != "--ignore-stderr"]
+    if len(argv) < 2:
         print(__doc__)
         return 2
-    old, new = sys.argv[1], sys.argv[2]
+    old, new = argv[0], argv[1]
     cases = [("template", None, None, False),
              ("ten-year plan", TEN_YEARS, open(SHIPPED, "rb").read(), True)]
-    for corpus in sys.argv[3:]:
+    for corpus in argv[2:]:
         for name in sorted(os.listdir(corpus)):
             data = open(os.path.join(corpus, name), "rb").read()
             if b"\xff" in data:
@@ -79,7 +83,8 @@ def main():
     for name, setup, catalogue, with_argument in cases:
         a = run_one(old, setup, catalogue, with_argument)
         b = run_one(new, setup, catalogue, with_argument)
-        diffs = [w for w, x, y in zip(what, a, b) if x != y]
+        diffs = [w for w, x, y in zip(what, a, b)
+                 if x != y and not (ignore_stderr and w == "stderr")]
         if diffs:
             differ += 1
             print(f"DIFFERS {name}: {', '.join(diffs)}")
