@@ -56,6 +56,10 @@ void line_clear(TextLine *line) {
 
 namespace {
 
+// Magnitude from which a double may not round to a whole number that a
+// long long holds exactly: 2^53 (every double at or above it is whole).
+constexpr double WHOLE_CELL_LIMIT = 9007199254740992.0;
+
 // Appends n characters, as many as fit.
 void line_append_chars(TextLine *line, const char *chars, size_t n) {
     const size_t room = static_cast<size_t>(TEXT_LINE_MAX - 1 - line->length);
@@ -87,19 +91,36 @@ void line_append(TextLine *line, const char *text) {
 }
 
 void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
-    // std::to_chars with a precision prints what printf's "%.Pf" prints.
     char digits[400];
-    const std::to_chars_result r =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
-    if (r.ec != std::errc()) {
-        char format[32];
-        std::snprintf(format, sizeof format, zero_pad ? "%%0%d.%df" : "%%%d.%df", width, precision);
-        char text[TEXT_LINE_MAX];
-        std::snprintf(text, sizeof text, format, value);
-        line_append(line, text);
-        return;
+    int length = 0;
+    if (precision == 0 && std::fabs(value) < WHOLE_CELL_LIMIT) {
+        // "%.0f" rounds the exact value to the nearest whole number, ties to
+        // even, as nearbyint does in the default rounding mode; it keeps the
+        // sign of a negative value that rounds to zero ("-0"). Below 2^53 the
+        // rounded value is a long long exactly.
+        const double whole = std::nearbyint(value);
+        char *start = digits;
+        if (std::signbit(whole)) {
+            *start++ = '-';
+        }
+        const std::to_chars_result r =
+            std::to_chars(start, digits + sizeof digits, static_cast<long long>(std::fabs(whole)));
+        length = static_cast<int>(r.ptr - digits);
+    } else {
+        // std::to_chars with a precision prints what printf's "%.Pf" prints.
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value,
+                                                     std::chars_format::fixed, precision);
+        if (r.ec != std::errc()) {
+            char format[32];
+            std::snprintf(format, sizeof format, zero_pad ? "%%0%d.%df" : "%%%d.%df", width,
+                          precision);
+            char text[TEXT_LINE_MAX];
+            std::snprintf(text, sizeof text, format, value);
+            line_append(line, text);
+            return;
+        }
+        length = static_cast<int>(r.ptr - digits);
     }
-    const int length = static_cast<int>(r.ptr - digits);
     const int pad = width > length ? width - length : 0;
     // printf pads infinities and NaNs with blanks even under the 0 flag.
     if (zero_pad && std::isfinite(value)) {
