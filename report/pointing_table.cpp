@@ -5,10 +5,33 @@
 #include "astro/horizon_to_equator.h"
 #include "core/text_file.h"
 
+namespace {
+
+// Hours from which whole days come off through fmod: 2^24 h.
+constexpr double EXACT_DAYS_OFF_LIMIT = 16777216.0;
+
+} // namespace
+
 void split_degrees(float value, float *whole, float *minutes) {
     const double s = value < 0.0F ? -1.0 : 1.0;
     *whole = to_single(std::floor(s * value) * s);
     *minutes = to_single((s * value - *whole * s) * MINUTES_PER_HOUR);
+}
+
+double hours_past_whole_days(double hours) {
+    if (hours >= EXACT_DAYS_OFF_LIMIT) {
+        return std::fmod(hours, HOURS_PER_DAY);
+    }
+    // The quotient is within one of the whole days; the product and the
+    // difference are exact (a float hour is a multiple of 2^-19 here).
+    const double days = std::floor(hours / HOURS_PER_DAY);
+    double rest = hours - days * HOURS_PER_DAY;
+    if (rest < 0.0) {
+        rest += HOURS_PER_DAY;
+    } else if (rest >= HOURS_PER_DAY) {
+        rest -= HOURS_PER_DAY;
+    }
+    return rest;
 }
 
 void split_hours(float value, float *whole, float *minutes) {
@@ -16,7 +39,7 @@ void split_hours(float value, float *whole, float *minutes) {
     // Whole days off in one exact step: below 2^27 h every subtraction of 24
     // is exact, so this is the float that repeated subtraction reaches.
     if (x >= HOURS_PER_DAY) {
-        x = to_single(std::fmod(static_cast<double>(x), HOURS_PER_DAY));
+        x = to_single(hours_past_whole_days(static_cast<double>(x)));
     }
     if (x < 0.0F) {
         // The rest in (-24, 0] is exact; adding the last 24 is the one rounding.
@@ -94,7 +117,7 @@ void format_pointing_row(float h, double zero_row_jd, int n, const float ra_base
         line_append_fixed(row, ra_whole, 5, 0, false);
         line_append(row, " ");
         line_append_fixed(row, ra_minutes, 2, 0, true);
-        line_append(row, dec_cell[j].text);
+        line_append_chars(row, dec_cell[j].text, static_cast<size_t>(dec_cell[j].length));
     }
 }
 

@@ -59,6 +59,17 @@ void format_pointing_row(float h, double zero_row_jd, int n, const float ra_base
 //   minutes  float  minutes of the absolute value, in [0, 60)
 void split_degrees(float value, float *whole, float *minutes);
 
+// Hours past the last whole day, as fmod(hours, 24) gives them.
+//
+// Given:
+//   hours   double  hours, a float's value, at least 24
+// Returned (function value):
+//   double  the exact rest of hours after whole days, in [0, 24)
+//
+// Method: whole days from the rounded quotient, one correction step; fmod
+// itself from 2^24 h on.
+double hours_past_whole_days(double hours);
+
 // Whole hours and minutes of a time, reduced into [0, 24), without carry.
 //
 // Given:
