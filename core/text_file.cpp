@@ -60,6 +60,11 @@ namespace {
 // long long holds exactly: 2^53 (every double at or above it is whole).
 constexpr double WHOLE_CELL_LIMIT = 9007199254740992.0;
 
+// Padding of a cell copied as one run of this many characters when it fits.
+constexpr int FILL_RUN = 24;
+constexpr char BLANKS[FILL_RUN + 1] = "                        ";
+constexpr char ZEROS[FILL_RUN + 1] = "000000000000000000000000";
+
 // Appends n copies of one character, as many as fit.
 void line_append_repeated(TextLine *line, char c, int n) {
     const int room = TEXT_LINE_MAX - 1 - line->length;
@@ -104,7 +109,10 @@ void line_append_cell(TextLine *line, const char *digits, int length, int width,
 // into the line after the padding.
 void line_append_whole(TextLine *line, double whole, int width, bool zero_pad) {
     const bool negative = std::signbit(whole);
-    const unsigned long long magnitude = static_cast<unsigned long long>(std::fabs(whole));
+    // Below 2^53 the magnitude converts exactly, through the signed type
+    // that the processor converts to directly.
+    const unsigned long long magnitude =
+        static_cast<unsigned long long>(static_cast<long long>(std::fabs(whole)));
     int count = 1;
     for (unsigned long long rest = magnitude; rest >= 10; rest /= 10) {
         ++count;
@@ -123,18 +131,20 @@ void line_append_whole(TextLine *line, double whole, int width, bool zero_pad) {
         return;
     }
     char *out = line->text + line->length;
-    if (!zero_pad) {
-        for (int k = 0; k < pad; ++k) {
-            *out++ = ' ';
-        }
-    }
-    if (negative) {
+    if (negative && zero_pad) {
         *out++ = '-';
     }
-    if (zero_pad) {
-        for (int k = 0; k < pad; ++k) {
-            *out++ = '0';
-        }
+    // The padding as one copy of a whole run: what it puts past the padding
+    // is overwritten by the digits or lies beyond the line's end.
+    if (pad <= FILL_RUN && line->length + FILL_RUN + length < TEXT_LINE_MAX) {
+        std::memcpy(out, zero_pad ? ZEROS : BLANKS, FILL_RUN);
+        out += pad;
+    } else {
+        std::memset(out, zero_pad ? '0' : ' ', static_cast<size_t>(pad));
+        out += pad;
+    }
+    if (negative && !zero_pad) {
+        *out++ = '-';
     }
     std::to_chars(out, out + count, magnitude);
     out += count;
@@ -142,27 +152,12 @@ void line_append_whole(TextLine *line, double whole, int width, bool zero_pad) {
     line->length = static_cast<int>(out - line->text);
 }
 
-} // namespace
-
-void line_append_chars(TextLine *line, const char *chars, size_t n) {
-    const size_t room = static_cast<size_t>(TEXT_LINE_MAX - 1 - line->length);
-    if (n > room) {
-        n = room;
-    }
-    std::memcpy(line->text + line->length, chars, n);
-    line->length += static_cast<int>(n);
-    line->text[line->length] = '\0';
-}
-
-void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
-    if (precision == 0 && std::fabs(value) < WHOLE_CELL_LIMIT) {
-        // "%.0f" rounds the exact value to the nearest whole number, ties to
-        // even, as nearbyint does in the default rounding mode; it keeps the
-        // sign of a negative value that rounds to zero ("-0").
-        line_append_whole(line, std::nearbyint(value), width, zero_pad);
-        return;
-    }
-    // std::to_chars with a precision prints what printf's "%.Pf" prints.
+// Appends a real as printf's "%W.Pf" prints it, through std::to_chars with a
+// precision, which prints the same digits (arguments as line_append_fixed).
+// Kept out of line: its buffer for any double would otherwise make every
+// whole-number cell set up a large stack frame.
+__attribute__((noinline)) void line_append_real(TextLine *line, double value, int width,
+                                                int precision, bool zero_pad) {
     char digits[400];
     const std::to_chars_result r =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
@@ -177,6 +172,19 @@ void line_append_fixed(TextLine *line, double value, int width, int precision, b
     // printf pads infinities and NaNs with blanks even under the 0 flag.
     line_append_cell(line, digits, static_cast<int>(r.ptr - digits), width,
                      zero_pad && std::isfinite(value));
+}
+
+} // namespace
+
+void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
+    if (precision == 0 && std::fabs(value) < WHOLE_CELL_LIMIT) {
+        // "%.0f" rounds the exact value to the nearest whole number, ties to
+        // even, as nearbyint does in the default rounding mode; it keeps the
+        // sign of a negative value that rounds to zero ("-0").
+        line_append_whole(line, std::nearbyint(value), width, zero_pad);
+    } else {
+        line_append_real(line, value, width, precision, zero_pad);
+    }
 }
 
 void write_line(FILE *file, const TextLine *line) {

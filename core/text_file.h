@@ -55,8 +55,16 @@ struct TextLine {
 void line_clear(TextLine *line);
 
 // Appends n characters of text, as many as fit (a "\n" becomes CR LF when
-// the line is written).
-void line_append_chars(TextLine *line, const char *chars, size_t n);
+// the line is written). Inline, so that a short literal is copied in place.
+inline void line_append_chars(TextLine *line, const char *chars, size_t n) {
+    const size_t room = static_cast<size_t>(TEXT_LINE_MAX - 1 - line->length);
+    if (n > room) {
+        n = room;
+    }
+    std::memcpy(line->text + line->length, chars, n);
+    line->length += static_cast<int>(n);
+    line->text[line->length] = '\0';
+}
 
 // Appends text (its "\n" become CR LF when the line is written). Inline, so
 // that the length of a literal is known when compiling.

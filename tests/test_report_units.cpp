@@ -116,6 +116,8 @@ TEST(SplitHours, ReducedWithoutCarry) {
     EXPECT_EQ(split_hours_text(50.5F), "    2 30");
     EXPECT_EQ(split_hours_text(-25.5F), "   22 30");
     EXPECT_EQ(split_hours_text(-19.912125F + 17 * 1.0027379093F), "   21 08");
+    EXPECT_EQ(split_hours_text(-0.0F), "   -0 00"); // floor keeps the sign of -0
+    EXPECT_EQ(split_hours_text(0.0F), "    0 00");
 }
 
 TEST(SplitHours, MatchesRepeatedSubtraction) {
