@@ -72,16 +72,14 @@ void line_clear(TextLine *line) {
 
 namespace {
 
-// Appends n characters, as many as fit.
-void line_append_chars(TextLine *line, const char *chars, size_t n) {
-    const size_t room = static_cast<size_t>(TEXT_LINE_MAX - 1 - line->length);
-    if (n > room) {
-        n = room;
-    }
-    std::memcpy(line->text + line->length, chars, n);
-    line->length += static_cast<int>(n);
-    line->text[line->length] = '\0';
-}
+// Magnitude from which a double may not round to a whole number that a
+// long long holds exactly: 2^53 (every double at or above it is whole).
+constexpr double WHOLE_CELL_LIMIT = 9007199254740992.0;
+
+// Padding of a cell copied as one run of this many characters when it fits.
+constexpr int FILL_RUN = 24;
+constexpr char BLANKS[FILL_RUN + 1] = "                        ";
+constexpr char ZEROS[FILL_RUN + 1] = "000000000000000000000000";
 
 // Appends n copies of one character, as many as fit.
 void line_append_repeated(TextLine *line, char c, int n) {
@@ -96,14 +94,86 @@ void line_append_repeated(TextLine *line, char c, int n) {
     line->text[line->length] = '\0';
 }
 
-} // namespace
-
-void line_append(TextLine *line, const char *text) {
-    line_append_chars(line, text, std::strlen(text));
+// Appends a number's text right-aligned in at least width characters.
+//
+// Given:
+//   digits    the number's text, a leading '-' for a negative number
+//   length    characters of digits
+//   width     characters at least
+//   zero_pad  pad with zeros after the sign instead of blanks before it
+// Returned:
+//   line      the cell appended, as many characters as fit
+void line_append_cell(TextLine *line, const char *digits, int length, int width, bool zero_pad) {
+    const int pad = width > length ? width - length : 0;
+    const int sign = zero_pad && digits[0] == '-' ? 1 : 0;
+    line_append_chars(line, digits, static_cast<size_t>(sign));
+    line_append_repeated(line, zero_pad ? '0' : ' ', pad);
+    line_append_chars(line, digits + sign, static_cast<size_t>(length - sign));
 }
 
-void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
-    // std::to_chars with a precision prints what printf's "%.Pf" prints.
+// Appends a whole number right-aligned in at least width characters.
+//
+// Given:
+//   whole     double, a whole number of magnitude below 2^53, either zero
+//   width     characters at least
+//   zero_pad  pad with zeros after the sign instead of blanks before it
+// Returned:
+//   line      the cell appended, as many characters as fit
+//
+// Method: the sign from the sign bit (so -0 prints "-0"), the magnitude as
+// an integer, its decimal digits counted first so that it goes straight
+// into the line after the padding.
+void line_append_whole(TextLine *line, double whole, int width, bool zero_pad) {
+    const bool negative = std::signbit(whole);
+    // Below 2^53 the magnitude converts exactly, through the signed type
+    // that the processor converts to directly.
+    const unsigned long long magnitude =
+        static_cast<unsigned long long>(static_cast<long long>(std::fabs(whole)));
+    int count = 1;
+    for (unsigned long long rest = magnitude; rest >= 10; rest /= 10) {
+        ++count;
+    }
+    const int length = count + (negative ? 1 : 0);
+    const int pad = width > length ? width - length : 0;
+    if (line->length + pad + length >= TEXT_LINE_MAX) {
+        // Near the end of the line: cut where it is full.
+        char digits[24];
+        char *start = digits;
+        if (negative) {
+            *start++ = '-';
+        }
+        std::to_chars(start, digits + sizeof digits, magnitude);
+        line_append_cell(line, digits, length, width, zero_pad);
+        return;
+    }
+    char *out = line->text + line->length;
+    if (negative && zero_pad) {
+        *out++ = '-';
+    }
+    // The padding as one copy of a whole run: what it puts past the padding
+    // is overwritten by the digits or lies beyond the line's end.
+    if (pad <= FILL_RUN && line->length + FILL_RUN + length < TEXT_LINE_MAX) {
+        std::memcpy(out, zero_pad ? ZEROS : BLANKS, FILL_RUN);
+        out += pad;
+    } else {
+        std::memset(out, zero_pad ? '0' : ' ', static_cast<size_t>(pad));
+        out += pad;
+    }
+    if (negative && !zero_pad) {
+        *out++ = '-';
+    }
+    std::to_chars(out, out + count, magnitude);
+    out += count;
+    *out = '\0';
+    line->length = static_cast<int>(out - line->text);
+}
+
+// Appends a real as printf's "%W.Pf" prints it, through std::to_chars with a
+// precision, which prints the same digits (arguments as line_append_fixed).
+// Kept out of line: its buffer for any double would otherwise make every
+// whole-number cell set up a large stack frame.
+__attribute__((noinline)) void line_append_real(TextLine *line, double value, int width,
+                                                int precision, bool zero_pad) {
     char digits[400];
     const std::to_chars_result r =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
@@ -115,35 +185,44 @@ void line_append_fixed(TextLine *line, double value, int width, int precision, b
         line_append(line, text);
         return;
     }
-    const int length = static_cast<int>(r.ptr - digits);
-    const int pad = width > length ? width - length : 0;
     // printf pads infinities and NaNs with blanks even under the 0 flag.
-    if (zero_pad && std::isfinite(value)) {
-        const int sign = digits[0] == '-' ? 1 : 0;
-        line_append_chars(line, digits, static_cast<size_t>(sign));
-        line_append_repeated(line, '0', pad);
-        line_append_chars(line, digits + sign, static_cast<size_t>(length - sign));
+    line_append_cell(line, digits, static_cast<int>(r.ptr - digits), width,
+                     zero_pad && std::isfinite(value));
+}
+
+} // namespace
+
+void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
+    if (precision == 0 && std::fabs(value) < WHOLE_CELL_LIMIT) {
+        // "%.0f" rounds the exact value to the nearest whole number, ties to
+        // even, as nearbyint does in the default rounding mode; it keeps the
+        // sign of a negative value that rounds to zero ("-0").
+        line_append_whole(line, std::nearbyint(value), width, zero_pad);
     } else {
-        line_append_repeated(line, ' ', pad);
-        line_append_chars(line, digits, static_cast<size_t>(length));
+        line_append_real(line, value, width, precision, zero_pad);
     }
 }
 
 void write_line(FILE *file, const TextLine *line) {
-    // Write the runs between line feeds, each line feed as CR LF.
+    // The line with every line feed as CR LF, out in one write.
+    char text[2 * TEXT_LINE_MAX];
+    char *out = text;
     const char *run = line->text;
     const char *end = line->text + line->length;
     while (run < end) {
         const char *lf =
             static_cast<const char *>(std::memchr(run, '\n', static_cast<size_t>(end - run)));
+        const char *stop = lf == nullptr ? end : lf;
+        std::memcpy(out, run, static_cast<size_t>(stop - run));
+        out += stop - run;
         if (lf == nullptr) {
-            std::fwrite(run, 1, static_cast<size_t>(end - run), file);
             break;
         }
-        std::fwrite(run, 1, static_cast<size_t>(lf - run), file);
-        std::fwrite("\r\n", 1, 2, file);
+        *out++ = '\r';
+        *out++ = '\n';
         run = lf + 1;
     }
+    std::fwrite(text, 1, static_cast<size_t>(out - text), file);
 }
 
 void write_text(FILE *file, const char *format, ...) {

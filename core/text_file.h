@@ -2,6 +2,7 @@
 #define TRELOX_CORE_TEXT_FILE_H
 
 #include <cstdio>
+#include <cstring>
 
 // Text files of trelox: every line end is written as CR LF, and on reading
 // every carriage return is dropped, so a line read ends in one line feed.
@@ -57,8 +58,23 @@ struct TextLine {
 // Empties a line.
 void line_clear(TextLine *line);
 
-// Appends text (its "\n" become CR LF when the line is written).
-void line_append(TextLine *line, const char *text);
+// Appends n characters of text, as many as fit (a "\n" becomes CR LF when
+// the line is written). Inline, so that a short literal is copied in place.
+inline void line_append_chars(TextLine *line, const char *chars, size_t n) {
+    const size_t room = static_cast<size_t>(TEXT_LINE_MAX - 1 - line->length);
+    if (n > room) {
+        n = room;
+    }
+    std::memcpy(line->text + line->length, chars, n);
+    line->length += static_cast<int>(n);
+    line->text[line->length] = '\0';
+}
+
+// Appends text (its "\n" become CR LF when the line is written). Inline, so
+// that the length of a literal is known when compiling.
+inline void line_append(TextLine *line, const char *text) {
+    line_append_chars(line, text, std::strlen(text));
+}
 
 // Appends a real exactly as printf's "%W.Pf" (or "%0W.Pf" with zero_pad)
 // prints it: fixed point, P decimals, right-aligned in at least W characters.
