@@ -67,8 +67,10 @@ bool file_exists(const std::string &path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
-                     int seconds_limit) {
+namespace {
+
+RunResult run_program(const char *binary, const std::string &dir,
+                      const std::vector<std::string> &args, int seconds_limit, bool with_errors) {
     int pipe_fd[2];
     if (pipe(pipe_fd) != 0) {
         throw std::runtime_error("pipe failed");
@@ -76,6 +78,9 @@ RunResult run_trelox(const std::string &dir, const std::vector<std::string> &arg
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipe_fd[1], 1);
+        if (with_errors) {
+            dup2(pipe_fd[1], 2);
+        }
         close(pipe_fd[0]);
         close(pipe_fd[1]);
         if (chdir(dir.c_str()) != 0) {
@@ -83,12 +88,12 @@ RunResult run_trelox(const std::string &dir, const std::vector<std::string> &arg
         }
         alarm(static_cast<unsigned>(seconds_limit));
         std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(TRELOX_BINARY));
+        argv.push_back(const_cast<char *>(binary));
         for (const std::string &a : args) {
             argv.push_back(const_cast<char *>(a.c_str()));
         }
         argv.push_back(nullptr);
-        execv(TRELOX_BINARY, argv.data());
+        execv(binary, argv.data());
         _exit(127);
     }
     close(pipe_fd[1]);
@@ -105,6 +110,18 @@ RunResult run_trelox(const std::string &dir, const std::vector<std::string> &arg
         result.status = WEXITSTATUS(status);
     }
     return result;
+}
+
+} // namespace
+
+RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
+                     int seconds_limit) {
+    return run_program(TRELOX_BINARY, dir, args, seconds_limit, false);
+}
+
+RunResult run_binary(const std::string &binary, const std::string &dir,
+                     const std::vector<std::string> &args, int seconds_limit) {
+    return run_program(binary.c_str(), dir, args, seconds_limit, true);
 }
 
 bool starts_with(const std::string &s, const std::string &prefix) {
