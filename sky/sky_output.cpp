@@ -224,7 +224,7 @@ void write_text_stream_best(FILE *text, const SkyModel *model, const PairBest *b
         pair_stations(model->station_count, p, &a, &b);
         std::fprintf(text, "  best %d-%d:", a + 1, b + 1);
         if (best[p].count == 0) {
-            std::fprintf(text, " no dark row with the radiant up");
+            std::fprintf(text, " no dark row with the radiant up and no R");
         }
         for (int k = 0; k < best[p].count; ++k) {
             char t[24];
