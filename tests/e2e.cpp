@@ -68,8 +68,12 @@ bool file_exists(const std::string &path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
-                     int seconds_limit) {
+namespace {
+
+// Runs binary in dir; with merge_errors, standard error is appended to the
+// console text as well (for programs whose tests look at both at once).
+RunResult run_program(const char *binary, const std::string &dir,
+                      const std::vector<std::string> &args, int seconds_limit, bool merge_errors) {
     int pipe_fd[2];
     int error_fd[2];
     if (pipe(pipe_fd) != 0 || pipe(error_fd) != 0) {
@@ -88,12 +92,12 @@ RunResult run_trelox(const std::string &dir, const std::vector<std::string> &arg
         }
         alarm(static_cast<unsigned>(seconds_limit));
         std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(TRELOX_BINARY));
+        argv.push_back(const_cast<char *>(binary));
         for (const std::string &a : args) {
             argv.push_back(const_cast<char *>(a.c_str()));
         }
         argv.push_back(nullptr);
-        execv(TRELOX_BINARY, argv.data());
+        execv(binary, argv.data());
         _exit(127);
     }
     close(pipe_fd[1]);
@@ -124,7 +128,22 @@ RunResult run_trelox(const std::string &dir, const std::vector<std::string> &arg
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     }
+    if (merge_errors) {
+        result.console += result.errors;
+    }
     return result;
+}
+
+} // namespace
+
+RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
+                     int seconds_limit) {
+    return run_program(TRELOX_BINARY, dir, args, seconds_limit, false);
+}
+
+RunResult run_binary(const std::string &binary, const std::string &dir,
+                     const std::vector<std::string> &args, int seconds_limit) {
+    return run_program(binary.c_str(), dir, args, seconds_limit, true);
 }
 
 bool starts_with(const std::string &s, const std::string &prefix) {

@@ -27,6 +27,11 @@ bool file_exists(const std::string &path);
 RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
                      int seconds_limit = 20);
 
+// Runs any program in dir, standard output and then standard error in
+// console, standard error also in errors; killed after seconds_limit seconds.
+RunResult run_binary(const std::string &binary, const std::string &dir,
+                     const std::vector<std::string> &args, int seconds_limit = 20);
+
 bool starts_with(const std::string &s, const std::string &prefix);
 bool ends_with(const std::string &s, const std::string &suffix);
 // Occurrences of what in s, overlapping ones included.

@@ -2,7 +2,7 @@
 # Installs what the build needs and the machine lacks, from Debian's packages.
 # Quick when everything is there: it only looks.
 #
-#   tools/deps.sh          what the programs need
+#   tools/deps.sh          what the programs need (trelox-sky: ERFA, GeographicLib, CLI11)
 #   tools/deps.sh test     also what the tests need
 #   tools/deps.sh ci       also clang with sanitizers and libFuzzer
 set -euo pipefail
@@ -15,6 +15,10 @@ have_file() { compgen -G "$1" >/dev/null; }
 have_cmd cmake || need+=(cmake)
 have_cmd g++ || need+=(g++)
 have_cmd make || need+=(make)
+# trelox-sky: ERFA, GeographicLib and CLI11.
+have_file /usr/include/erfa.h || need+=(liberfa-dev)
+have_file /usr/include/GeographicLib/Geodesic.hpp || need+=(libgeographiclib-dev)
+have_file /usr/include/CLI/CLI.hpp || need+=(libcli11-dev)
 if [ "$level" = test ] || [ "$level" = ci ]; then
   have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
   have_cmd groff || need+=(groff-base)
