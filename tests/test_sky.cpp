@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double MJD_ZERO = 2400000.5;
 
 // A campaign of stations at the given places (height 0) around an aiming point.
 SkyModel make_model(double aim_lat, double aim_lon, double aim_height_km, int station_count,
