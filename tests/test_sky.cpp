@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // A campaign of stations at the given places (height 0) around an aiming point.
 SkyModel make_model(double aim_lat, double aim_lon, double aim_height_km, int station_count,
                     const double (*stations)[2], bool refraction) {
