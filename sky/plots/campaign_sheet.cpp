@@ -29,6 +29,7 @@ void font(cairo_t *cr, double size, int bold) {
 void draw_rose(cairo_t *cr, double cx, double cy, double r, double azimuth_deg) {
     plot_set_rgb(cr, PLOT_TEXT);
     cairo_set_line_width(cr, 1.2);
+    cairo_new_path(cr); // no line from where the last text ended
     cairo_arc(cr, cx, cy, r, 0.0, 2.0 * M_PI);
     cairo_stroke(cr);
     for (int k = 0; k < 12; ++k) {

@@ -290,7 +290,7 @@ void draw_pair_lines(const StreamChart *chart, cairo_t *cr, const ChartFrame *f,
         // Hollow stretches: a white core inside the line.
         hollow_path(chart, cr, f, p, step);
         plot_set_rgb(cr, PLOT_WHITE);
-        cairo_set_line_width(cr, 1.0 * s);
+        cairo_set_line_width(cr, 1.3 * s);
         cairo_stroke(cr);
         if (!marked) {
             continue;

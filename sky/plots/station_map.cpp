@@ -10,11 +10,11 @@
 namespace {
 
 constexpr double METRES_PER_KM = 1000.0;
-constexpr double COORD_DEG_QUANTUM = 1e-7; // ~1 cm: the precision written for lon and lat
-constexpr double HEIGHT_M_QUANTUM = 0.01;  // precision written for heights, m
-constexpr double BRACKET_START_M = 1000.0; // first half-width of the bisection bracket
-constexpr int BRACKET_DOUBLINGS = 20;      // bracket grows to about 1000 km at most
-constexpr double BISECTION_TOL_M = 1e-3;   // bisection stops when the bracket is this narrow
+constexpr double COORD_STEPS_PER_DEG = 1e7;  // lon and lat written to 1e-7 deg (~1 cm)
+constexpr double HEIGHT_STEPS_PER_M = 100.0; // heights written to 0.01 m
+constexpr double BRACKET_START_M = 1000.0;   // first half-width of the bisection bracket
+constexpr int BRACKET_DOUBLINGS = 20;        // bracket grows to about 1000 km at most
+constexpr double BISECTION_TOL_M = 1e-3;     // bisection stops when the bracket is this narrow
 constexpr int BISECTION_MAX = 80;
 constexpr double GROUND_MARGIN_M = 1.0; // a ray this far below the ground counts as blocked
 
@@ -114,14 +114,15 @@ double near_lon(double lon, double ref) {
     return lon;
 }
 
-double quantize(double v, double q) {
-    return std::round(v / q) * q;
+// A value rounded to whole steps; divided last, so the decimal prints short.
+double quantize(double v, double steps_per_unit) {
+    return std::round(v * steps_per_unit) / steps_per_unit;
 }
 
 nlohmann::json position(double lon_deg, double lat_deg, double height_m) {
-    return nlohmann::json::array({quantize(lon_deg, COORD_DEG_QUANTUM),
-                                  quantize(lat_deg, COORD_DEG_QUANTUM),
-                                  quantize(height_m, HEIGHT_M_QUANTUM)});
+    return nlohmann::json::array({quantize(lon_deg, COORD_STEPS_PER_DEG),
+                                  quantize(lat_deg, COORD_STEPS_PER_DEG),
+                                  quantize(height_m, HEIGHT_STEPS_PER_M)});
 }
 
 nlohmann::json site_position(const MapSite *site) {
