@@ -15,13 +15,18 @@ have_file() { compgen -G "$1" >/dev/null; }
 have_cmd cmake || need+=(cmake)
 have_cmd g++ || need+=(g++)
 have_cmd make || need+=(make)
-# trelox-sky: ERFA, GeographicLib and CLI11.
+# trelox-sky: ERFA, GeographicLib and CLI11; its pictures: cairo and nlohmann-json.
 have_file /usr/include/erfa.h || need+=(liberfa-dev)
 have_file /usr/include/GeographicLib/Geodesic.hpp || need+=(libgeographiclib-dev)
 have_file /usr/include/CLI/CLI.hpp || need+=(libcli11-dev)
+have_cmd pkg-config || need+=(pkg-config)
+have_file /usr/include/cairo/cairo.h || need+=(libcairo2-dev)
+have_file /usr/include/nlohmann/json.hpp || need+=(nlohmann-json3-dev)
 if [ "$level" = test ] || [ "$level" = ci ]; then
   have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
   have_cmd groff || need+=(groff-base)
+  have_cmd xmllint || need+=(libxml2-utils)
+  have_cmd pdfinfo || need+=(poppler-utils)
 fi
 if [ "$level" = ci ]; then
   have_cmd clang++ || need+=(clang)
