@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "app/text_file.h"
 #include "astro/horizon_to_equator.h"
 #include "astro/julian_day.h"
 #include "astro/vec3.h"
+#include "core/text_file.h"
 #include "report/pointing_table.h"
 #include "report/trail_angles.h"
 
@@ -66,8 +66,10 @@ void BM_pointing_row(benchmark::State &state) {
     }
     float h = 17.0F;
     for (auto _ : state) {
+        TextLine head;
+        format_row_head(h, 2450386.5, &head);
         TextLine row;
-        format_pointing_row(h, 2450386.5, 4, ra_base, dec_cell, &row);
+        format_pointing_row(h, &head, 4, ra_base, dec_cell, &row);
         benchmark::DoNotOptimize(row.length);
         h = h < 30.0F ? h + 1.0F : 17.0F;
     }

@@ -141,8 +141,21 @@ int main(int argc, char **argv) {
     double median_seconds[5] = {};
     long peak_kib[5] = {};
     int index = 0;
-    char dir_pattern[] = "/tmp/trelox-bench-XXXXXX";
-    const std::string dir = mkdtemp(dir_pattern);
+    const char *tmp = std::getenv("TMPDIR");
+    std::string dir_pattern =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/trelox-bench-XXXXXX";
+    if (mkdtemp(dir_pattern.data()) == nullptr) {
+        std::perror("plan_bench: mkdtemp");
+        return 1;
+    }
+    const std::string dir = dir_pattern;
+    // The working files and their directory go when the benchmark ends, also after a failure.
+    const auto remove_work_dir = [&dir]() {
+        for (const char *name : {"/setup.frm", "/trelox.dat", "/trelox.out", "/floor.out"}) {
+            unlink((dir + name).c_str());
+        }
+        rmdir(dir.c_str());
+    };
     std::printf("%-44s %9s %11s %9s %9s %9s\n", "case", "median s", "report B", "MB/s", "peak KiB",
                 "x floor");
     std::fflush(stdout);
@@ -156,6 +169,7 @@ int main(int argc, char **argv) {
             const Sample s = run_once(binary, dir);
             if (s.status != 0) {
                 std::fprintf(stderr, "%s: trelox ended with status %d\n", c.name, s.status);
+                remove_work_dir();
                 return 1;
             }
             times.push_back(s.seconds);
@@ -185,10 +199,6 @@ int main(int argc, char **argv) {
                 "against none\n",
                 100.0 * (peak_kib[2] - peak_kib[0]) / peak_kib[0],
                 100.0 * (peak_kib[4] - peak_kib[3]) / peak_kib[3]);
-    unlink((dir + "/setup.frm").c_str());
-    unlink((dir + "/trelox.dat").c_str());
-    unlink((dir + "/trelox.out").c_str());
-    unlink((dir + "/floor.out").c_str());
-    rmdir(dir.c_str());
+    remove_work_dir();
     return 0;
 }

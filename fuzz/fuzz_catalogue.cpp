@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/text_file.h"
 #include "astro/julian_day.h"
+#include "core/text_file.h"
 #include "report/stream_catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -13,6 +13,18 @@
 
 namespace {
 
+// The private working directory, removed when the fuzzer ends.
+char work_dir[4096];
+
+void remove_work_dir() {
+    unlink("setup.frm");
+    unlink("trelox.dat");
+    unlink("trelox.out");
+    if (chdir("/") == 0) {
+        rmdir(work_dir);
+    }
+}
+
 void write_bytes(const char *name, const uint8_t *data, size_t size) {
     FILE *file = std::fopen(name, "wb");
     if (file != nullptr) {
@@ -24,10 +36,13 @@ void write_bytes(const char *name, const uint8_t *data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char dir[] = "/tmp/trelox-fuzz-XXXXXX";
-    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::snprintf(work_dir, sizeof work_dir, "%s/trelox-fuzz-XXXXXX",
+                  tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp");
+    if (mkdtemp(work_dir) == nullptr || chdir(work_dir) != 0) {
         std::abort();
     }
+    std::atexit(remove_work_dir);
     // The program's own console messages are not of interest here.
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {
         std::abort();

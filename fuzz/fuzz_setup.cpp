@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/setup_file.h"
+#include "core/setup_file.h"
 #include "report/pointing_table.h"
+#include "report/setup_echo.h"
 #include "report/station_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -15,10 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     FILE *report = std::fopen("/dev/null", "wb");
     RunSetup rs = {};
-    const bool ok = read_setup(setup, report, &rs);
+    SetupAsRead as_read = {};
+    const bool ok = read_setup(setup, &rs, &as_read) == SetupStatus::ok;
     std::fclose(setup);
     // Long periods only repeat the same rows; keep the executions fast.
     if (ok && static_cast<double>(rs.jd_end) - rs.jd_start < 400.0) {
+        write_setup_echo(report, &rs, &as_read);
         write_station_pointing(report, &rs);
         write_pointing_table(report, &rs);
     }

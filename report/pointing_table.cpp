@@ -2,8 +2,15 @@
 
 #include <cmath>
 
-#include "app/text_file.h"
 #include "astro/horizon_to_equator.h"
+#include "core/text_file.h"
+
+namespace {
+
+// Hours from which whole days come off through fmod: 2^24 h.
+constexpr double EXACT_DAYS_OFF_LIMIT = 16777216.0;
+
+} // namespace
 
 void split_degrees(float value, float *whole, float *minutes) {
     const double s = value < 0.0F ? -1.0 : 1.0;
@@ -11,19 +18,39 @@ void split_degrees(float value, float *whole, float *minutes) {
     *minutes = to_single((s * value - *whole * s) * MINUTES_PER_HOUR);
 }
 
+double hours_past_whole_days(double hours) {
+    if (hours >= EXACT_DAYS_OFF_LIMIT) {
+        return std::fmod(hours, HOURS_PER_DAY);
+    }
+    // The quotient is within one of the whole days; the product and the
+    // difference are exact (a float hour is a multiple of 2^-19 here). The
+    // quotient is positive and small: truncation is its floor.
+    const double days = static_cast<double>(static_cast<long>(hours / HOURS_PER_DAY));
+    double rest = hours - days * HOURS_PER_DAY;
+    if (rest < 0.0) {
+        rest += HOURS_PER_DAY;
+    } else if (rest >= HOURS_PER_DAY) {
+        rest -= HOURS_PER_DAY;
+    }
+    return rest;
+}
+
 void split_hours(float value, float *whole, float *minutes) {
     float x = value;
     // Whole days off in one exact step: below 2^27 h every subtraction of 24
     // is exact, so this is the float that repeated subtraction reaches.
     if (x >= HOURS_PER_DAY) {
-        x = to_single(std::fmod(static_cast<double>(x), HOURS_PER_DAY));
+        x = to_single(hours_past_whole_days(static_cast<double>(x)));
     }
     if (x < 0.0F) {
         // The rest in (-24, 0] is exact; adding the last 24 is the one rounding.
         const double rest = std::fmod(static_cast<double>(x), HOURS_PER_DAY);
         x = rest == 0.0 ? 0.0F : to_single(rest + HOURS_PER_DAY);
     }
-    *whole = to_single(std::floor(static_cast<double>(x)));
+    // x is in [0, 24] here unless it is NaN; above zero truncation is the
+    // floor (a -0 keeps its sign through floor).
+    *whole = x > 0.0F ? static_cast<float>(static_cast<int>(x))
+                      : to_single(std::floor(static_cast<double>(x)));
     *minutes = to_single((static_cast<double>(x) - *whole) * MINUTES_PER_HOUR);
 }
 
@@ -69,21 +96,38 @@ void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour
     *night_count = nights;
 }
 
-void format_pointing_row(float h, double zero_row_jd, int n, const float ra_base[],
-                         const TextLine dec_cell[], TextLine *row) {
-    const float shown = h > TABLE_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
-    line_clear(row);
-    if (std::fabs(shown) > ZERO_HOUR_BOUND) {
+namespace {
+
+// The row hour as the table shows it: after 23.9 h, less 24.
+float shown_row_hour(float h) {
+    return h > TABLE_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
+}
+
+} // namespace
+
+bool row_shows_julian_day(float h) {
+    return !(std::fabs(shown_row_hour(h)) > ZERO_HOUR_BOUND);
+}
+
+void format_row_head(float h, double zero_row_jd, TextLine *head) {
+    line_clear(head);
+    if (!row_shows_julian_day(h)) {
         // "\n           %2.0f:00:00"
-        line_append(row, "\n           ");
-        line_append_fixed(row, shown, 2, 0, false);
-        line_append(row, ":00:00");
+        line_append(head, "\n           ");
+        line_append_fixed(head, shown_row_hour(h), 2, 0, false);
+        line_append(head, ":00:00");
     } else {
         // "\n%9.1f   0:00:00"
-        line_append(row, "\n");
-        line_append_fixed(row, zero_row_jd, 9, 1, false);
-        line_append(row, "   0:00:00");
+        line_append(head, "\n");
+        line_append_fixed(head, zero_row_jd, 9, 1, false);
+        line_append(head, "   0:00:00");
     }
+}
+
+void format_pointing_row(float h, const TextLine *head, int n, const float ra_base[],
+                         const TextLine dec_cell[], TextLine *row) {
+    line_clear(row);
+    line_append_chars(row, head->text, static_cast<size_t>(head->length));
     for (int j = 0; j < n; ++j) {
         // Right ascension advanced with the unreduced row hour.
         const float ra = to_single(ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE);
@@ -94,7 +138,7 @@ void format_pointing_row(float h, double zero_row_jd, int n, const float ra_base
         line_append_fixed(row, ra_whole, 5, 0, false);
         line_append(row, " ");
         line_append_fixed(row, ra_minutes, 2, 0, true);
-        line_append(row, dec_cell[j].text);
+        line_append_chars(row, dec_cell[j].text, static_cast<size_t>(dec_cell[j].length));
     }
 }
 
@@ -133,6 +177,21 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
         write_text(report, "RA%1i    DE%1i     ", i + 1, i + 1);
     }
 
+    // The rows' hours and heads are the same every night, but for the
+    // Julian Day that the 0h UT row shows. Fourteen rows; the count also
+    // ends the loop where an absurd longitude leaves h + 1 == h.
+    float row_hour[ROWS_PER_NIGHT];
+    bool row_jd[ROWS_PER_NIGHT];
+    TextLine row_head[ROWS_PER_NIGHT];
+    int row_total = 0;
+    for (float h = rs->first_hour; row_total < ROWS_PER_NIGHT && h < rs->end_hour;
+         h = to_single(h + 1.0)) {
+        row_hour[row_total] = h;
+        row_jd[row_total] = row_shows_julian_day(h);
+        format_row_head(h, 0.0, &row_head[row_total]);
+        ++row_total;
+    }
+
     float jd = rs->jd_start;
     for (int night = 0; night < night_count; ++night) {
         // A night that starts after 0h UT shows that 0h on a line of its own.
@@ -145,14 +204,13 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
         // The 0h UT inside an evening-to-morning night is the next date's.
         const double zero_row_jd = rs->first_hour == 0.0F ? jd : static_cast<double>(jd) + 1.0;
 
-        // Fourteen rows; the count also ends the loop where an absurd
-        // longitude leaves h + 1 == h.
-        float h = rs->first_hour;
-        for (int row_count = 0; row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {
+        for (int r = 0; r < row_total; ++r) {
+            if (row_jd[r]) {
+                format_row_head(row_hour[r], zero_row_jd, &row_head[r]);
+            }
             TextLine row;
-            format_pointing_row(h, zero_row_jd, n, rs->station_ra_base, dec_cell, &row);
+            format_pointing_row(row_hour[r], &row_head[r], n, rs->station_ra_base, dec_cell, &row);
             write_line(report, &row);
-            h = to_single(h + 1.0);
         }
 
         // Next UT date: sidereal time at 0h UT gains 24 (r - 1) hours.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/text_file.h"
-#include "app/trelox.h"
+#include "core/run_setup.h"
+#include "core/text_file.h"
 
 // Writes the pointing table: for every night of the period and every UT
 // hour of the night window, the right ascension and declination at which
@@ -36,17 +36,35 @@ void write_pointing_table(FILE *report, RunSetup *rs);
 void night_window(float aim_lon, float jd_start, float jd_end, float *first_hour, float *end_hour,
                   int16_t *night_count);
 
+// Whether a row of the pointing table is the 0h UT row, which shows the
+// Julian Day.
+//
+// Given:
+//   h  float  row hour, UT, unreduced (24, 25 ... after midnight)
+// Returned (function value):
+//   true for the 0h UT row
+bool row_shows_julian_day(float h);
+
+// Head of one row of the pointing table: its line end and UT time.
+//
+// Given:
+//   h            float   row hour, UT, unreduced (24, 25 ... after midnight)
+//   zero_row_jd  double  Julian Day shown if this is the 0h UT row
+// Returned:
+//   head         the head's text, beginning with its line end
+void format_row_head(float h, double zero_row_jd, TextLine *head);
+
 // Text of one row of the pointing table.
 //
 // Given:
 //   h            float     row hour, UT, unreduced (24, 25 ... after midnight)
-//   zero_row_jd  double    Julian Day shown if this is the 0h UT row
+//   head         the row's head (format_row_head)
 //   n            int       stations
 //   ra_base      float[n]  each station's RA at 0h UT of the night, hours
 //   dec_cell     TextLine[n]  each station's declination cell text
 // Returned:
 //   row          the row's text, beginning with its line end
-void format_pointing_row(float h, double zero_row_jd, int n, const float ra_base[],
+void format_pointing_row(float h, const TextLine *head, int n, const float ra_base[],
                          const TextLine dec_cell[], TextLine *row);
 
 // Whole degrees and minutes of an angle, without carry.
@@ -58,6 +76,17 @@ void format_pointing_row(float h, double zero_row_jd, int n, const float ra_base
 //                   values between -1 and 0)
 //   minutes  float  minutes of the absolute value, in [0, 60)
 void split_degrees(float value, float *whole, float *minutes);
+
+// Hours past the last whole day, as fmod(hours, 24) gives them.
+//
+// Given:
+//   hours   double  hours, a float's value, at least 24
+// Returned (function value):
+//   double  the exact rest of hours after whole days, in [0, 24)
+//
+// Method: whole days from the rounded quotient, one correction step; fmod
+// itself from 2^24 h on.
+double hours_past_whole_days(double hours);
 
 // Whole hours and minutes of a time, reduced into [0, 24), without carry.
 //

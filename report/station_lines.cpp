@@ -1,7 +1,7 @@
 #include "report/station_lines.h"
 
-#include "app/text_file.h"
 #include "astro/station_pointing.h"
+#include "core/text_file.h"
 
 void write_station_pointing(FILE *report, RunSetup *rs) {
     for (int i = 0; i < rs->station_count; ++i) {

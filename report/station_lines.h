@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/trelox.h"
+#include "core/run_setup.h"
 
 // Points every station at the aiming point and writes the report's station
 // pointing section: each station's azimuth and elevation lines, in degrees,

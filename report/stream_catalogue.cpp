@@ -1,13 +1,9 @@
 #include "report/stream_catalogue.h"
 
-#include "app/text_file.h"
 #include "astro/julian_day.h"
+#include "core/input_warnings.h"
 
 namespace {
-
-constexpr int CATALOGUE_LINE_LIMIT = 80; // characters taken in one read
-constexpr int HEADER_LINES = 2;
-constexpr int RECORD_VALUES = 11;
 
 // Julian Day of 0h UT of a catalogue date, in the start year for July to
 // December and the end year for January to June.
@@ -22,48 +18,12 @@ float catalogue_jd(const RunSetup *rs, int16_t month, int16_t day) {
 } // namespace
 
 FILE *open_stream_catalogue() {
-    FILE *catalogue = open_text_for_reading("trelox.dat");
+    FILE *catalogue = open_catalogue(CATALOGUE_NAME);
     if (catalogue == nullptr) {
+        warn_no_catalogue(CATALOGUE_NAME, TRELOX_DATA_DIR "/" CATALOGUE_NAME, "trelox", stderr);
         std::fputs("\n\nStream info in TRELOX.DAT has disappeared!", stdout);
-        return nullptr;
-    }
-    char line[CATALOGUE_LINE_LIMIT + 1];
-    for (int i = 0; i < HEADER_LINES; ++i) {
-        if (!read_text_line(catalogue, CATALOGUE_LINE_LIMIT, line)) {
-            break;
-        }
     }
     return catalogue;
-}
-
-bool parse_stream_line(const char *line, StreamRecord *record) {
-    *record = StreamRecord{};
-    // Integers in automatic base, wrapped into their 16-bit fields.
-    long month_day[6];
-    const int got =
-        std::sscanf(line, "%18s %li/%li %li/%li %li/%li%f%f%f%f", record->name, &month_day[0],
-                    &month_day[1], &month_day[2], &month_day[3], &month_day[4], &month_day[5],
-                    &record->ra, &record->dec, &record->ra_drift, &record->dec_drift);
-    if (got != RECORD_VALUES) {
-        return false;
-    }
-    record->first_month = static_cast<int16_t>(month_day[0]);
-    record->first_day = static_cast<int16_t>(month_day[1]);
-    record->last_month = static_cast<int16_t>(month_day[2]);
-    record->last_day = static_cast<int16_t>(month_day[3]);
-    record->max_month = static_cast<int16_t>(month_day[4]);
-    record->max_day = static_cast<int16_t>(month_day[5]);
-    return true;
-}
-
-bool read_stream_record(FILE *catalogue, StreamRecord *record) {
-    char line[CATALOGUE_LINE_LIMIT + 1];
-    while (read_text_line(catalogue, CATALOGUE_LINE_LIMIT, line)) {
-        if (parse_stream_line(line, record)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool stream_is_active(const RunSetup *rs, StreamRecord *record) {

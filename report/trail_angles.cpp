@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/text_file.h"
+#include "core/text_file.h"
 #include "report/stream_catalogue.h"
 
 void trail_angle(TrailPlane first, TrailPlane second, Vec3 *trail, float *angle) {
@@ -65,6 +65,27 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
         }
     }
 
+    // The row heads and the stations' pointing vectors are the same for
+    // every stream: worked out once, before the catalogue is read.
+    TextLine row_head[ROWS_PER_NIGHT];
+    Vec3 pointing[ROWS_PER_NIGHT][MAX_STATIONS];
+    int row_total = 0;
+    // Fourteen rows; the count also ends the loop where an absurd
+    // longitude leaves h + 1 == h.
+    float h = rs->first_hour;
+    for (; row_total < ROWS_PER_NIGHT && h < rs->end_hour; ++row_total) {
+        const float p = h >= TRAIL_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
+        // "\n%22.0f:00:00"
+        line_clear(&row_head[row_total]);
+        line_append(&row_head[row_total], "\n");
+        line_append_fixed(&row_head[row_total], p, 22, 0, false);
+        line_append(&row_head[row_total], ":00:00");
+        for (int i = 0; i < n; ++i) {
+            station_vector(rs, i, p, &pointing[row_total][i]);
+        }
+        h = to_single(h + 1.0);
+    }
+
     StreamRecord record;
     while (read_stream_record(catalogue, &record)) {
         if (!stream_is_active(rs, &record)) {
@@ -76,25 +97,14 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
                    &radiant);
 
         write_text(report, "\n\n%-18s ", record.name);
-        // Fourteen rows; the count also ends the loop where an absurd
-        // longitude leaves h + 1 == h.
-        float h = rs->first_hour;
-        for (int row_count = 0; row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {
-            const float p = h >= TRAIL_WRAP_HOUR ? to_single(h - HOURS_PER_DAY) : h;
+        for (int r = 0; r < row_total; ++r) {
             TextLine row;
             line_clear(&row);
-            // "\n%22.0f:00:00"
-            line_append(&row, "\n");
-            line_append_fixed(&row, p, 22, 0, false);
-            line_append(&row, ":00:00");
-            Vec3 pointing[MAX_STATIONS];
-            for (int i = 0; i < n; ++i) {
-                station_vector(rs, i, p, &pointing[i]);
-            }
+            line_append_chars(&row, row_head[r].text, static_cast<size_t>(row_head[r].length));
             for (int i = 0; i < n - 1; ++i) {
                 for (int j = i + 1; j < n; ++j) {
-                    const TrailPlane first = {radiant, pointing[i]};
-                    const TrailPlane second = {radiant, pointing[j]};
+                    const TrailPlane first = {radiant, pointing[r][i]};
+                    const TrailPlane second = {radiant, pointing[r][j]};
                     Vec3 trail;
                     float angle = 0.0F;
                     trail_angle(first, second, &trail, &angle);
@@ -107,7 +117,6 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
                 }
             }
             write_line(report, &row);
-            h = to_single(h + 1.0);
         }
     }
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "app/trelox.h"
 #include "astro/vec3.h"
+#include "core/run_setup.h"
 
 // The plane of the average trail that one station sees: it holds the
 // radiant direction and the station's pointing direction.

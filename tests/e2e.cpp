@@ -1,6 +1,7 @@
 #include "tests/e2e.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,44 +68,82 @@ bool file_exists(const std::string &path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
-                     int seconds_limit) {
+namespace {
+
+// Runs binary in dir; with merge_errors, standard error is appended to the
+// console text as well (for programs whose tests look at both at once).
+RunResult run_program(const char *binary, const std::string &dir,
+                      const std::vector<std::string> &args, int seconds_limit, bool merge_errors) {
     int pipe_fd[2];
-    if (pipe(pipe_fd) != 0) {
+    int error_fd[2];
+    if (pipe(pipe_fd) != 0 || pipe(error_fd) != 0) {
         throw std::runtime_error("pipe failed");
     }
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipe_fd[1], 1);
+        dup2(error_fd[1], 2);
         close(pipe_fd[0]);
         close(pipe_fd[1]);
+        close(error_fd[0]);
+        close(error_fd[1]);
         if (chdir(dir.c_str()) != 0) {
             _exit(127);
         }
         alarm(static_cast<unsigned>(seconds_limit));
         std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(TRELOX_BINARY));
+        argv.push_back(const_cast<char *>(binary));
         for (const std::string &a : args) {
             argv.push_back(const_cast<char *>(a.c_str()));
         }
         argv.push_back(nullptr);
-        execv(TRELOX_BINARY, argv.data());
+        execv(binary, argv.data());
         _exit(127);
     }
     close(pipe_fd[1]);
-    RunResult result{-1, ""};
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipe_fd[0], buffer, sizeof buffer)) > 0) {
-        result.console.append(buffer, static_cast<size_t>(got));
+    close(error_fd[1]);
+    RunResult result{-1, "", ""};
+    // Both streams at once, so that neither pipe fills while the other is read.
+    struct pollfd fds[2] = {{pipe_fd[0], POLLIN, 0}, {error_fd[0], POLLIN, 0}};
+    std::string *texts[2] = {&result.console, &result.errors};
+    int open_count = 2;
+    while (open_count > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                texts[i]->append(buffer, static_cast<size_t>(got));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
     }
-    close(pipe_fd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     }
+    if (merge_errors) {
+        result.console += result.errors;
+    }
     return result;
+}
+
+} // namespace
+
+RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
+                     int seconds_limit) {
+    return run_program(TRELOX_BINARY, dir, args, seconds_limit, false);
+}
+
+RunResult run_binary(const std::string &binary, const std::string &dir,
+                     const std::vector<std::string> &args, int seconds_limit) {
+    return run_program(binary.c_str(), dir, args, seconds_limit, true);
 }
 
 bool starts_with(const std::string &s, const std::string &prefix) {

@@ -9,6 +9,7 @@
 struct RunResult {
     int status;          // exit status; -1 when killed (time limit or signal)
     std::string console; // standard output
+    std::string errors;  // standard error
 };
 
 // Fresh empty directory under the system's temporary directory.
@@ -25,6 +26,11 @@ bool file_exists(const std::string &path);
 // seconds_limit seconds.
 RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
                      int seconds_limit = 20);
+
+// Runs any program in dir, standard output and then standard error in
+// console, standard error also in errors; killed after seconds_limit seconds.
+RunResult run_binary(const std::string &binary, const std::string &dir,
+                     const std::vector<std::string> &args, int seconds_limit = 20);
 
 bool starts_with(const std::string &s, const std::string &prefix);
 bool ends_with(const std::string &s, const std::string &suffix);

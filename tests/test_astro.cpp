@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/setup_file.h"
 #include "astro/constants.h"
 #include "astro/horizon_to_equator.h"
 #include "astro/station_pointing.h"
 #include "astro/vec3.h"
+#include "core/setup_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "app/text_file.h"
 #include "astro/julian_day.h"
+#include "core/text_file.h"
 #include "report/stream_catalogue.h"
 #include "tests/e2e.h"
 

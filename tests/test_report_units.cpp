@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
-#include "app/setup_file.h"
 #include "astro/julian_day.h"
+#include "core/setup_file.h"
 #include "report/pointing_table.h"
 #include "report/stream_catalogue.h"
 #include "report/trail_angles.h"
@@ -114,6 +116,8 @@ TEST(SplitHours, ReducedWithoutCarry) {
     EXPECT_EQ(split_hours_text(50.5F), "    2 30");
     EXPECT_EQ(split_hours_text(-25.5F), "   22 30");
     EXPECT_EQ(split_hours_text(-19.912125F + 17 * 1.0027379093F), "   21 08");
+    EXPECT_EQ(split_hours_text(-0.0F), "   -0 00"); // floor keeps the sign of -0
+    EXPECT_EQ(split_hours_text(0.0F), "    0 00");
 }
 
 TEST(SplitHours, MatchesRepeatedSubtraction) {
@@ -132,6 +136,35 @@ TEST(SplitHours, MatchesRepeatedSubtraction) {
         split_hours(v, &whole, &minutes);
         EXPECT_EQ(whole, std::floor(x)) << v;
         EXPECT_EQ(minutes, to_single((static_cast<double>(x) - std::floor(x)) * 60.0)) << v;
+    }
+}
+
+TEST(SplitHours, WholeDaysOffAsFmod) {
+    // Every float next to a whole number of days, and random floats of every
+    // size from 24 h on, leave the rest that fmod leaves.
+    std::vector<float> values;
+    for (int days = 1; days < 100000; days = days < 1000 ? days + 1 : days * 3 / 2) {
+        const float multiple = static_cast<float>(days * 24.0);
+        values.push_back(multiple);
+        values.push_back(std::nextafter(multiple, 0.0F));
+        values.push_back(std::nextafter(multiple, HUGE_VALF));
+    }
+    std::mt19937 random(24);
+    std::uniform_real_distribution<float> exponent(4.6F, 30.0F);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(to_single(std::exp2(static_cast<double>(exponent(random)))));
+    }
+    values.push_back(16777216.0F);
+    values.push_back(std::nextafter(16777216.0F, 0.0F));
+    values.push_back(3.4e38F);
+    for (float v : values) {
+        if (v < 24.0F) {
+            continue;
+        }
+        const double rest = hours_past_whole_days(static_cast<double>(v));
+        ASSERT_EQ(rest, std::fmod(static_cast<double>(v), 24.0)) << std::hexfloat << v;
+        ASSERT_GE(rest, 0.0);
+        ASSERT_LT(rest, 24.0);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "app/text_file.h"
+#include "core/text_file.h"
 
 namespace {
 
@@ -69,6 +69,95 @@ TEST(LineAppendFixed, ZeroPaddingFollowsTheSign) {
     EXPECT_EQ(fixed(-5.0, 4, 0, true), "-005");
     EXPECT_EQ(fixed(-0.25, 6, 1, true), "-000.2");
     EXPECT_EQ(fixed(7.0, 3, 0, true), "007");
+}
+
+// Every whole-number cell width of the report, blank- and zero-padded.
+const int WHOLE_WIDTHS[] = {1, 2, 3, 4, 5, 8, 22};
+
+// Checks one value in every whole-number cell form against printf.
+void expect_whole_cells_as_printf(double value) {
+    for (int width : WHOLE_WIDTHS) {
+        for (bool zero_pad : {false, true}) {
+            ASSERT_EQ(fixed(value, width, 0, zero_pad), printf_fixed(value, width, 0, zero_pad))
+                << std::hexfloat << value << " width " << width << " zero_pad " << zero_pad;
+        }
+    }
+}
+
+TEST(LineAppendFixed, WholeCellsPrintWhatPrintfPrints) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double two53 = 9007199254740992.0;
+    // Signed zeros, ties, a negative value that rounds to zero, values that
+    // cannot be rounded as integers, and the magnitudes around 2^53.
+    const double special[] = {0.0,
+                              -0.0,
+                              0.5,
+                              -0.5,
+                              1.5,
+                              -1.5,
+                              2.5,
+                              -2.5,
+                              23.5,
+                              -23.5,
+                              59.5,
+                              -59.5,
+                              -0.4,
+                              0.4,
+                              nan,
+                              -nan,
+                              inf,
+                              -inf,
+                              two53,
+                              two53 - 1,
+                              -two53 + 1,
+                              two53 + 2,
+                              -two53,
+                              -two53 - 2,
+                              1e38,
+                              -1e38,
+                              3.4e38,
+                              1.7e308,
+                              -1.7e308,
+                              4.9e-324,
+                              -4.9e-324,
+                              0.49999999999999994,
+                              -0.49999999999999994,
+                              4503599627370495.5,
+                              -4503599627370495.5,
+                              4503599627370497.0};
+    for (double v : special) {
+        expect_whole_cells_as_printf(v);
+    }
+    // Every float in [-1000, 1000] whose fraction is exactly one half, and
+    // the doubles and floats next to it on either side.
+    for (int k = -1000; k < 1000; ++k) {
+        const double tie = k + 0.5;
+        const float tie_single = static_cast<float>(tie);
+        expect_whole_cells_as_printf(tie);
+        expect_whole_cells_as_printf(std::nextafter(tie, -inf));
+        expect_whole_cells_as_printf(std::nextafter(tie, inf));
+        expect_whole_cells_as_printf(static_cast<double>(std::nextafter(tie_single, -HUGE_VALF)));
+        expect_whole_cells_as_printf(static_cast<double>(std::nextafter(tie_single, HUGE_VALF)));
+    }
+}
+
+TEST(LineAppendFixed, WholeCellsOfTableRangesPrintWhatPrintfPrints) {
+    // Row hours, hours and minutes of right ascension, degrees and minutes of
+    // declination, trail angles in degrees (marked ones negative): floats and
+    // angles converted from radians, each in one width in turn.
+    std::mt19937 random(20240613);
+    std::uniform_real_distribution<float> table_range(-200.0F, 200.0F);
+    std::uniform_real_distribution<float> angle_rad(-3.2F, 3.2F);
+    for (int i = 0; i < 3000000; ++i) {
+        const double v = i % 2 == 0 ? static_cast<double>(table_range(random))
+                                    : static_cast<double>(angle_rad(random)) / 0.017453292519943295;
+        const int width =
+            WHOLE_WIDTHS[static_cast<size_t>(i) % (sizeof WHOLE_WIDTHS / sizeof(int))];
+        const bool zero_pad = (i / 7) % 2 == 0;
+        ASSERT_EQ(fixed(v, width, 0, zero_pad), printf_fixed(v, width, 0, zero_pad))
+            << std::hexfloat << v << " width " << width << " zero_pad " << zero_pad;
+    }
 }
 
 TEST(LineAppendFixed, StaysWithinTheLine) {

@@ -35,9 +35,9 @@ def fault(ident, path, edits, what):
     M.append((ident, path, edits, what))
 
 
-SF = "app/setup_file.cpp"
-SH = "app/setup_file.h"
-TF = "app/text_file.cpp"
+SF = "core/setup_file.cpp"
+SH = "core/setup_file.h"
+TF = "core/text_file.cpp"
 JD = "astro/julian_day.cpp"
 SP = "astro/station_pointing.cpp"
 HE = "astro/horizon_to_equator.cpp"

@@ -1,7 +1,8 @@
-#ifndef TRELOX_APP_TEXT_FILE_H
-#define TRELOX_APP_TEXT_FILE_H
+#ifndef TRELOX_CORE_TEXT_FILE_H
+#define TRELOX_CORE_TEXT_FILE_H
 
 #include <cstdio>
+#include <cstring>
 
 // Text files of trelox: every line end is written as CR LF, and on reading
 // every carriage return is dropped, so a line read ends in one line feed.
@@ -18,13 +19,17 @@
 //   the open stream, or nullptr when the file cannot be created
 FILE *create_text_file(const char *path, char *buffer, size_t size);
 
+// The UTF-8 byte-order mark, which some editors write at the start of a file.
+constexpr int UTF8_BOM[3] = {0xEF, 0xBB, 0xBF};
+
 // Opens a file for reading and makes sure it can be read (a directory opens
 // but cannot).
 //
 // Given:
 //   path  file name
 // Returned (function value):
-//   the open stream at its start, or nullptr when it cannot be opened or read
+//   the open stream at its first line (after a UTF-8 byte-order mark, which
+//   is dropped), or nullptr with errno set when it cannot be opened or read
 FILE *open_text_for_reading(const char *path);
 
 // Reads one line.
@@ -53,8 +58,23 @@ struct TextLine {
 // Empties a line.
 void line_clear(TextLine *line);
 
-// Appends text (its "\n" become CR LF when the line is written).
-void line_append(TextLine *line, const char *text);
+// Appends n characters of text, as many as fit (a "\n" becomes CR LF when
+// the line is written). Inline, so that a short literal is copied in place.
+inline void line_append_chars(TextLine *line, const char *chars, size_t n) {
+    const size_t room = static_cast<size_t>(TEXT_LINE_MAX - 1 - line->length);
+    if (n > room) {
+        n = room;
+    }
+    std::memcpy(line->text + line->length, chars, n);
+    line->length += static_cast<int>(n);
+    line->text[line->length] = '\0';
+}
+
+// Appends text (its "\n" become CR LF when the line is written). Inline, so
+// that the length of a literal is known when compiling.
+inline void line_append(TextLine *line, const char *text) {
+    line_append_chars(line, text, std::strlen(text));
+}
 
 // Appends a real exactly as printf's "%W.Pf" (or "%0W.Pf" with zero_pad)
 // prints it: fixed point, P decimals, right-aligned in at least W characters.

@@ -1,18 +1,19 @@
-#include "app/setup_file.h"
+#include "core/setup_file.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
 
-#include "app/text_file.h"
 #include "astro/julian_day.h"
+#include "core/text_file.h"
 
 namespace {
 
-constexpr int SETUP_LINE_LIMIT = 79; // characters taken in one read
-constexpr int DATE_LABEL = 12;       // date values start at character 13
-constexpr int VALUE_LABEL = 29;      // other values start at character 30
 constexpr int STATION_LINE_MIN = 29; // a longer look-ahead line is one more station
 
-const char *const TEMPLATE_LINES[] = {
+} // namespace
+
+const char *const SETUP_TEMPLATE[SETUP_TEMPLATE_LINES] = {
     " Start date:  1996 10 29\n",
     " End date:    1996 11  3\n",
     " Height of aiming point (km): 100\n",
@@ -28,11 +29,24 @@ const char *const TEMPLATE_LINES[] = {
     "[Longitude of station 4:       4 17 18]\n",
 };
 
+namespace {
+
 // One line of the setup file. At the end of the file the text read before
 // stays in place and is parsed again.
 struct SetupLine {
     char text[SETUP_LINE_LIMIT + 1];
 };
+
+// Reads layout line number (1-based) into line, and keeps its text for the
+// warnings ("" when the file had ended before it).
+void next_line(FILE *setup, int number, SetupLine *line, SetupAsRead *as_read) {
+    char *kept = as_read->line[number - 1];
+    kept[0] = '\0';
+    if (read_text_line(setup, SETUP_LINE_LIMIT, line->text)) {
+        std::memcpy(kept, line->text, sizeof line->text);
+    }
+    as_read->line_count = number;
+}
 
 // The value part of a line, or nullptr when the line is no longer than its label.
 const char *values_of(const SetupLine *line, int label) {
@@ -58,24 +72,47 @@ void parse_date(const SetupLine *line, int16_t *year, int16_t *month, int16_t *d
 // Degrees, minutes and seconds of a position line, read into the working
 // values shared by all position lines: a value that cannot be read keeps the
 // value of the line before.
-void parse_dms(const SetupLine *line, float dms[3]) {
+void parse_dms(const SetupLine *line, SetupDms *dms) {
     const char *values = values_of(line, VALUE_LABEL);
     if (values != nullptr) {
-        std::sscanf(values, "%f%f%f", &dms[0], &dms[1], &dms[2]);
+        std::sscanf(values, "%f%f%f", &dms->degrees, &dms->minutes, &dms->seconds);
     }
 }
 
 } // namespace
 
-bool write_template() {
-    FILE *file = create_text_file("trelox.frm", nullptr, 0);
+bool write_template(const char *path) {
+    FILE *file = create_text_file(path, nullptr, 0);
     if (file == nullptr) {
         return false;
     }
-    for (const char *line : TEMPLATE_LINES) {
+    for (const char *line : SETUP_TEMPLATE) {
         write_text(file, "%s", line);
     }
     return close_written_file(file);
+}
+
+bool differs_from_template(const char *path) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        return false;
+    }
+    FILE *file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return true; // there, but unreadable: not ours to overwrite
+    }
+    bool differs = false;
+    for (const char *line : SETUP_TEMPLATE) {
+        for (const char *c = line; *c != '\0' && !differs; ++c) {
+            if (*c == '\n') {
+                differs = getc(file) != '\r';
+            }
+            differs = differs || getc(file) != static_cast<unsigned char>(*c);
+        }
+    }
+    differs = differs || getc(file) != EOF;
+    std::fclose(file);
+    return differs;
 }
 
 float dms_to_rad(float degrees, float minutes, float seconds) {
@@ -85,12 +122,12 @@ float dms_to_rad(float degrees, float minutes, float seconds) {
         RAD_PER_DEG);
 }
 
-bool read_setup(FILE *setup, FILE *report, RunSetup *rs) {
+SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
     SetupLine line = {};
 
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, SETUP_LINE_START, &line, as_read);
     parse_date(&line, &rs->start_year, &rs->start_month, &rs->start_day);
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, SETUP_LINE_END, &line, as_read);
     parse_date(&line, &rs->end_year, &rs->end_month, &rs->end_day);
 
     // End date first, then the start date, whose sidereal time is kept.
@@ -99,54 +136,43 @@ bool read_setup(FILE *setup, FILE *report, RunSetup *rs) {
     date_to_jd(rs->start_year, rs->start_month, rs->start_day, 0.0F, 0.0F, 0.0F, &rs->jd_start,
                &rs->gst_start);
     if (rs->jd_start > rs->jd_end) {
-        std::fputs("Start date is later than end date. Please correct.\n", stdout);
-        return false;
+        return SetupStatus::start_after_end;
     }
     if (static_cast<double>(rs->jd_end) - rs->jd_start > MAX_PERIOD_DAYS) {
-        std::printf("Observing period is longer than %i days. Please correct.\n", MAX_PERIOD_DAYS);
-        return false;
+        return SetupStatus::period_too_long;
     }
 
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, SETUP_LINE_HEIGHT, &line, as_read);
     const char *values = values_of(&line, VALUE_LABEL);
     if (values != nullptr) {
         std::sscanf(values, "%f", &rs->aim_height);
     }
-    write_text(report, "Height of aiming point: %3.0f km\n\n", static_cast<double>(rs->aim_height));
 
-    float dms[3] = {0.0F, 0.0F, 0.0F};
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
-    parse_dms(&line, dms);
-    write_text(report, "Geographical latitude of aiming point:  %2.0f %2.0f' %2.0f\"\n",
-               static_cast<double>(dms[0]), static_cast<double>(dms[1]),
-               static_cast<double>(dms[2]));
-    rs->aim_lat = dms_to_rad(dms[0], dms[1], dms[2]);
+    SetupDms dms = {0.0F, 0.0F, 0.0F};
+    next_line(setup, SETUP_LINE_AIM_LAT, &line, as_read);
+    parse_dms(&line, &dms);
+    as_read->aim_lat = dms;
+    rs->aim_lat = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
 
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
-    parse_dms(&line, dms);
-    write_text(report, "Geographical longitude of aiming point: %2.0f %2.0f' %2.0f\"\n\n",
-               static_cast<double>(dms[0]), static_cast<double>(dms[1]),
-               static_cast<double>(dms[2]));
-    rs->aim_lon = dms_to_rad(dms[0], dms[1], dms[2]);
+    next_line(setup, SETUP_LINE_AIM_LON, &line, as_read);
+    parse_dms(&line, &dms);
+    as_read->aim_lon = dms;
+    rs->aim_lon = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
 
     // Stations: the first always; each further one while the look-ahead
     // line after a longitude line is long enough. Lines after the last
     // station slot are not used.
-    read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+    next_line(setup, setup_line_station_lat(0), &line, as_read);
     int n = 0;
     for (;;) {
-        parse_dms(&line, dms);
-        write_text(report, "Geographical latitude of station %i:     %2.0f %2.0f' %2.0f\"\n", n + 1,
-                   static_cast<double>(dms[0]), static_cast<double>(dms[1]),
-                   static_cast<double>(dms[2]));
-        rs->station_lat[n] = dms_to_rad(dms[0], dms[1], dms[2]);
+        parse_dms(&line, &dms);
+        as_read->station_lat[n] = dms;
+        rs->station_lat[n] = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
 
-        read_text_line(setup, SETUP_LINE_LIMIT, line.text);
-        parse_dms(&line, dms);
-        write_text(report, "Geographical longitude of station %i:    %2.0f %2.0f' %2.0f\"\n\n",
-                   n + 1, static_cast<double>(dms[0]), static_cast<double>(dms[1]),
-                   static_cast<double>(dms[2]));
-        rs->station_lon[n] = dms_to_rad(dms[0], dms[1], dms[2]);
+        next_line(setup, setup_line_station_lat(n) + 1, &line, as_read);
+        parse_dms(&line, &dms);
+        as_read->station_lon[n] = dms;
+        rs->station_lon[n] = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
 
         ++n;
         if (n == MAX_STATIONS) {
@@ -159,7 +185,9 @@ bool read_setup(FILE *setup, FILE *report, RunSetup *rs) {
         if (std::strlen(line.text) <= static_cast<size_t>(STATION_LINE_MIN)) {
             break;
         }
+        std::memcpy(as_read->line[setup_line_station_lat(n) - 1], line.text, sizeof line.text);
+        as_read->line_count = setup_line_station_lat(n);
     }
     rs->station_count = static_cast<int16_t>(n);
-    return true;
+    return SetupStatus::ok;
 }

@@ -1,0 +1,5 @@
+#include "app/trelox_sky.h"
+
+int main(int argc, char **argv) {
+    return run_sky(argc, argv);
+}

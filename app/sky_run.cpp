@@ -1,0 +1,269 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <GeographicLib/Config.h>
+#include <erfaextra.h>
+#include <erfam.h>
+
+#include "app/trelox_sky.h"
+#include "astro/station_pointing.h"
+#include "core/catalogue_file.h"
+#include "core/input_warnings.h"
+#include "core/setup_file.h"
+#include "core/text_file.h"
+#include "sky/campaign.h"
+#include "sky/sky_output.h"
+#include "sky/sky_setup.h"
+
+#ifndef TRELOX_DATA_DIR
+#define TRELOX_DATA_DIR "/usr/local/share/trelox"
+#endif
+#ifndef TRELOX_SKY_VERSION
+#define TRELOX_SKY_VERSION "1.0"
+#endif
+
+namespace {
+
+constexpr int MAX_SKY_STREAMS = 512;      // streams a catalogue may hold
+constexpr int CATALOGUE_LINE_LIMIT = 80;  // characters of a catalogue line, as the classic reader
+constexpr int CATALOGUE_HEADER_LINES = 2; // lines before the first record
+constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
+
+struct SkyOptions {
+    std::string setup;
+    std::string catalogue;
+    std::string prefix = "trelox-sky";
+    std::vector<double> heights;
+    int step = 60;
+    double sun = -18.0;
+    double min_radiant = 10.0;
+    bool refraction = true;
+};
+
+int input_error(const std::string &file, int line, const char *what) {
+    if (line > 0) {
+        std::fprintf(stderr, "trelox-sky: %s: line %d: %s\n", file.c_str(), line, what);
+    } else {
+        std::fprintf(stderr, "trelox-sky: %s: %s\n", file.c_str(), what);
+    }
+    return 1;
+}
+
+// The catalogue's streams; 0 and a message when it cannot be used.
+int read_streams(const std::string &path, std::vector<SkyStream> *streams) {
+    FILE *file = open_catalogue(path.c_str());
+    if (file == nullptr) {
+        return input_error(path, 0, "cannot be read");
+    }
+    char line[CATALOGUE_LINE_LIMIT + 1];
+    int number = CATALOGUE_HEADER_LINES;
+    SkyStream stream = {};
+    while (read_text_line(file, CATALOGUE_LINE_LIMIT, line)) {
+        ++number;
+        if (!parse_sky_stream(line, &stream)) {
+            continue;
+        }
+        const StreamRecord *r = &stream.record;
+        const int months[3] = {r->first_month, r->last_month, r->max_month};
+        const int days[3] = {r->first_day, r->last_day, r->max_day};
+        for (int k = 0; k < 3; ++k) {
+            if (months[k] < 1 || months[k] > 12 || days[k] < 1 || days[k] > 31) {
+                std::fclose(file);
+                char what[96];
+                std::snprintf(what, sizeof what, "date %d/%d of %.18s is not a day of the year",
+                              months[k], days[k], r->name);
+                return input_error(path, number, what);
+            }
+        }
+        if (!std::isfinite(r->ra) || !std::isfinite(r->dec) || !std::isfinite(r->ra_drift) ||
+            !std::isfinite(r->dec_drift)) {
+            std::fclose(file);
+            return input_error(path, number, "radiant or drift is not a number");
+        }
+        if (streams->size() == static_cast<size_t>(MAX_SKY_STREAMS)) {
+            std::fclose(file);
+            return input_error(path, number, "more streams than the 512 the program takes");
+        }
+        stream.line = number;
+        streams->push_back(stream);
+    }
+    std::fclose(file);
+    return 0;
+}
+
+// The catalogue to use: -c, else ./trelox.dat, else the installed one.
+std::string find_catalogue(const std::string &given) {
+    if (!given.empty()) {
+        return given;
+    }
+    FILE *here = open_text_for_reading("trelox.dat");
+    if (here != nullptr) {
+        std::fclose(here);
+        return "trelox.dat";
+    }
+    return std::string(TRELOX_DATA_DIR) + "/trelox.dat";
+}
+
+struct OutputFile {
+    std::string path;
+    FILE *file;
+    std::vector<char> buffer;
+};
+
+bool open_output(const std::string &path, OutputFile *out) {
+    out->path = path;
+    out->buffer.assign(OUTPUT_BUFFER_BYTES, '\0');
+    out->file = create_text_file(path.c_str(), out->buffer.data(), out->buffer.size());
+    return out->file != nullptr;
+}
+
+} // namespace
+
+int run_sky(int argc, char **argv) {
+    SkyOptions opt;
+    CLI::App app{"trelox-sky: plan a multi-station meteor campaign against the real sky (WGS84, "
+                 "ERFA)"};
+    app.set_version_flag("--version", std::string("trelox-sky ") + TRELOX_SKY_VERSION + " (ERFA " +
+                                          eraVersion() + ", GeographicLib " +
+                                          GEOGRAPHICLIB_VERSION_STRING + ")");
+    app.add_option("SETUPFILE", opt.setup, "setup file, as for trelox")->required();
+    app.add_option("-c,--catalogue", opt.catalogue,
+                   "stream catalogue (default ./trelox.dat, then " TRELOX_DATA_DIR "/trelox.dat)");
+    app.add_option("-o,--output", opt.prefix, "writes PREFIX.txt, PREFIX.csv, PREFIX-stations.csv")
+        ->capture_default_str();
+    app.add_option("--heights", opt.heights, "station heights above the ellipsoid, km, in order")
+        ->delimiter(',')
+        ->check(CLI::Range(MIN_HEIGHT_KM, MAX_HEIGHT_KM));
+    app.add_option("--step", opt.step, "minutes between rows, a divisor of 60")
+        ->capture_default_str()
+        ->check(CLI::Validator(
+            [](std::string &s) {
+                try {
+                    size_t used = 0;
+                    const int v = std::stoi(s, &used);
+                    if (used == s.size() && v >= 1 && v <= 60 && 60 % v == 0) {
+                        return std::string();
+                    }
+                } catch (const std::exception &) {
+                }
+                return std::string("must be a divisor of 60 (1, 2, 3, 4, 5, 6, 10, 12, 15, 20, "
+                                   "30, 60)");
+            },
+            "DIVISOR OF 60"));
+    app.add_option("--sun", opt.sun, "dark while the Sun's centre is below this altitude, deg")
+        ->capture_default_str()
+        ->check(CLI::Range(-90.0, 90.0));
+    app.add_option("--min-radiant", opt.min_radiant, "radiant altitude flagged low below, deg")
+        ->capture_default_str()
+        ->check(CLI::Range(-90.0, 90.0));
+    app.add_flag("--refraction,!--no-refraction", opt.refraction,
+                 "refracted altitudes (default) or geometric ones");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    FILE *setup_file = open_text_for_reading(opt.setup.c_str());
+    if (setup_file == nullptr) {
+        return input_error(opt.setup, 0, "cannot be read");
+    }
+    RunSetup rs = {};
+    SetupAsRead as_read = {};
+    const SetupStatus status = read_setup(setup_file, &rs, &as_read);
+    std::fclose(setup_file);
+    warn_setup(&as_read, &rs, status, "trelox-sky", stderr);
+    SetupProblem problem = {};
+    if (!check_sky_setup(status, &rs, &as_read, &problem)) {
+        return input_error(opt.setup, problem.line, problem.what);
+    }
+    if (opt.heights.size() > static_cast<size_t>(rs.station_count)) {
+        std::fprintf(stderr, "trelox-sky: --heights: %zu heights for %d stations\n",
+                     opt.heights.size(), rs.station_count);
+        return 2;
+    }
+
+    const std::string catalogue_path = find_catalogue(opt.catalogue);
+    std::vector<SkyStream> streams;
+    streams.reserve(MAX_SKY_STREAMS);
+    if (read_streams(catalogue_path, &streams) != 0) {
+        return 1;
+    }
+
+    SkyModel model = {};
+    model.station_count = rs.station_count;
+    model.site_count = rs.station_count + 1;
+    model.sun_limit_deg = opt.sun;
+    model.min_radiant_deg = opt.min_radiant;
+    model.step_min = opt.step;
+    model.refraction = opt.refraction;
+    const double aim_lat = setup_degrees(&as_read.aim_lat);
+    const double aim_lon = setup_degrees(&as_read.aim_lon);
+    site_from_geodetic(aim_lat, aim_lon, rs.aim_height, &model.aim);
+    double classic_az[MAX_STATIONS];
+    double classic_el[MAX_STATIONS];
+    for (int i = 0; i < rs.station_count; ++i) {
+        const double h = i < static_cast<int>(opt.heights.size()) ? opt.heights[i] : 0.0;
+        site_from_geodetic(setup_degrees(&as_read.station_lat[i]),
+                           setup_degrees(&as_read.station_lon[i]), h, &model.sites[i]);
+        float az = 0.0F;
+        float el = 0.0F;
+        station_az_el(rs.aim_lat, rs.aim_lon, rs.aim_height, rs.station_lat[i], rs.station_lon[i],
+                      &az, &el);
+        classic_az[i] = az * ERFA_DR2D;
+        classic_el[i] = el * ERFA_DR2D;
+    }
+    site_from_geodetic(aim_lat, aim_lon, 0.0, &model.sites[rs.station_count]);
+    for (int i = 0; i < model.site_count; ++i) {
+        model.pressure_hpa[i] = site_pressure_hpa(model.sites[i].height_km, opt.refraction);
+    }
+
+    double djm0 = 0.0;
+    double first_mjd = 0.0;
+    double end_mjd = 0.0;
+    eraCal2jd(rs.start_year, rs.start_month, rs.start_day, &djm0, &first_mjd);
+    eraCal2jd(rs.end_year, rs.end_month, rs.end_day, &djm0, &end_mjd);
+    const int night_count = end_mjd > first_mjd ? static_cast<int>(end_mjd - first_mjd) : 1;
+
+    OutputFile text;
+    OutputFile csv;
+    OutputFile stations_csv;
+    if (!open_output(opt.prefix + ".txt", &text)) {
+        return input_error(text.path, 0, "cannot be created");
+    }
+    if (!open_output(opt.prefix + ".csv", &csv)) {
+        std::fclose(text.file);
+        return input_error(csv.path, 0, "cannot be created");
+    }
+    if (!open_output(opt.prefix + "-stations.csv", &stations_csv)) {
+        std::fclose(text.file);
+        std::fclose(csv.file);
+        return input_error(stations_csv.path, 0, "cannot be created");
+    }
+
+    StationSummary summary[MAX_STATIONS];
+    station_summaries(&model, classic_az, classic_el, first_mjd, summary);
+    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str(), first_mjd, night_count};
+    write_text_header(text.file, &model, &info);
+    write_text_stations(text.file, &model, summary);
+    write_stations_csv(stations_csv.file, &model, summary);
+    write_csv_header(csv.file);
+
+    std::vector<NightStep> steps(MAX_NIGHT_STEPS);
+    SkyOutputs out = {text.file, csv.file};
+    write_campaign(&model, streams.data(), static_cast<int>(streams.size()), first_mjd, night_count,
+                   steps.data(), &out);
+
+    const bool text_ok = close_written_file(text.file);
+    const bool csv_ok = close_written_file(csv.file);
+    const bool stations_ok = close_written_file(stations_csv.file);
+    if (!text_ok || !csv_ok || !stations_ok) {
+        const std::string &failed = !text_ok ? text.path : (!csv_ok ? csv.path : stations_csv.path);
+        return input_error(failed, 0, "could not be written in full (disk full?)");
+    }
+    return 0;
+}

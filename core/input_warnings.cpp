@@ -1,0 +1,342 @@
+#include "core/input_warnings.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "astro/station_pointing.h"
+#include "core/catalogue_file.h"
+#include "core/text_file.h"
+
+namespace {
+
+constexpr double FAR_STATION_KM = 300.0; // beyond this the flat pointing model errs by degrees
+constexpr double LOW_ELEVATION_DEG = 10.0;
+constexpr double MAX_LATITUDE_DEG = 90.0;
+constexpr float SEXAGESIMAL_LIMIT = 60.0F; // minutes and seconds stay below this
+constexpr int WORDS_MAX = 3;               // values looked at on one line
+constexpr int SHOWN_CHARACTERS = 40;       // of a skipped catalogue line
+
+// A run of non-blank characters of a line's value part.
+struct Word {
+    const char *text;
+    int length;
+};
+
+// The first words of text, split at white space.
+//
+// Given:
+//   text  NUL-terminated
+// Returned:
+//   words  up to WORDS_MAX words
+//   (function value) number of words found
+int split_words(const char *text, Word words[WORDS_MAX]) {
+    int n = 0;
+    const char *p = text;
+    while (n < WORDS_MAX) {
+        while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)) != 0) {
+            ++p;
+        }
+        if (*p == '\0') {
+            break;
+        }
+        const char *start = p;
+        while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)) == 0) {
+            ++p;
+        }
+        words[n++] = {start, static_cast<int>(p - start)};
+    }
+    return n;
+}
+
+// Whether a character can be part of a written number.
+bool in_number(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '+';
+}
+
+// What each layout line holds, for the messages.
+void describe_line(int number, char *text, size_t size) {
+    if (number == SETUP_LINE_START || number == SETUP_LINE_END) {
+        std::snprintf(text, size, "%s date", number == SETUP_LINE_START ? "start" : "end");
+    } else if (number == SETUP_LINE_HEIGHT) {
+        std::snprintf(text, size, "height of the aiming point");
+    } else if (number == SETUP_LINE_AIM_LAT || number == SETUP_LINE_AIM_LON) {
+        std::snprintf(text, size, "%s of the aiming point",
+                      number == SETUP_LINE_AIM_LAT ? "latitude" : "longitude");
+    } else {
+        const int i = (number - setup_line_station_lat(0)) / 2;
+        const bool lat = number == setup_line_station_lat(i);
+        std::snprintf(text, size, "%s of station %d", lat ? "latitude" : "longitude", i + 1);
+    }
+}
+
+// Values that the reader takes from a value part: integers in automatic base
+// for the dates, reals for the rest.
+int values_read(const char *values, bool integers) {
+    long i[3];
+    float r[3];
+    const int got = integers ? std::sscanf(values, "%li%li%li", &i[0], &i[1], &i[2])
+                             : std::sscanf(values, "%f%f%f", &r[0], &r[1], &r[2]);
+    return got < 0 ? 0 : got;
+}
+
+// Warns when the value column of a line falls inside a number (a label
+// made shorter or longer, or one that holds a tab) or when the line gives
+// fewer values than it should. Returns whether it warned.
+bool warn_columns(const char *line, int number, int label, int wanted, const char *program,
+                  FILE *out) {
+    char what[48];
+    describe_line(number, what, sizeof what);
+    const size_t length = std::strlen(line);
+    const bool tab =
+        std::memchr(line, '\t',
+                    length < static_cast<size_t>(label) ? length : static_cast<size_t>(label)) !=
+        nullptr;
+    const char *tab_note = tab ? " (its label holds a tab, which counts as one character)" : "";
+    if (length > static_cast<size_t>(label) && in_number(line[label - 1]) &&
+        in_number(line[label])) {
+        std::fprintf(out,
+                     "%s: warning: setup line %d (%s): character %d, where the values begin, "
+                     "falls inside a number%s; keep the label %d characters wide\n",
+                     program, number, what, label + 1, tab_note, label);
+        return true;
+    }
+    const int got =
+        length > static_cast<size_t>(label) ? values_read(line + label, label == DATE_LABEL) : 0;
+    const int found = got < wanted ? got : wanted;
+    if (found < wanted) {
+        std::fprintf(out,
+                     "%s: warning: setup line %d (%s): %d of its %d values found from character "
+                     "%d on%s; the missing ones keep the values of the line before\n",
+                     program, number, what, found, wanted, label + 1, tab_note);
+        return true;
+    }
+    return false;
+}
+
+// Days of a month of the Gregorian calendar (0 for a month outside 1 to 12).
+int days_in_month(int year, int month) {
+    static const int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) {
+        return 0;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
+// Date line: integers in octal or hexadecimal, a month or day not in the calendar.
+void warn_date(const SetupAsRead *as_read, int number, int year, int month, int day,
+               const char *program, FILE *out) {
+    const char *line = as_read->line[number - 1];
+    if (line[0] == '\0' || warn_columns(line, number, DATE_LABEL, 3, program, out)) {
+        return;
+    }
+    char what[48];
+    describe_line(number, what, sizeof what);
+    Word words[WORDS_MAX];
+    const int n = split_words(line + DATE_LABEL, words);
+    bool base_warned = false;
+    for (int i = 0; i < n; ++i) {
+        const char *digits = words[i].text;
+        int length = words[i].length;
+        if (*digits == '-' || *digits == '+') {
+            ++digits;
+            --length;
+        }
+        if (length >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+            std::fprintf(out,
+                         "%s: warning: setup line %d (%s): \"%.*s\" is read as a hexadecimal "
+                         "number; write it in decimal\n",
+                         program, number, what, words[i].length, words[i].text);
+            base_warned = true;
+        } else if (length >= 2 && digits[0] == '0' &&
+                   std::isdigit(static_cast<unsigned char>(digits[1])) != 0) {
+            std::fprintf(out,
+                         "%s: warning: setup line %d (%s): \"%.*s\" has a leading zero and is "
+                         "read as an octal number (08 reads as 0 and its 8 as the next value); "
+                         "write it without the zero, padded with a blank\n",
+                         program, number, what, words[i].length, words[i].text);
+            base_warned = true;
+        }
+    }
+    if (base_warned) {
+        return;
+    }
+    if (month < 1 || month > 12) {
+        std::fprintf(out,
+                     "%s: warning: setup line %d (%s): month %d is not a month; write 1 to 12\n",
+                     program, number, what, month);
+    } else if (day < 1 || day > days_in_month(year, month)) {
+        std::fprintf(out,
+                     "%s: warning: setup line %d (%s): day %d is not in month %d of %d; write 1 "
+                     "to %d\n",
+                     program, number, what, day, month, year, days_in_month(year, month));
+    }
+}
+
+// Position line: the signs of degrees, minutes and seconds, their ranges,
+// and a latitude beyond the pole.
+void warn_position(const SetupAsRead *as_read, int number, const SetupDms *dms, bool latitude,
+                   const char *program, FILE *out) {
+    const char *line = as_read->line[number - 1];
+    if (line[0] == '\0' || warn_columns(line, number, VALUE_LABEL, 3, program, out)) {
+        return;
+    }
+    char what[48];
+    describe_line(number, what, sizeof what);
+    Word words[WORDS_MAX];
+    split_words(line + VALUE_LABEL, words);
+    const double m = std::fabs(static_cast<double>(dms->minutes));
+    const double s = std::fabs(static_cast<double>(dms->seconds));
+    const char *toward = latitude ? "north" : "east";
+    const char *away = latitude ? "south" : "west";
+
+    if (dms->degrees == 0.0F && words[0].text[0] == '-' && (m != 0.0 || s != 0.0)) {
+        std::fprintf(out,
+                     "%s: warning: setup line %d (%s): the minus of -0 degrees is lost, so the "
+                     "position lies %s, not %s; for a position between 0 and -1 degrees write "
+                     "0 %s%g %s%g\n",
+                     program, number, what, toward, away, m != 0.0 ? "-" : "", m,
+                     s != 0.0 ? "-" : "", s);
+    } else if (dms->degrees != 0.0F && (dms->minutes < 0.0F || dms->seconds < 0.0F)) {
+        std::fprintf(out,
+                     "%s: warning: setup line %d (%s): minutes and seconds take the sign of the "
+                     "degrees, so a minus of their own turns them back; write %g %g %g\n",
+                     program, number, what, static_cast<double>(dms->degrees), m, s);
+    }
+    if (m >= SEXAGESIMAL_LIMIT || s >= SEXAGESIMAL_LIMIT) {
+        std::fprintf(out,
+                     "%s: warning: setup line %d (%s): minutes or seconds of 60 or more; carry "
+                     "them into the degrees or minutes\n",
+                     program, number, what);
+    }
+    if (latitude) {
+        const double sign = dms->degrees < 0.0F ? -1.0 : 1.0;
+        const double degrees = static_cast<double>(dms->degrees) +
+                               sign * static_cast<double>(dms->minutes) / 60.0 +
+                               sign * static_cast<double>(dms->seconds) / 3600.0;
+        if (std::fabs(degrees) > MAX_LATITUDE_DEG) {
+            std::fprintf(out,
+                         "%s: warning: setup line %d (%s): %g degrees lies beyond the pole; a "
+                         "latitude is -90 to 90\n",
+                         program, number, what, degrees);
+        }
+    }
+}
+
+// Distance on the sphere of the station pointing between two places, km.
+double sphere_distance_km(float lat1, float lon1, float lat2, float lon2) {
+    const double dlat = static_cast<double>(lat2) - lat1;
+    const double dlon = static_cast<double>(lon2) - lon1;
+    const double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
+                     std::cos(static_cast<double>(lat1)) * std::cos(static_cast<double>(lat2)) *
+                         std::sin(dlon / 2) * std::sin(dlon / 2);
+    return 2.0 * EARTH_RADIUS_KM * std::asin(std::sqrt(h < 1.0 ? h : 1.0));
+}
+
+} // namespace
+
+void warn_setup(const SetupAsRead *as_read, const RunSetup *rs, SetupStatus status,
+                const char *program, FILE *out) {
+    warn_date(as_read, SETUP_LINE_START, rs->start_year, rs->start_month, rs->start_day, program,
+              out);
+    warn_date(as_read, SETUP_LINE_END, rs->end_year, rs->end_month, rs->end_day, program, out);
+    if (status != SetupStatus::ok) {
+        return;
+    }
+    const char *height = as_read->line[SETUP_LINE_HEIGHT - 1];
+    if (height[0] != '\0') {
+        warn_columns(height, SETUP_LINE_HEIGHT, VALUE_LABEL, 1, program, out);
+    }
+    warn_position(as_read, SETUP_LINE_AIM_LAT, &as_read->aim_lat, true, program, out);
+    warn_position(as_read, SETUP_LINE_AIM_LON, &as_read->aim_lon, false, program, out);
+    for (int i = 0; i < rs->station_count; ++i) {
+        const int line = setup_line_station_lat(i);
+        warn_position(as_read, line, &as_read->station_lat[i], true, program, out);
+        warn_position(as_read, line + 1, &as_read->station_lon[i], false, program, out);
+    }
+    if (rs->station_count < 2) {
+        std::fprintf(out,
+                     "%s: warning: the setup file gives one station: no trail angles can be "
+                     "computed; add a second station's latitude and longitude lines after line "
+                     "%d\n",
+                     program, setup_line_station_lat(0) + 1);
+    }
+    for (int i = 0; i < rs->station_count; ++i) {
+        const int line = setup_line_station_lat(i);
+        const double km =
+            sphere_distance_km(rs->aim_lat, rs->aim_lon, rs->station_lat[i], rs->station_lon[i]);
+        float az = 0.0F;
+        float el = 0.0F;
+        station_az_el(rs->aim_lat, rs->aim_lon, rs->aim_height, rs->station_lat[i],
+                      rs->station_lon[i], &az, &el);
+        const double el_deg = static_cast<double>(el) / RAD_PER_DEG;
+        if (km > FAR_STATION_KM) {
+            std::fprintf(out,
+                         "%s: warning: station %d (setup lines %d-%d) is %.0f km from the point "
+                         "below the aiming point: the flat pointing model errs by degrees there "
+                         "(see the README, section Accuracy)\n",
+                         program, i + 1, line, line + 1, km);
+        } else if (el_deg < LOW_ELEVATION_DEG) {
+            std::fprintf(out,
+                         "%s: warning: station %d (setup lines %d-%d) sees the aiming point at "
+                         "%.1f degrees elevation: the flat pointing model errs most near the "
+                         "horizon (see the README, section Accuracy)\n",
+                         program, i + 1, line, line + 1, el_deg);
+        }
+    }
+}
+
+void warn_catalogue(const char *path, const char *program, FILE *out) {
+    FILE *catalogue = open_text_for_reading(path);
+    if (catalogue == nullptr) {
+        return;
+    }
+    char piece[CATALOGUE_LINE_LIMIT + 1];
+    int pieces = 0;
+    int line_number = 1;    // of the line the next piece belongs to
+    bool line_start = true; // the next piece begins its line
+    while (read_text_line(catalogue, CATALOGUE_LINE_LIMIT, piece)) {
+        const size_t length = std::strlen(piece);
+        const bool ends_line = length > 0 && piece[length - 1] == '\n';
+        if (++pieces > CATALOGUE_HEADER_LINES) {
+            bool blank = true;
+            for (const char *p = piece; *p != '\0'; ++p) {
+                blank = blank && std::isspace(static_cast<unsigned char>(*p)) != 0;
+            }
+            StreamRecord record;
+            if (!blank && !parse_stream_line(piece, &record)) {
+                const int shown = static_cast<int>(length) - (ends_line ? 1 : 0);
+                std::fprintf(out,
+                             "%s: warning: %s line %d%s yields no stream and is skipped: "
+                             "\"%.*s\"\n",
+                             program, path, line_number,
+                             line_start ? "" : " (its characters after the 80th)",
+                             shown < SHOWN_CHARACTERS ? shown : SHOWN_CHARACTERS, piece);
+            }
+        }
+        line_start = ends_line;
+        if (ends_line) {
+            ++line_number;
+        }
+    }
+    std::fclose(catalogue);
+}
+
+void warn_no_catalogue(const char *path, const char *installed, const char *program, FILE *out) {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+        std::snprintf(cwd, sizeof cwd, ".");
+    }
+    std::fprintf(out,
+                 "%s: warning: no %s in the current directory %s; the shipped catalogue is "
+                 "installed as %s: copy it here\n",
+                 program, path, cwd, installed);
+}
+
+void warn_unreadable_setup(const char *path, int error, const char *program, FILE *out) {
+    std::fprintf(out, "%s: warning: cannot read the setup file %s: %s\n", program, path,
+                 std::strerror(error));
+}

@@ -1,0 +1,38 @@
+#ifndef TRELOX_SKY_CONVERGENCE_H
+#define TRELOX_SKY_CONVERGENCE_H
+
+// Triangulation geometry of a station pair for one radiant, in Earth-fixed
+// (ECEF) axes.
+
+// Lines of sight within this angle of the radiant or of the point opposite
+// it give planes whose angle is not representative (flag R).
+constexpr double NEAR_RADIANT_DEG = 20.0;
+
+// Angle between the planes that two lines of sight span with the radiant.
+//
+// Given:
+//   aim_km        aiming point P, ECEF, km
+//   station_a_km  station S1, ECEF, km
+//   station_b_km  station S2, ECEF, km
+//   radiant       unit vector toward the radiant, ECEF
+// Returned:
+//   angle_deg     0 to 90 deg; 0 when a plane is undefined (a line of sight
+//                 along the radiant)
+//   sight_a_deg   angle between S1's line of sight and the radiant, 0 to 180 deg
+//   sight_b_deg   the same for S2
+//
+// Method: n_i = (P - S_i) x R (eraPxp), angle = arccos(|n1.n2| / (|n1||n2|));
+// sight angles by eraSepp.
+void convergence_angle(const double aim_km[3], const double station_a_km[3],
+                       const double station_b_km[3], const double radiant[3], double *angle_deg,
+                       double *sight_a_deg, double *sight_b_deg);
+
+// Whether a line of sight lies within NEAR_RADIANT_DEG of the radiant or its opposite.
+//
+// Given:
+//   sight_deg  angle between the line of sight and the radiant, deg
+// Returned (function value):
+//   true when within NEAR_RADIANT_DEG of 0 or of 180 deg
+bool near_radiant(double sight_deg);
+
+#endif

@@ -1,0 +1,144 @@
+#include "sky/darkness.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double DEG_PER_FULL_DAY = 360.0; // degrees of longitude per day of mean time
+
+// Which height above a limit a search follows.
+enum class SearchKind {
+    station_sun, // highest Sun altitude over the stations, less the Sun limit
+    ground_moon, // the Moon's altitude at the aiming point's ground point
+};
+
+// The followed quantity at an instant: below zero while "inside" (dark or
+// Moon down). An instant ERFA refuses counts as outside.
+double search_value(const SkyModel *model, SearchKind kind, double mjd) {
+    SkyInstant sky;
+    if (!sky_instant(mjd, model->sites, model->pressure_hpa, model->site_count, &sky)) {
+        return 1.0;
+    }
+    if (kind == SearchKind::ground_moon) {
+        return moon_altitude_deg(&sky, ground_site(model));
+    }
+    double alt[MAX_SKY_SITES] = {};
+    sun_altitudes(&sky, model->station_count, alt);
+    double highest = alt[0];
+    for (int i = 1; i < model->station_count; ++i) {
+        highest = alt[i] > highest ? alt[i] : highest;
+    }
+    return highest - model->sun_limit_deg;
+}
+
+// The instant of a change of side between t0 (value v0) and t1.
+double bisect(const SkyModel *model, SearchKind kind, double t0, double v0, double t1) {
+    const bool inside0 = v0 < 0.0;
+    while (t1 - t0 > CROSSING_TOLERANCE_DAYS) {
+        const double mid = 0.5 * (t0 + t1);
+        if ((search_value(model, kind, mid) < 0.0) == inside0) {
+            t0 = mid;
+        } else {
+            t1 = mid;
+        }
+    }
+    return 0.5 * (t0 + t1);
+}
+
+// Spans within [start, end] where the followed value is below zero, up to max_spans.
+int inside_spans(const SkyModel *model, SearchKind kind, double start, double end, TimeSpan *spans,
+                 int max_spans) {
+    int count = 0;
+    double t0 = start;
+    double v0 = search_value(model, kind, t0);
+    double open = v0 < 0.0 ? start : 0.0;
+    bool inside = v0 < 0.0;
+    while (t0 < end) {
+        const double t1 = t0 + SEARCH_STEP_DAYS < end ? t0 + SEARCH_STEP_DAYS : end;
+        const double v1 = search_value(model, kind, t1);
+        if ((v1 < 0.0) != inside) {
+            const double t = bisect(model, kind, t0, v0, t1);
+            if (inside) {
+                if (count < max_spans) {
+                    spans[count++] = TimeSpan{open, t};
+                }
+            } else {
+                open = t;
+            }
+            inside = !inside;
+        }
+        t0 = t1;
+        v0 = v1;
+    }
+    if (inside && count < max_spans) {
+        spans[count++] = TimeSpan{open, end};
+    }
+    return count;
+}
+
+} // namespace
+
+void night_bounds(double mjd_date, double lon_deg, double *start, double *end) {
+    *start = mjd_date + 0.5 - lon_deg / DEG_PER_FULL_DAY;
+    *end = *start + 1.0;
+}
+
+void sun_altitudes(const SkyInstant *sky, int site_count, double *alt_deg) {
+    for (int i = 0; i < site_count; ++i) {
+        double ra = 0.0;
+        double dec = 0.0;
+        double az = 0.0;
+        double alt = 0.0;
+        sun_icrs(sky, i, &ra, &dec);
+        observed_place(ra, dec, &sky->astrom[i], &az, &alt);
+        alt_deg[i] = alt * ERFA_DR2D;
+    }
+}
+
+double moon_altitude_deg(const SkyInstant *sky, int site) {
+    double ra = 0.0;
+    double dec = 0.0;
+    double az = 0.0;
+    double alt = 0.0;
+    moon_icrs(sky, site, &ra, &dec);
+    observed_place(ra, dec, &sky->astrom[site], &az, &alt);
+    return alt * ERFA_DR2D;
+}
+
+bool dark_window(const SkyModel *model, double night_start, double night_end, TimeSpan *window) {
+    // A noon-to-noon night has at most a few dark spans; keep the longest.
+    constexpr int MAX_DARK_SPANS = 8;
+    TimeSpan spans[MAX_DARK_SPANS];
+    const int n =
+        inside_spans(model, SearchKind::station_sun, night_start, night_end, spans, MAX_DARK_SPANS);
+    if (n == 0) {
+        return false;
+    }
+    int best = 0;
+    for (int i = 1; i < n; ++i) {
+        if (spans[i].end - spans[i].start > spans[best].end - spans[best].start) {
+            best = i;
+        }
+    }
+    *window = spans[best];
+    return true;
+}
+
+int moon_up_spans(const SkyModel *model, const TimeSpan *window, TimeSpan *spans) {
+    // The Moon is "inside" while below the horizon; its spans up are the gaps.
+    TimeSpan down[MAX_MOON_SPANS + 1];
+    const int n = inside_spans(model, SearchKind::ground_moon, window->start, window->end, down,
+                               MAX_MOON_SPANS + 1);
+    int count = 0;
+    double t = window->start;
+    for (int i = 0; i < n && count < MAX_MOON_SPANS; ++i) {
+        if (down[i].start > t) {
+            spans[count++] = TimeSpan{t, down[i].start};
+        }
+        t = down[i].end;
+    }
+    if (t < window->end && count < MAX_MOON_SPANS) {
+        spans[count++] = TimeSpan{t, window->end};
+    }
+    return count;
+}

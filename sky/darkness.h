@@ -1,0 +1,73 @@
+#ifndef TRELOX_SKY_DARKNESS_H
+#define TRELOX_SKY_DARKNESS_H
+
+// Nights, the common dark window of the stations and the Moon's hours.
+// Times are UTC MJD.
+
+#include "sky/sky_model.h"
+
+// Coarse step of the searches for a crossing, and the bisection's end.
+constexpr double SEARCH_STEP_DAYS = 10.0 / 1440.0;        // ten minutes
+constexpr double CROSSING_TOLERANCE_DAYS = 1.0 / 86400.0; // one second
+
+// The night of a date: local mean noon to local mean noon.
+//
+// Given:
+//   mjd_date  MJD of 0h UT of the evening's date
+//   lon_deg   longitude of the aiming point, deg, east positive
+// Returned:
+//   start, end  UTC MJD of local mean noon of the date and of the next date
+void night_bounds(double mjd_date, double lon_deg, double *start, double *end);
+
+// The Sun's altitude at every site.
+//
+// Given:
+//   sky         instant
+//   site_count  sites
+// Returned:
+//   alt_deg     the altitude of the Sun's centre at each site, deg
+void sun_altitudes(const SkyInstant *sky, int site_count, double *alt_deg);
+
+// The Moon's altitude at a site.
+//
+// Given:
+//   sky   instant
+//   site  site index
+// Returned (function value):
+//   altitude of the Moon's centre, deg (topocentric)
+double moon_altitude_deg(const SkyInstant *sky, int site);
+
+// An interval of UTC time.
+struct TimeSpan {
+    double start; // UTC MJD
+    double end;
+};
+
+// The common dark window of a night.
+//
+// Given:
+//   model        sites and the Sun limit
+//   night_start  UTC MJD, start of the night
+//   night_end    UTC MJD, end of the night
+// Returned:
+//   window       the longest span in which the Sun is below the limit at
+//                every station
+//   (function value) false when there is no such span
+//
+// Method: the largest station Sun altitude every SEARCH_STEP_DAYS, each
+// change of side bisected to CROSSING_TOLERANCE_DAYS.
+bool dark_window(const SkyModel *model, double night_start, double night_end, TimeSpan *window);
+
+// Spans within a window in which the Moon is above the horizon at the
+// aiming point's ground point.
+constexpr int MAX_MOON_SPANS = 4;
+//
+// Given:
+//   model   sites
+//   window  span to search
+// Returned:
+//   spans   up to MAX_MOON_SPANS spans, in time order
+//   (function value) their number
+int moon_up_spans(const SkyModel *model, const TimeSpan *window, TimeSpan *spans);
+
+#endif

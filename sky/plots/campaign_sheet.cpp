@@ -1,0 +1,286 @@
+#include "sky/plots/campaign_sheet.h"
+
+#include <cairo-pdf.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "sky/plots/plot_style.h"
+
+namespace {
+
+constexpr double A4_WIDTH_PT = 595.28;
+constexpr double A4_HEIGHT_PT = 841.89;
+constexpr double MARGIN_PT = 48.0;
+constexpr double ROW_PT = 14.0;     // table row height
+constexpr double TABLE_FONT = 10.0; // table text
+constexpr double HEAD_FONT = 13.0;  // section heads
+constexpr double BIG_FONT = 34.0;   // azimuth and elevation
+constexpr double FOOT_SPACE_PT = 30.0;
+constexpr double ROSE_RADIUS_PT = 62.0;
+
+void font(cairo_t *cr, double size, int bold) {
+    cairo_select_font_face(cr, PLOT_FONT, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+// A small compass rose: north up, ticks every 30 deg, an arrow toward the azimuth.
+void draw_rose(cairo_t *cr, double cx, double cy, double r, double azimuth_deg) {
+    plot_set_rgb(cr, PLOT_TEXT);
+    cairo_set_line_width(cr, 1.2);
+    cairo_new_path(cr); // no line from where the last text ended
+    cairo_arc(cr, cx, cy, r, 0.0, 2.0 * M_PI);
+    cairo_stroke(cr);
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * 30.0 * M_PI / 180.0;
+        const double inner = k % 3 == 0 ? 0.8 * r : 0.9 * r;
+        cairo_move_to(cr, cx + inner * std::sin(a), cy - inner * std::cos(a));
+        cairo_line_to(cr, cx + r * std::sin(a), cy - r * std::cos(a));
+    }
+    cairo_stroke(cr);
+    font(cr, 12.0, 1);
+    static const char *const names[4] = {"N", "E", "S", "W"};
+    for (int k = 0; k < 4; ++k) {
+        const double a = k * 0.5 * M_PI;
+        const double d = r + 11.0;
+        plot_show_text(cr, cx + d * std::sin(a), cy - d * std::cos(a) + 4.5, 0.5, names[k]);
+    }
+    const double a = azimuth_deg * M_PI / 180.0;
+    const double tip_x = cx + 0.95 * r * std::sin(a);
+    const double tip_y = cy - 0.95 * r * std::cos(a);
+    plot_set_rgb(cr, OKABE_VERMILLION);
+    cairo_set_line_width(cr, 3.0);
+    cairo_move_to(cr, cx, cy);
+    cairo_line_to(cr, cx + 0.7 * r * std::sin(a), cy - 0.7 * r * std::cos(a));
+    cairo_stroke(cr);
+    const double w = 0.12 * r;
+    cairo_move_to(cr, tip_x, tip_y);
+    cairo_line_to(cr, cx + 0.68 * r * std::sin(a) + w * std::cos(a),
+                  cy - 0.68 * r * std::cos(a) + w * std::sin(a));
+    cairo_line_to(cr, cx + 0.68 * r * std::sin(a) - w * std::cos(a),
+                  cy - 0.68 * r * std::cos(a) - w * std::sin(a));
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    plot_set_rgb(cr, PLOT_TEXT);
+    cairo_arc(cr, cx, cy, 2.5, 0.0, 2.0 * M_PI);
+    cairo_fill(cr);
+}
+
+void format_lat_lon(double lat, double lon, char *out, size_t size) {
+    std::snprintf(out, size, "%.4f\u00b0 %s, %.4f\u00b0 %s", std::fabs(lat), lat < 0.0 ? "S" : "N",
+                  std::fabs(lon), lon < 0.0 ? "W" : "E");
+}
+
+void format_span(SheetSpan span, char *out, size_t size) {
+    char a[6];
+    char b[6];
+    plot_clock_label(span.start_h, a);
+    plot_clock_label(span.end_h, b);
+    std::snprintf(out, size, "%s\u2013%s", a, b);
+}
+
+// Column positions of a table, left edges, pt from the margin.
+constexpr int NIGHT_COLUMNS = 5;
+constexpr double NIGHT_COL[NIGHT_COLUMNS] = {0.0, 90.0, 200.0, 255.0, 320.0};
+constexpr int BEST_COLUMNS = 5;
+constexpr double BEST_COL[BEST_COLUMNS] = {0.0, 150.0, 200.0, 290.0, 400.0};
+
+void table_row(cairo_t *cr, double y, const double *cols, int n, const char *const *cells,
+               int bold) {
+    font(cr, TABLE_FONT, bold);
+    for (int i = 0; i < n; ++i) {
+        plot_show_text(cr, MARGIN_PT + cols[i], y, 0.0, cells[i]);
+    }
+}
+
+void rule(cairo_t *cr, double y) {
+    plot_set_rgb(cr, PLOT_GRID);
+    cairo_set_line_width(cr, 0.5);
+    cairo_move_to(cr, MARGIN_PT, y);
+    cairo_line_to(cr, A4_WIDTH_PT - MARGIN_PT, y);
+    cairo_stroke(cr);
+    plot_set_rgb(cr, PLOT_TEXT);
+}
+
+void more_line(cairo_t *cr, double y, int more, const char *what) {
+    char text[80];
+    std::snprintf(text, sizeof text, "\u2026 and %d more %s (see the text report)", more, what);
+    font(cr, TABLE_FONT, 0);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, text);
+}
+
+// Draws the nights table from y; returns the y below it.
+double draw_nights(const CampaignSheet *sheet, cairo_t *cr, double y, double bottom) {
+    font(cr, HEAD_FONT, 1);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, "Nights: common dark window and Moon (UT)");
+    y += ROW_PT + 4.0;
+    static const char *const head[NIGHT_COLUMNS] = {"Night", "Dark window", "Hours", "Moon lit",
+                                                    "Moon up in dark window"};
+    table_row(cr, y, NIGHT_COL, NIGHT_COLUMNS, head, 1);
+    rule(cr, y + 4.0);
+    y += ROW_PT + 2.0;
+    const int count = sheet->night_count < SHEET_MAX_NIGHTS ? sheet->night_count : SHEET_MAX_NIGHTS;
+    for (int i = 0; i < count; ++i) {
+        if (y > bottom - ROW_PT && i + 1 < count) {
+            more_line(cr, y, count - i, "nights");
+            return y + ROW_PT + 12.0;
+        }
+        const SheetNight *n = &sheet->nights[i];
+        char dark[32] = "no dark window";
+        char hours[16] = "";
+        char lit[16];
+        char moon[64] = "";
+        if (n->has_dark) {
+            format_span(n->dark, dark, sizeof dark);
+            std::snprintf(hours, sizeof hours, "%.1f", n->dark.end_h - n->dark.start_h);
+        }
+        std::snprintf(lit, sizeof lit, "%.0f%%", n->moon_illum * 100.0);
+        if (n->has_dark) {
+            std::snprintf(moon, sizeof moon, "%s", n->moon_count > 0 ? "" : "not up");
+        }
+        int used = 0;
+        for (int k = 0;
+             k < n->moon_count && k < SHEET_MAX_MOON_SPANS && used < static_cast<int>(sizeof moon);
+             ++k) {
+            char span[32];
+            format_span(n->moon_up[k], span, sizeof span);
+            used += std::snprintf(moon + used, sizeof moon - static_cast<size_t>(used), "%s%s",
+                                  k > 0 ? ", " : "", span);
+        }
+        const char *cells[NIGHT_COLUMNS] = {n->night, dark, hours, lit, moon};
+        table_row(cr, y, NIGHT_COL, NIGHT_COLUMNS, cells, 0);
+        y += ROW_PT;
+    }
+    return y + 12.0;
+}
+
+bool in_pair(const SheetBest *b, int station) {
+    return b->pair_a == station || b->pair_b == station;
+}
+
+// Draws the best-hours table for one station from y.
+void draw_best(const CampaignSheet *sheet, int station, cairo_t *cr, double y, double bottom) {
+    font(cr, HEAD_FONT, 1);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, "Best dark hours per stream and pair (UT)");
+    y += ROW_PT + 4.0;
+    static const char *const head[BEST_COLUMNS] = {"Stream", "Pair", "Night", "Hours", "Angle"};
+    table_row(cr, y, BEST_COL, BEST_COLUMNS, head, 1);
+    rule(cr, y + 4.0);
+    y += ROW_PT + 2.0;
+    const int count = sheet->best_count < SHEET_MAX_BEST ? sheet->best_count : SHEET_MAX_BEST;
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        left += in_pair(&sheet->best[i], station) ? 1 : 0;
+    }
+    if (left == 0) {
+        font(cr, TABLE_FONT, 0);
+        plot_show_text(cr, MARGIN_PT, y, 0.0, "none");
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const SheetBest *b = &sheet->best[i];
+        if (!in_pair(b, station)) {
+            continue;
+        }
+        if (y > bottom - ROW_PT && left > 1) {
+            more_line(cr, y, left, "lines");
+            return;
+        }
+        char pair[32];
+        char hours[32];
+        char angle[16];
+        std::snprintf(pair, sizeof pair, "%d-%d", b->pair_a + 1, b->pair_b + 1);
+        format_span(b->hours, hours, sizeof hours);
+        std::snprintf(angle, sizeof angle, "%.1f\u00b0", b->angle_deg);
+        const char *cells[BEST_COLUMNS] = {b->stream, pair, b->night, hours, angle};
+        table_row(cr, y, BEST_COL, BEST_COLUMNS, cells, 0);
+        y += ROW_PT;
+        --left;
+    }
+}
+
+void draw_page(const CampaignSheet *sheet, int station, cairo_t *cr) {
+    const SheetStation *st = &sheet->station[station];
+    const double text_width = A4_WIDTH_PT - 2.0 * MARGIN_PT;
+    plot_set_rgb(cr, PLOT_WHITE);
+    cairo_paint(cr);
+    plot_set_rgb(cr, PLOT_TEXT);
+    plot_fit_font(cr, 0, 12.0, 7.0, text_width, sheet->title);
+    plot_show_text(cr, MARGIN_PT, MARGIN_PT, 0.0, sheet->title);
+    char line[160];
+    std::snprintf(line, sizeof line, "Station %d: %s", station + 1, st->name);
+    plot_fit_font(cr, 1, 22.0, 10.0, text_width, line);
+    plot_show_text(cr, MARGIN_PT, MARGIN_PT + 28.0, 0.0, line);
+    char where[80];
+    format_lat_lon(st->lat_deg, st->lon_deg, where, sizeof where);
+    std::snprintf(line, sizeof line, "%s, %.3f km above the ellipsoid", where, st->height_km);
+    font(cr, TABLE_FONT, 0);
+    plot_show_text(cr, MARGIN_PT, MARGIN_PT + 46.0, 0.0, line);
+
+    // Where to point, in large type, with the rose beside it.
+    double y = MARGIN_PT + 84.0;
+    font(cr, HEAD_FONT, 1);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, "Point the camera at");
+    y += 40.0;
+    std::snprintf(line, sizeof line, "Azimuth %.2f\u00b0", st->azimuth_deg);
+    font(cr, BIG_FONT, 1);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, line);
+    font(cr, TABLE_FONT, 0);
+    plot_show_text(cr, MARGIN_PT, y + 15.0, 0.0, "from north through east");
+    y += 58.0;
+    std::snprintf(line, sizeof line, "Elevation %.2f\u00b0", st->elevation_deg);
+    font(cr, BIG_FONT, 1);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, line);
+    font(cr, TABLE_FONT, 0);
+    plot_show_text(cr, MARGIN_PT, y + 15.0, 0.0, "above the horizon");
+    draw_rose(cr, A4_WIDTH_PT - MARGIN_PT - ROSE_RADIUS_PT - 14.0, MARGIN_PT + 150.0,
+              ROSE_RADIUS_PT, st->azimuth_deg);
+    y += 40.0;
+    format_lat_lon(sheet->aim_lat_deg, sheet->aim_lon_deg, where, sizeof where);
+    std::snprintf(line, sizeof line, "Aiming point %s, %.1f km up; slant range %.1f km", where,
+                  sheet->aim_height_km, st->range_km);
+    font(cr, TABLE_FONT, 0);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, line);
+    rule(cr, y + 12.0);
+    y += 36.0;
+
+    const double bottom = A4_HEIGHT_PT - MARGIN_PT - FOOT_SPACE_PT;
+    // The nights take at most about half of what is left.
+    y = draw_nights(sheet, cr, y, y + 0.5 * (bottom - y));
+    draw_best(sheet, station, cr, y, bottom);
+
+    font(cr, 8.0, 0);
+    plot_set_rgb(cr, PLOT_TEXT);
+    plot_show_text(cr, MARGIN_PT, A4_HEIGHT_PT - MARGIN_PT, 0.0,
+                   "Times in UT (UTC); a night is named by its evening's date. "
+                   "Azimuth from north through east.");
+}
+
+} // namespace
+
+bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path) {
+    FILE *file = std::fopen(pdf_path, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    cairo_surface_t *surface =
+        cairo_pdf_surface_create_for_stream(plot_write_to_file, file, A4_WIDTH_PT, A4_HEIGHT_PT);
+    cairo_t *cr = cairo_create(surface);
+    const int count =
+        sheet->station_count < SHEET_MAX_STATIONS ? sheet->station_count : SHEET_MAX_STATIONS;
+    for (int s = 0; s < count; ++s) {
+        cairo_save(cr);
+        draw_page(sheet, s, cr);
+        cairo_restore(cr);
+        cairo_show_page(cr);
+    }
+    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && ok;
+    cairo_surface_destroy(surface);
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}

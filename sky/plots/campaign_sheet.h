@@ -1,0 +1,83 @@
+#ifndef TRELOX_SKY_PLOTS_CAMPAIGN_SHEET_H
+#define TRELOX_SKY_PLOTS_CAMPAIGN_SHEET_H
+
+// The campaign sheet: a PDF file with one A4 page per station, for printing
+// and taking to the camera: where to point (azimuth from north and
+// elevation in large type, a compass rose with the direction), the nights
+// with their dark windows and Moon, and the best hours of each stream for
+// the pairs the station belongs to.
+//
+// Times are hours UT counted from 0h UT of the night's date (the evening's
+// calendar date): 27.0 is 03:00 UT the next morning.
+
+constexpr int SHEET_MAX_STATIONS = 4;
+constexpr int SHEET_MAX_NIGHTS = 62;    // two months of nights
+constexpr int SHEET_MAX_BEST = 96;      // best-hour lines (stream, pair, night)
+constexpr int SHEET_MAX_MOON_SPANS = 2; // Moon up within one dark window
+constexpr int SHEET_NAME_CHARS = 48;    // names, terminating NUL included
+
+// A span of time, start_h <= end_h, hours UT from 0h UT of the night's date.
+struct SheetSpan {
+    double start_h;
+    double end_h;
+};
+
+// A station and where it points.
+struct SheetStation {
+    char name[SHEET_NAME_CHARS]; // UTF-8
+    double lat_deg;              // geodetic latitude, deg, north positive
+    double lon_deg;              // longitude, deg, east positive
+    double height_km;            // above the WGS84 ellipsoid, km
+    double azimuth_deg;          // pointing, from north through east, deg
+    double elevation_deg;        // pointing, above the horizon, deg
+    double range_km;             // slant range to the aiming point, km
+};
+
+// One night of the campaign.
+struct SheetNight {
+    char night[SHEET_NAME_CHARS];            // the evening's date, "2026-08-12"
+    int has_dark;                            // nonzero when there is a common dark window
+    SheetSpan dark;                          // the common dark window
+    double moon_illum;                       // Moon's illuminated fraction 0..1
+    int moon_count;                          // spans of Moon up within the dark window
+    SheetSpan moon_up[SHEET_MAX_MOON_SPANS]; //
+};
+
+// The best hours of one stream for one pair on one night.
+struct SheetBest {
+    char stream[SHEET_NAME_CHARS]; // stream name
+    int pair_a;                    // first station of the pair, index from 0
+    int pair_b;                    // second station of the pair, index from 0
+    char night[SHEET_NAME_CHARS];  // the evening's date
+    SheetSpan hours;               // the best hours, UT
+    double angle_deg;              // convergence angle in them, deg
+};
+
+// Everything the sheet shows; filled by the caller. No pointers inside.
+struct CampaignSheet {
+    char title[2 * SHEET_NAME_CHARS]; // campaign name for the page heads
+    int station_count;                // 1 to SHEET_MAX_STATIONS: one page each
+    SheetStation station[SHEET_MAX_STATIONS];
+    double aim_lat_deg;   // aiming point, geodetic latitude, deg
+    double aim_lon_deg;   // aiming point, longitude, deg
+    double aim_height_km; // aiming point, above the ellipsoid, km
+    int night_count;      // 0 to SHEET_MAX_NIGHTS
+    SheetNight nights[SHEET_MAX_NIGHTS];
+    int best_count; // 0 to SHEET_MAX_BEST; each page lists its station's pairs
+    SheetBest best[SHEET_MAX_BEST];
+};
+
+// Writes the campaign sheet.
+//
+// Given:
+//   sheet     the sheet's contents
+//   pdf_path  file name
+// Returned (function value):
+//   true when the file was written and closed; false when it could not be
+//   created, written (a full disk) or closed
+//
+// Method: one cairo PDF surface of A4 pages; lines that do not fit a page
+// are counted in a closing "more" line.
+bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path);
+
+#endif

@@ -1,0 +1,107 @@
+#include "sky/sky_setup.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <erfa.h>
+#include <erfam.h>
+
+namespace {
+
+// Lines of the setup file's layout.
+constexpr int START_LINE = 1;
+constexpr int END_LINE = 2;
+constexpr int HEIGHT_LINE = 3;
+constexpr int AIM_LAT_LINE = 4;
+constexpr int FIRST_STATION_LINE = 6; // station i: latitude 6 + 2i, longitude 7 + 2i
+
+bool refuse(SetupProblem *problem, int line, const char *what) {
+    problem->line = line;
+    std::snprintf(problem->what, sizeof problem->what, "%s", what);
+    return false;
+}
+
+// A date of the calendar, or the problem with it.
+bool check_date(int line, int year, int month, int day, const char *which, SetupProblem *problem) {
+    double djm0 = 0.0;
+    double djm = 0.0;
+    const int j = eraCal2jd(year, month, day, &djm0, &djm);
+    char what[160];
+    if (j == -1) {
+        std::snprintf(what, sizeof what, "%s year %d is before -4799", which, year);
+        return refuse(problem, line, what);
+    }
+    if (j == -2) {
+        std::snprintf(what, sizeof what, "%s month %d is outside 1-12", which, month);
+        return refuse(problem, line, what);
+    }
+    if (j == -3) {
+        std::snprintf(what, sizeof what, "%s day %d does not exist in %04d-%02d", which, day, year,
+                      month);
+        return refuse(problem, line, what);
+    }
+    return true;
+}
+
+bool check_position(int lat_line, const SetupDms *lat, const SetupDms *lon, const char *which,
+                    SetupProblem *problem) {
+    char what[160];
+    const double lat_deg = setup_degrees(lat);
+    if (!(std::fabs(lat_deg) <= 90.0)) {
+        std::snprintf(what, sizeof what, "latitude of %s %g deg is beyond +-90 deg", which,
+                      lat_deg);
+        return refuse(problem, lat_line, what);
+    }
+    if (!std::isfinite(setup_degrees(lon))) {
+        std::snprintf(what, sizeof what, "longitude of %s is not a number", which);
+        return refuse(problem, lat_line + 1, what);
+    }
+    return true;
+}
+
+} // namespace
+
+double setup_degrees(const SetupDms *dms) {
+    const double s = dms->degrees < 0.0F ? -1.0 : 1.0;
+    return (s * dms->minutes) / 60.0 + dms->degrees + (s * dms->seconds) / 3600.0;
+}
+
+bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *as_read,
+                     SetupProblem *problem) {
+    if (!check_date(START_LINE, rs->start_year, rs->start_month, rs->start_day, "start", problem) ||
+        !check_date(END_LINE, rs->end_year, rs->end_month, rs->end_day, "end", problem)) {
+        return false;
+    }
+    if (status == SetupStatus::start_after_end) {
+        return refuse(problem, END_LINE, "the end date lies before the start date");
+    }
+    if (status == SetupStatus::period_too_long) {
+        char what[160];
+        std::snprintf(what, sizeof what, "the period is longer than %d days", MAX_PERIOD_DAYS);
+        return refuse(problem, END_LINE, what);
+    }
+    const double h = rs->aim_height;
+    if (!(h >= MIN_HEIGHT_KM && h <= MAX_HEIGHT_KM)) {
+        char what[160];
+        std::snprintf(what, sizeof what, "aiming height %g km is outside %g to %g km", h,
+                      MIN_HEIGHT_KM, MAX_HEIGHT_KM);
+        return refuse(problem, HEIGHT_LINE, what);
+    }
+    if (!check_position(AIM_LAT_LINE, &as_read->aim_lat, &as_read->aim_lon, "the aiming point",
+                        problem)) {
+        return false;
+    }
+    for (int i = 0; i < rs->station_count; ++i) {
+        char which[32];
+        std::snprintf(which, sizeof which, "station %d", i + 1);
+        if (!check_position(FIRST_STATION_LINE + 2 * i, &as_read->station_lat[i],
+                            &as_read->station_lon[i], which, problem)) {
+            return false;
+        }
+    }
+    if (rs->station_count < 2) {
+        return refuse(problem, FIRST_STATION_LINE + 2,
+                      "a second station is needed (fewer than two stations)");
+    }
+    return true;
+}

@@ -1,0 +1,98 @@
+#include "sky/streams.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <erfa.h>
+#include <erfam.h>
+
+namespace {
+
+constexpr double MJD_ZERO = 2400000.5;
+constexpr int CODE_MIN = 2; // letters of a shower code
+constexpr int CODE_MAX = 5;
+
+// Month and day as one sortable number.
+int day_key(int month, int day) {
+    return month * 100 + day;
+}
+
+} // namespace
+
+bool parse_sky_stream(const char *line, SkyStream *stream) {
+    if (!parse_stream_line(line, &stream->record)) {
+        return false;
+    }
+    // Where the eleven values end: the same pattern as the record parse.
+    char name[STREAM_NAME_MAX + 1];
+    int v[6];
+    float f[4];
+    int end = 0;
+    std::sscanf(line, "%18s %i/%i %i/%i %i/%i%f%f%f%f%n", name, &v[0], &v[1], &v[2], &v[3], &v[4],
+                &v[5], &f[0], &f[1], &f[2], &f[3], &end);
+    stream->zhr = 0.0;
+    stream->zhr_known = false;
+    const char *rest = line + end;
+    while (*rest == ' ' || *rest == '\t') {
+        ++rest;
+    }
+    int letters = 0;
+    while (std::isupper(static_cast<unsigned char>(rest[letters])) != 0) {
+        ++letters;
+    }
+    if (letters < CODE_MIN || letters > CODE_MAX ||
+        (rest[letters] != ' ' && rest[letters] != '\t')) {
+        return true;
+    }
+    double zhr = 0.0;
+    if (std::sscanf(rest + letters, "%lf", &zhr) == 1 && std::isfinite(zhr) && zhr >= 0.0) {
+        stream->zhr = zhr;
+        stream->zhr_known = true;
+    }
+    return true;
+}
+
+bool stream_active_on(const StreamRecord *record, int month, int day) {
+    const int date = day_key(month, day);
+    const int first = day_key(record->first_month, record->first_day);
+    const int last = day_key(record->last_month, record->last_day);
+    if (record->last_month < record->first_month) {
+        return date >= first || date <= last;
+    }
+    return date >= first && date <= last;
+}
+
+void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_deg,
+                       double *dec_deg) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    double fraction = 0.0;
+    eraJd2cal(MJD_ZERO, mjd_utc, &year, &month, &day, &fraction);
+    double days = 0.0;
+    bool found = false;
+    for (int y = year - 1; y <= year + 1; ++y) {
+        double djm0 = 0.0;
+        double mjd_max = 0.0;
+        // A maximum date the calendar does not hold (a bad month) gives no year.
+        if (eraCal2jd(y, record->max_month, record->max_day, &djm0, &mjd_max) == -2) {
+            continue;
+        }
+        const double d = mjd_utc - mjd_max;
+        if (!found || std::fabs(d) < std::fabs(days)) {
+            days = d;
+            found = true;
+        }
+    }
+    double ra = record->ra + record->ra_drift * days;
+    ra = std::fmod(ra, 360.0);
+    if (ra < 0.0) {
+        ra += 360.0;
+    }
+    double dec = record->dec + record->dec_drift * days;
+    dec = dec > 90.0 ? 90.0 : (dec < -90.0 ? -90.0 : dec);
+    *ra_deg = ra;
+    *dec_deg = dec;
+}

@@ -1,0 +1,54 @@
+#ifndef TRELOX_SKY_STREAMS_H
+#define TRELOX_SKY_STREAMS_H
+
+// Meteor streams of the catalogue against the calendar: activity by night,
+// the radiant moved by its daily drift, the ZHR of the remark.
+
+#include "core/catalogue_file.h"
+
+// One catalogue stream as the sky program uses it.
+struct SkyStream {
+    StreamRecord record; // the catalogue's eleven values
+    double zhr;          // zenithal hourly rate at maximum, 0 when not known
+    bool zhr_known;      // the remark starts with a shower code and a number
+    int line;            // line of the catalogue, from 1
+};
+
+// Parses one catalogue line with its remark.
+//
+// Given:
+//   line    NUL-terminated text of the line
+// Returned:
+//   stream  record (line left as given), zhr and zhr_known
+//   (function value) false when the line does not hold the eleven values
+//
+// Method: the catalogue reader's parse; then, in the text after the last
+// drift, a code of 2 to 5 capital letters followed by a number is the ZHR.
+bool parse_sky_stream(const char *line, SkyStream *stream);
+
+// Whether a stream is active on a night.
+//
+// Given:
+//   record      stream (first_month/day, last_month/day)
+//   month, day  date of the night's evening
+// Returned (function value):
+//   true when the date lies from the first to the last day, both included;
+//   a stream whose last month comes before its first month runs across the
+//   new year (first day to 31 December, then 1 January to the last day)
+bool stream_active_on(const StreamRecord *record, int month, int day);
+
+// Radiant of a stream at an instant.
+//
+// Given:
+//   record   stream (ra, dec in deg at maximum, drifts in deg per day, max date)
+//   mjd_utc  instant, UTC MJD
+// Returned:
+//   ra_deg, dec_deg  radiant, J2000, deg: ra reduced into [0, 360),
+//                    dec as moved (limited to +-90)
+//
+// Method: days (with their fraction) from 0h UT of the maximum taken in
+// whichever of the instant's year, the year before and the year after lies
+// nearest; the drift is linear in days.
+void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_deg, double *dec_deg);
+
+#endif

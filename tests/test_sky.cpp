@@ -1,0 +1,272 @@
+// The sky program's models against physical facts worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "sky/campaign.h"
+#include "sky/convergence.h"
+#include "sky/darkness.h"
+#include "sky/ephemeris.h"
+#include "sky/geodesy.h"
+#include "sky/streams.h"
+
+namespace {
+
+// A campaign of stations at the given places (height 0) around an aiming point.
+SkyModel make_model(double aim_lat, double aim_lon, double aim_height_km, int station_count,
+                    const double (*stations)[2], bool refraction) {
+    SkyModel model = {};
+    model.station_count = station_count;
+    model.site_count = station_count + 1;
+    model.sun_limit_deg = -18.0;
+    model.min_radiant_deg = 10.0;
+    model.step_min = 60;
+    model.refraction = refraction;
+    site_from_geodetic(aim_lat, aim_lon, aim_height_km, &model.aim);
+    for (int i = 0; i < station_count; ++i) {
+        site_from_geodetic(stations[i][0], stations[i][1], 0.0, &model.sites[i]);
+    }
+    site_from_geodetic(aim_lat, aim_lon, 0.0, &model.sites[station_count]);
+    for (int i = 0; i < model.site_count; ++i) {
+        model.pressure_hpa[i] = site_pressure_hpa(model.sites[i].height_km, refraction);
+    }
+    return model;
+}
+
+double mjd_of(int y, int m, int d, double hours) {
+    double djm0 = 0.0;
+    double djm = 0.0;
+    eraCal2jd(y, m, d, &djm0, &djm);
+    return djm + hours / 24.0;
+}
+
+// Degrees of latitude in one km on the meridian, roughly (1 km is 0.009 deg).
+constexpr double KM_LAT_DEG = 1.0 / 111.0;
+
+} // namespace
+
+TEST(SkyGeodesy, StationOneKmDueSouthOrWestOfTheGroundPoint) {
+    struct Case {
+        double lat;
+        double d_lat; // station offset, deg
+        double d_lon;
+        double azimuth;       // from north via east
+        double azimuth_south; // trelox's convention
+    };
+    const Case cases[] = {
+        {0.0, -KM_LAT_DEG, 0.0, 0.0, 180.0},
+        {45.0, -KM_LAT_DEG, 0.0, 0.0, 180.0},
+        {70.0, -KM_LAT_DEG, 0.0, 0.0, 180.0},
+        {0.0, 0.0, -KM_LAT_DEG, 90.0, 270.0},
+        {45.0, 0.0, -KM_LAT_DEG / std::cos(45.0 * ERFA_DD2R), 90.0, 270.0},
+    };
+    for (const Case &c : cases) {
+        const double stations[2][2] = {{c.lat + c.d_lat, 10.0 + c.d_lon}, {c.lat + 1.0, 10.0}};
+        const SkyModel model = make_model(c.lat, 10.0, 100.0, 2, stations, false);
+        const double classic[2] = {0.0, 0.0};
+        StationSummary summary[MAX_STATIONS];
+        station_summaries(&model, classic, classic, mjd_of(2026, 8, 12, 0.0), summary);
+        // The azimuth toward the north (0) may come out just below 360.
+        EXPECT_NEAR(std::remainder(summary[0].view.azimuth_deg - c.azimuth, 360.0), 0.0, 0.01)
+            << c.lat;
+        EXPECT_NEAR(std::remainder(summary[0].azimuth_south_deg - c.azimuth_south, 360.0), 0.0,
+                    0.01)
+            << c.lat;
+        // 100 km up at about 1 km: nearly overhead.
+        EXPECT_NEAR(summary[0].view.elevation_deg, 89.4, 0.05);
+        EXPECT_NEAR(summary[0].view.distance_km, 1.0, 0.01);
+    }
+}
+
+TEST(SkyDarkness, MidsummerAt52NorthHasNoDarkWindow) {
+    const double stations[2][2] = {{52.0, 0.0}, {52.2, 0.3}};
+    const SkyModel model = make_model(52.1, 0.1, 100.0, 2, stations, false);
+    double start = 0.0;
+    double end = 0.0;
+    night_bounds(mjd_of(2026, 6, 21, 0.0), 0.1, &start, &end);
+    TimeSpan window;
+    EXPECT_FALSE(dark_window(&model, start, end, &window));
+    // At local midnight the Sun stands 90 - 52 - 23.44 = 14.56 deg below the north point.
+    SkyInstant sky;
+    ASSERT_TRUE(sky_instant(mjd_of(2026, 6, 22, 0.0), model.sites, model.pressure_hpa,
+                            model.site_count, &sky));
+    double alt[MAX_SKY_SITES];
+    sun_altitudes(&sky, model.site_count, alt);
+    EXPECT_NEAR(alt[0], -14.56, 0.1);
+}
+
+TEST(SkyDarkness, EquatorAtTheMarchEquinoxHasNinePointSixHours) {
+    // The Sun sinks 15 deg an hour: dark = 24 h - 12 h - 2 x 18/15 h = 9.6 h.
+    const double stations[2][2] = {{0.0, 0.0}, {0.0, 0.1}};
+    const SkyModel model = make_model(0.0, 0.05, 100.0, 2, stations, false);
+    double start = 0.0;
+    double end = 0.0;
+    night_bounds(mjd_of(2026, 3, 20, 0.0), 0.05, &start, &end);
+    TimeSpan window;
+    ASSERT_TRUE(dark_window(&model, start, end, &window));
+    EXPECT_NEAR((window.end - window.start) * 24.0, 9.6, 0.1);
+    // Centred on local midnight, within the equation of time (-7.5 min).
+    EXPECT_NEAR(0.5 * (window.start + window.end), mjd_of(2026, 3, 21, 0.0) + 7.5 / 1440.0,
+                3.0 / 1440.0);
+}
+
+TEST(SkyDarkness, PolarSummerNightsHaveNoWindowAndNoCrash) {
+    const double stations[2][2] = {{60.0, 10.0}, {60.3, 10.5}};
+    const SkyModel model = make_model(60.1, 10.2, 100.0, 2, stations, true);
+    for (int d = 1; d <= 30; d += 7) {
+        double start = 0.0;
+        double end = 0.0;
+        night_bounds(mjd_of(2026, 6, d, 0.0), 10.2, &start, &end);
+        TimeSpan window;
+        EXPECT_FALSE(dark_window(&model, start, end, &window)) << d;
+    }
+}
+
+TEST(SkyEphemeris, MoonFullAtTheLunarEclipseNewAtTheSolarEclipse) {
+    const double stations[2][2] = {{52.0, 5.0}, {52.5, 5.5}};
+    const SkyModel model = make_model(52.2, 5.2, 100.0, 2, stations, false);
+    SkyInstant sky;
+    ASSERT_TRUE(sky_instant(mjd_of(2026, 3, 3, 11.55), model.sites, model.pressure_hpa,
+                            model.site_count, &sky));
+    EXPECT_GT(moon_illuminated_fraction(&sky), 0.99);
+    ASSERT_TRUE(sky_instant(mjd_of(2026, 8, 12, 17.0 + 46.0 / 60.0), model.sites,
+                            model.pressure_hpa, model.site_count, &sky));
+    EXPECT_LT(moon_illuminated_fraction(&sky), 0.01);
+}
+
+TEST(SkyEphemeris, PerseidRadiantAt52NorthIsCircumpolarBetween20And84) {
+    // Declination 58 at 52 N: lowest 52 + 58 - 90 = 20, highest 90 - (58 - 52) = 84.
+    const double stations[2][2] = {{52.0, 0.0}, {52.5, 0.5}};
+    const SkyModel model = make_model(52.0, 0.0, 100.0, 2, stations, false);
+    double lowest = 90.0;
+    double highest = -90.0;
+    for (int k = 0; k < 144; ++k) {
+        SkyInstant sky;
+        ASSERT_TRUE(sky_instant(mjd_of(2026, 8, 12, k / 6.0), model.sites, model.pressure_hpa,
+                                model.site_count, &sky));
+        double az = 0.0;
+        double alt = 0.0;
+        observed_place(48.0 * ERFA_DD2R, 58.0 * ERFA_DD2R, &sky.astrom[0], &az, &alt);
+        lowest = std::fmin(lowest, alt * ERFA_DR2D);
+        highest = std::fmax(highest, alt * ERFA_DR2D);
+    }
+    // Precession to 2026 moves the declination by up to 0.35 deg.
+    EXPECT_NEAR(lowest, 20.0, 0.5);
+    EXPECT_NEAR(highest, 84.0, 0.5);
+}
+
+TEST(SkyEphemeris, RefractionLiftsTheHorizonByHalfADegree) {
+    const double stations[2][2] = {{52.0, 0.0}, {52.5, 0.5}};
+    const SkyModel model = make_model(52.0, 0.0, 100.0, 2, stations, true);
+    SkyInstant sky;
+    ASSERT_TRUE(sky_instant(mjd_of(2026, 8, 12, 0.0), model.sites, model.pressure_hpa,
+                            model.site_count, &sky));
+    // About 1' at 45 deg (ERFA's model, 10 C, 1010 hPa), near 0 at the zenith.
+    const double at45 = refracted_altitude(0.0, 45.0 * ERFA_DD2R, &sky.astrom[0]) * ERFA_DR2D;
+    EXPECT_NEAR((at45 - 45.0) * 60.0, 0.98, 0.05);
+    const double at90 = refracted_altitude(0.0, 89.99 * ERFA_DD2R, &sky.astrom[0]) * ERFA_DR2D;
+    EXPECT_NEAR(at90, 89.99, 0.001);
+}
+
+TEST(SkyConvergence, ZenithRadiantWithStationsDueSouthAndDueEast) {
+    // On the equator the parallel is a great circle: the two planes are the
+    // meridian and the equator, at right angles.
+    SkySite aim;
+    SkySite ground;
+    SkySite up;
+    SkySite south;
+    SkySite east;
+    SkySite north;
+    site_from_geodetic(0.0, 20.0, 100.0, &aim);
+    site_from_geodetic(0.0, 20.0, 0.0, &ground);
+    site_from_geodetic(0.0, 20.0, 1.0, &up);
+    site_from_geodetic(-0.5, 20.0, 0.0, &south);
+    site_from_geodetic(0.0, 20.5, 0.0, &east);
+    site_from_geodetic(0.7, 20.0, 0.0, &north);
+    double zenith[3];
+    eraPmp(up.ecef_km, ground.ecef_km, zenith);
+    double r = 0.0;
+    double unit[3];
+    eraPn(zenith, &r, unit);
+    double angle = 0.0;
+    double sa = 0.0;
+    double sb = 0.0;
+    convergence_angle(aim.ecef_km, south.ecef_km, east.ecef_km, unit, &angle, &sa, &sb);
+    EXPECT_NEAR(angle, 90.0, 1e-6);
+    EXPECT_FALSE(near_radiant(sa));
+    // Both stations on the meridian through the aiming point: one plane.
+    convergence_angle(aim.ecef_km, south.ecef_km, north.ecef_km, unit, &angle, &sa, &sb);
+    EXPECT_NEAR(angle, 0.0, 1e-6);
+    // A line of sight along the radiant: no plane, angle 0 and flag R.
+    double along[3];
+    eraPmp(aim.ecef_km, south.ecef_km, along);
+    eraPn(along, &r, unit);
+    convergence_angle(aim.ecef_km, south.ecef_km, east.ecef_km, unit, &angle, &sa, &sb);
+    EXPECT_EQ(angle, 0.0);
+    EXPECT_TRUE(near_radiant(sa));
+    // The opposite direction counts as near too.
+    EXPECT_TRUE(near_radiant(170.0));
+    EXPECT_FALSE(near_radiant(150.0));
+}
+
+TEST(SkyStreams, ActivityAcrossTheNewYear) {
+    struct Case {
+        const char *line;
+        int month;
+        int day;
+        bool active;
+    };
+    const char *com = "Comae_Berenicids    12/4  1/30 12/23   164    29    0.90    -0.35  COM 3";
+    const char *qua = "Quadrantids        12/28  1/12   1/3   230    49    0.68    -0.19  QUA 80";
+    const char *per = "Perseids            7/17  8/24  8/13    48    58    1.42     0.20  PER 100";
+    const Case cases[] = {
+        {com, 12, 12, true}, {com, 12, 15, true},  {com, 12, 3, false}, {com, 1, 30, true},
+        {com, 1, 31, false}, {qua, 12, 27, false}, {qua, 12, 28, true}, {qua, 12, 31, true},
+        {qua, 1, 2, true},   {qua, 1, 5, true},    {qua, 1, 12, true},  {qua, 1, 13, false},
+        {qua, 6, 1, false},  {per, 8, 12, true},   {per, 7, 16, false}, {per, 8, 25, false},
+    };
+    for (const Case &c : cases) {
+        SkyStream s = {};
+        ASSERT_TRUE(parse_sky_stream(c.line, &s));
+        EXPECT_EQ(stream_active_on(&s.record, c.month, c.day), c.active)
+            << s.record.name << " " << c.month << "/" << c.day;
+    }
+}
+
+TEST(SkyStreams, RadiantDriftFromTheMaximumOfTheNearestYear) {
+    SkyStream s = {};
+    ASSERT_TRUE(parse_sky_stream(
+        "Quadrantids        12/28  1/12   1/3   230    49    0.68    -0.19  QUA 80", &s));
+    double ra = 0.0;
+    double dec = 0.0;
+    // 2026-12-30 0h: four days before the maximum of 2027-01-03.
+    stream_radiant_at(&s.record, mjd_of(2026, 12, 30, 0.0), &ra, &dec);
+    EXPECT_NEAR(ra, 230.0 - 4.0 * 0.68, 1e-4);
+    EXPECT_NEAR(dec, 49.0 + 4.0 * 0.19, 1e-4);
+    // 2026-01-05 12h: 2.5 days after the maximum of 2026-01-03.
+    stream_radiant_at(&s.record, mjd_of(2026, 1, 5, 12.0), &ra, &dec);
+    EXPECT_NEAR(ra, 230.0 + 2.5 * 0.68, 1e-4);
+    EXPECT_NEAR(dec, 49.0 - 2.5 * 0.19, 1e-4);
+}
+
+TEST(SkyStreams, ZhrFromTheRemark) {
+    struct Case {
+        const char *line;
+        bool known;
+        double zhr;
+    };
+    const Case cases[] = {
+        {"Orionids 10/2 11/7 10/21 95 16 0.65 0.08 ORI 20", true, 20.0},
+        {"Orionids 10/2 11/7 10/21 95 16 0.65 0.08", false, 0.0},
+        {"Orionids 10/2 11/7 10/21 95 16 0.65 0.08 a remark", false, 0.0},
+        {"Orionids 10/2 11/7 10/21 95 16 0.65 0.08 ORI", false, 0.0},
+        {"Orionids 10/2 11/7 10/21 95 16 0.65 0.08  GEM 150 strong", true, 150.0},
+    };
+    for (const Case &c : cases) {
+        SkyStream s = {};
+        ASSERT_TRUE(parse_sky_stream(c.line, &s));
+        EXPECT_EQ(s.zhr_known, c.known) << c.line;
+        EXPECT_EQ(s.zhr, c.zhr) << c.line;
+    }
+}
