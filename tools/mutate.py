@@ -38,6 +38,7 @@ def fault(ident, path, edits, what):
 SF = "core/setup_file.cpp"
 SH = "core/setup_file.h"
 TF = "core/text_file.cpp"
+CF = "core/catalogue_file.h"
 JD = "astro/julian_day.cpp"
 SP = "astro/station_pointing.cpp"
 HE = "astro/horizon_to_equator.cpp"
@@ -48,12 +49,12 @@ SC = "report/stream_catalogue.cpp"
 TA = "report/trail_angles.cpp"
 
 # --- setup file
-fault("setup-limit-78", SF, ("SETUP_LINE_LIMIT = 79;", "SETUP_LINE_LIMIT = 78;"), "setup line limit 78")
-fault("setup-limit-80", SF, ("SETUP_LINE_LIMIT = 79;", "SETUP_LINE_LIMIT = 80;"), "setup line limit 80")
-fault("date-label-11", SF, ("DATE_LABEL = 12;", "DATE_LABEL = 11;"), "dates parsed from character 12")
-fault("date-label-13", SF, ("DATE_LABEL = 12;", "DATE_LABEL = 13;"), "dates parsed from character 14")
-fault("value-label-28", SF, ("VALUE_LABEL = 29;", "VALUE_LABEL = 28;"), "values parsed from character 29")
-fault("value-label-30", SF, ("VALUE_LABEL = 29;", "VALUE_LABEL = 30;"), "values parsed from character 31")
+fault("setup-limit-78", SH, ("SETUP_LINE_LIMIT = 79;", "SETUP_LINE_LIMIT = 78;"), "setup line limit 78")
+fault("setup-limit-80", SH, ("SETUP_LINE_LIMIT = 79;", "SETUP_LINE_LIMIT = 80;"), "setup line limit 80")
+fault("date-label-11", SH, ("DATE_LABEL = 12;", "DATE_LABEL = 11;"), "dates parsed from character 12")
+fault("date-label-13", SH, ("DATE_LABEL = 12;", "DATE_LABEL = 13;"), "dates parsed from character 14")
+fault("value-label-28", SH, ("VALUE_LABEL = 29;", "VALUE_LABEL = 28;"), "values parsed from character 29")
+fault("value-label-30", SH, ("VALUE_LABEL = 29;", "VALUE_LABEL = 30;"), "values parsed from character 31")
 fault("lookahead-28", SF, ("STATION_LINE_MIN = 29;", "STATION_LINE_MIN = 28;"), "look-ahead bound 28")
 fault("lookahead-30", SF, ("STATION_LINE_MIN = 29;", "STATION_LINE_MIN = 30;"), "look-ahead bound 30")
 fault("lookahead-strict", SF, ("<= static_cast<size_t>(STATION_LINE_MIN)", "< static_cast<size_t>(STATION_LINE_MIN)"),
@@ -85,9 +86,11 @@ fault("cr-kept", TF, ("        if (c == '\\r') {\n            continue;\n       
 fault("cr-counts", TF, ("        if (c == '\\r') {\n            continue;", "        if (c == '\\r') {\n            --limit;\n            continue;"),
       "carriage return counts toward the limit")
 fault("first-byte-lost", TF, ("    ungetc(c, file);\n", ""), "first byte of a file lost")
-fault("crlf-lf-only", TF, ('std::fwrite("\\r\\n", 1, 2, file);', 'std::fwrite("\\n", 1, 1, file);'), "LF line ends written")
-fault("zero-pad-off", TF, ("if (zero_pad && std::isfinite(value))", "if (false && std::isfinite(value))"), "no zero padding")
-fault("pad-ge", TF, ("width > length ? width - length : 0", "width >= length ? width - length : 0"),
+fault("crlf-lf-only", TF, ("        *out++ = '\\r';\n", ""), "LF line ends written")
+fault("zero-pad-off", TF, [("zero_pad && std::isfinite(value));", "false && std::isfinite(value));"),
+                          ("double whole, int width, bool zero_pad) {\n", "double whole, int width, bool zero_pad) {\n    zero_pad = false;\n")],
+      "no zero padding")
+fault("pad-ge", TF, ("width > length ? width - length : 0;\n    const int sign", "width >= length ? width - length : 0;\n    const int sign"),
       "pad test non-strict (equivalent)")
 fault("zero-pad-sign", TF, ("digits[0] == '-' ? 1 : 0", "digits[0] == '+' ? 1 : 0"), "zero padding ignores the sign (the report pads only minutes, never negative)")
 
@@ -162,7 +165,7 @@ fault("split-hours-gt", PT, ("if (x >= HOURS_PER_DAY)", "if (x > HOURS_PER_DAY)"
 fault("split-hours-le", PT, ("if (x < 0.0F) {\n        // The rest", "if (x <= 0.0F) {\n        // The rest"),
       "zero hours reduced (equivalent)")
 fault("split-hours-24", PT, ("rest == 0.0 ? 0.0F : ", ""), "whole negative days give 24")
-fault("split-hours-trunc", PT, ("*whole = to_single(std::floor(static_cast<double>(x)));", "*whole = to_single(std::trunc(static_cast<double>(x)));"),
+fault("split-hours-trunc", PT, (": to_single(std::floor(static_cast<double>(x)));", ": to_single(std::trunc(static_cast<double>(x)));"),
       "whole hours truncated (equivalent: never negative)")
 fault("window-wrap-gt", PT, ("if (hour >= HOURS_PER_DAY)", "if (hour > HOURS_PER_DAY)"), "window hour 24 kept")
 fault("window-wrap-le", PT, ("if (hour < 0.0F)", "if (hour <= 0.0F)"), "window hour 0 becomes 24")
@@ -181,8 +184,7 @@ fault("zero-row-jd", PT, ("rs->first_hour == 0.0F ? jd : static_cast<double>(jd)
 fault("table-wrap-24", CO, ("TABLE_WRAP_HOUR = 23.9;", "TABLE_WRAP_HOUR = 24.0;"), "row hour 24 shown as 24")
 fault("table-wrap-ge", PT, ("h > TABLE_WRAP_HOUR", "h >= TABLE_WRAP_HOUR"), "table wrap non-strict (equivalent)")
 fault("zero-row-1.1", CO, ("ZERO_HOUR_BOUND = 0.1;", "ZERO_HOUR_BOUND = 1.1;"), "hour 1 shown as 0h row")
-fault("rows-le", PT, ("row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {\n            TextLine row;\n            format",
-                      "row_count <= ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {\n            TextLine row;\n            format"),
+fault("rows-le", PT, ("row_total < ROWS_PER_NIGHT && h < rs->end_hour;\n", "row_total <= ROWS_PER_NIGHT && h < rs->end_hour;\n"),
       "pointing table row cap 15")
 fault("rows-13", CO, ("ROWS_PER_NIGHT = 14;", "ROWS_PER_NIGHT = 13;"), "13 rows a night")
 fault("jd-step-2", PT, ("jd = to_single(jd + 1.0);", "jd = to_single(jd + 2.0);"), "Julian Day steps by 2")
@@ -203,10 +205,10 @@ fault("ra-shown-hour", PT, ("ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE
       "pointing table uses the shown hour")
 
 # --- stream catalogue
-fault("cat-limit-79", SC, ("CATALOGUE_LINE_LIMIT = 80;", "CATALOGUE_LINE_LIMIT = 79;"), "catalogue line limit 79")
-fault("cat-limit-81", SC, ("CATALOGUE_LINE_LIMIT = 80;", "CATALOGUE_LINE_LIMIT = 81;"), "catalogue line limit 81")
-fault("header-1", SC, ("HEADER_LINES = 2;", "HEADER_LINES = 1;"), "one header line")
-fault("header-3", SC, ("HEADER_LINES = 2;", "HEADER_LINES = 3;"), "three header lines")
+fault("cat-limit-79", CF, ("CATALOGUE_LINE_LIMIT = 80;", "CATALOGUE_LINE_LIMIT = 79;"), "catalogue line limit 79")
+fault("cat-limit-81", CF, ("CATALOGUE_LINE_LIMIT = 80;", "CATALOGUE_LINE_LIMIT = 81;"), "catalogue line limit 81")
+fault("header-1", CF, ("CATALOGUE_HEADER_LINES = 2;", "CATALOGUE_HEADER_LINES = 1;"), "one header line")
+fault("header-3", CF, ("CATALOGUE_HEADER_LINES = 2;", "CATALOGUE_HEADER_LINES = 3;"), "three header lines")
 fault("year-ge-6", SC, ("month > 6 ?", "month >= 6 ?"), "June in the start year")
 fault("year-gt-7", SC, ("month > 6 ?", "month > 7 ?"), "July in the end year")
 fault("begins-lo-le", SC, ("rs->jd_start < record->jd_first &&", "rs->jd_start <= record->jd_first &&"), "begins-inside lower non-strict")
@@ -246,10 +248,9 @@ fault("acute-half-pi", TA, ("to_single(PI - *angle)", "to_single(HALF_PI - *angl
 fault("trail-wrap-gt", CO, ("TRAIL_WRAP_HOUR = 23.9;", "TRAIL_WRAP_HOUR = 24.9;"), "trail hour 24 shown as 24")
 fault("trail-rate-dropped", TA, ("(rs->station_ra_base[i] + shown_hour * SIDEREAL_RATE)", "(rs->station_ra_base[i] + shown_hour)"),
       "trail right ascension without the sidereal rate")
-fault("trail-rows-le", TA, ("row_count < ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {\n            const float p",
-                            "row_count <= ROWS_PER_NIGHT && h < rs->end_hour; ++row_count) {\n            const float p"),
+fault("trail-rows-le", TA, ("for (; row_total < ROWS_PER_NIGHT && h", "for (; row_total <= ROWS_PER_NIGHT && h"),
       "trail row cap 15")
-fault("trail-unreduced-hour", TA, ("station_vector(rs, i, p, &pointing[i]);", "station_vector(rs, i, h, &pointing[i]);"),
+fault("trail-unreduced-hour", TA, ("station_vector(rs, i, p, &pointing[row_total][i]);", "station_vector(rs, i, h, &pointing[row_total][i]);"),
       "trail pointing from the unreduced row hour")
 fault("trail-wrap-strict", TA, ("h >= TRAIL_WRAP_HOUR", "h > TRAIL_WRAP_HOUR"), "trail wrap strict (equivalent)")
 fault("nights-plus-2", PT, ("nights = static_cast<int16_t>(nights + 1);", "nights = static_cast<int16_t>(nights + 2);"),
