@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,7 +9,6 @@
 
 #include "app/trelox_sky.h"
 #include "astro/station_pointing.h"
-#include "core/catalogue_file.h"
 #include "core/input_warnings.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
@@ -27,9 +25,6 @@
 
 namespace {
 
-constexpr int MAX_SKY_STREAMS = 512;      // streams a catalogue may hold
-constexpr int CATALOGUE_LINE_LIMIT = 80;  // characters of a catalogue line, as the classic reader
-constexpr int CATALOGUE_HEADER_LINES = 2; // lines before the first record
 constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
 
 struct SkyOptions {
@@ -50,48 +45,6 @@ int input_error(const std::string &file, int line, const char *what) {
         std::fprintf(stderr, "trelox-sky: %s: %s\n", file.c_str(), what);
     }
     return 1;
-}
-
-// The catalogue's streams; 0 and a message when it cannot be used.
-int read_streams(const std::string &path, std::vector<SkyStream> *streams) {
-    FILE *file = open_catalogue(path.c_str());
-    if (file == nullptr) {
-        return input_error(path, 0, "cannot be read");
-    }
-    char line[CATALOGUE_LINE_LIMIT + 1];
-    int number = CATALOGUE_HEADER_LINES;
-    SkyStream stream = {};
-    while (read_text_line(file, CATALOGUE_LINE_LIMIT, line)) {
-        ++number;
-        if (!parse_sky_stream(line, &stream)) {
-            continue;
-        }
-        const StreamRecord *r = &stream.record;
-        const int months[3] = {r->first_month, r->last_month, r->max_month};
-        const int days[3] = {r->first_day, r->last_day, r->max_day};
-        for (int k = 0; k < 3; ++k) {
-            if (months[k] < 1 || months[k] > 12 || days[k] < 1 || days[k] > 31) {
-                std::fclose(file);
-                char what[96];
-                std::snprintf(what, sizeof what, "date %d/%d of %.18s is not a day of the year",
-                              months[k], days[k], r->name);
-                return input_error(path, number, what);
-            }
-        }
-        if (!std::isfinite(r->ra) || !std::isfinite(r->dec) || !std::isfinite(r->ra_drift) ||
-            !std::isfinite(r->dec_drift)) {
-            std::fclose(file);
-            return input_error(path, number, "radiant or drift is not a number");
-        }
-        if (streams->size() == static_cast<size_t>(MAX_SKY_STREAMS)) {
-            std::fclose(file);
-            return input_error(path, number, "more streams than the 512 the program takes");
-        }
-        stream.line = number;
-        streams->push_back(stream);
-    }
-    std::fclose(file);
-    return 0;
 }
 
 // The catalogue to use: -c, else ./trelox.dat, else the installed one.
@@ -177,7 +130,7 @@ int run_sky(int argc, char **argv) {
     const SetupStatus status = read_setup(setup_file, &rs, &as_read);
     std::fclose(setup_file);
     warn_setup(&as_read, &rs, status, "trelox-sky", stderr);
-    SetupProblem problem = {};
+    InputProblem problem = {};
     if (!check_sky_setup(status, &rs, &as_read, &problem)) {
         return input_error(opt.setup, problem.line, problem.what);
     }
@@ -190,8 +143,8 @@ int run_sky(int argc, char **argv) {
     const std::string catalogue_path = find_catalogue(opt.catalogue);
     std::vector<SkyStream> streams;
     streams.reserve(MAX_SKY_STREAMS);
-    if (read_streams(catalogue_path, &streams) != 0) {
-        return 1;
+    if (!read_sky_catalogue(catalogue_path.c_str(), &streams, &problem)) {
+        return input_error(catalogue_path, problem.line, problem.what);
     }
 
     SkyModel model = {};

@@ -1,9 +1,6 @@
 // Fuzz target: the sky program's command line. The input is split at NUL
 // bytes into arguments; the program runs in a private working directory
 // that holds a valid setup file and catalogue.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,68 +8,25 @@
 #include <cstring>
 
 #include "app/trelox_sky.h"
+#include "fuzz/fuzz_work_dir.h"
 
 namespace {
 
-char work_dir[4096];
 constexpr int MAX_ARGS = 16;
 constexpr size_t MAX_ARG_BYTES = 4096;
 
-// Removes every file of the working directory: -o may name any prefix.
-void remove_work_dir() {
-    DIR *dir = opendir(".");
-    if (dir != nullptr) {
-        for (dirent *entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-                unlink(entry->d_name);
-            }
-        }
-        closedir(dir);
-    }
-    if (chdir("/") == 0) {
-        rmdir(work_dir);
-    }
-}
+// The setup file and catalogue that every run is given.
+const char *const INPUTS[] = {"setup.frm", "trelox.dat"};
 
 void write_text(const char *name, const char *text) {
-    FILE *file = std::fopen(name, "wb");
-    if (file != nullptr) {
-        std::fputs(text, file);
-        std::fclose(file);
-    }
-}
-
-// Removes what a run wrote besides the fixed inputs.
-void remove_stray_outputs() {
-    DIR *dir = opendir(".");
-    if (dir == nullptr) {
-        return;
-    }
-    for (dirent *entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
-        const char *name = entry->d_name;
-        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
-            std::strcmp(name, "setup.frm") != 0 && std::strcmp(name, "trelox.dat") != 0) {
-            unlink(name);
-        }
-    }
-    closedir(dir);
+    write_fuzz_file(name, reinterpret_cast<const uint8_t *>(text), std::strlen(text));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    const char *tmp = std::getenv("TMPDIR");
-    std::snprintf(work_dir, sizeof work_dir, "%s/trelox-fuzz-XXXXXX",
-                  tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp");
-    if (mkdtemp(work_dir) == nullptr || chdir(work_dir) != 0) {
-        std::abort();
-    }
-    std::atexit(remove_work_dir);
-    // The program's own help and messages are not of interest here (its
-    // messages on standard error stay beside the fuzzer's).
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-        std::abort();
-    }
+    // The program's messages on standard error stay beside the fuzzer's.
+    enter_fuzz_work_dir();
     write_text("setup.frm", " Start date:  2026  8 12\n End date:    2026  8 12\n"
                             " Height of aiming point (km): 100\n"
                             " Latitude  of aiming point:   51 30  0 \n"
@@ -107,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     argv[argc] = nullptr;
     const int status = run_sky(argc, argv);
-    // Files of other prefixes go at once, so that the directory stays small.
-    remove_stray_outputs();
+    // Outputs go at once (-o may name any prefix), so that the directory stays small.
+    remove_files_except(INPUTS, 2);
     if (status != 0 && status != 1 && status != 2) {
         __builtin_trap();
     }

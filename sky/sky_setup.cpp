@@ -8,21 +8,14 @@
 
 namespace {
 
-// Lines of the setup file's layout.
-constexpr int START_LINE = 1;
-constexpr int END_LINE = 2;
-constexpr int HEIGHT_LINE = 3;
-constexpr int AIM_LAT_LINE = 4;
-constexpr int FIRST_STATION_LINE = 6; // station i: latitude 6 + 2i, longitude 7 + 2i
-
-bool refuse(SetupProblem *problem, int line, const char *what) {
+bool refuse(InputProblem *problem, int line, const char *what) {
     problem->line = line;
     std::snprintf(problem->what, sizeof problem->what, "%s", what);
     return false;
 }
 
 // A date of the calendar, or the problem with it.
-bool check_date(int line, int year, int month, int day, const char *which, SetupProblem *problem) {
+bool check_date(int line, int year, int month, int day, const char *which, InputProblem *problem) {
     double djm0 = 0.0;
     double djm = 0.0;
     const int j = eraCal2jd(year, month, day, &djm0, &djm);
@@ -44,7 +37,7 @@ bool check_date(int line, int year, int month, int day, const char *which, Setup
 }
 
 bool check_position(int lat_line, const SetupDms *lat, const SetupDms *lon, const char *which,
-                    SetupProblem *problem) {
+                    InputProblem *problem) {
     char what[160];
     const double lat_deg = setup_degrees(lat);
     if (!(std::fabs(lat_deg) <= 90.0)) {
@@ -67,40 +60,41 @@ double setup_degrees(const SetupDms *dms) {
 }
 
 bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *as_read,
-                     SetupProblem *problem) {
-    if (!check_date(START_LINE, rs->start_year, rs->start_month, rs->start_day, "start", problem) ||
-        !check_date(END_LINE, rs->end_year, rs->end_month, rs->end_day, "end", problem)) {
+                     InputProblem *problem) {
+    if (!check_date(SETUP_LINE_START, rs->start_year, rs->start_month, rs->start_day, "start",
+                    problem) ||
+        !check_date(SETUP_LINE_END, rs->end_year, rs->end_month, rs->end_day, "end", problem)) {
         return false;
     }
     if (status == SetupStatus::start_after_end) {
-        return refuse(problem, END_LINE, "the end date lies before the start date");
+        return refuse(problem, SETUP_LINE_END, "the end date lies before the start date");
     }
     if (status == SetupStatus::period_too_long) {
         char what[160];
         std::snprintf(what, sizeof what, "the period is longer than %d days", MAX_PERIOD_DAYS);
-        return refuse(problem, END_LINE, what);
+        return refuse(problem, SETUP_LINE_END, what);
     }
     const double h = rs->aim_height;
     if (!(h >= MIN_HEIGHT_KM && h <= MAX_HEIGHT_KM)) {
         char what[160];
         std::snprintf(what, sizeof what, "aiming height %g km is outside %g to %g km", h,
                       MIN_HEIGHT_KM, MAX_HEIGHT_KM);
-        return refuse(problem, HEIGHT_LINE, what);
+        return refuse(problem, SETUP_LINE_HEIGHT, what);
     }
-    if (!check_position(AIM_LAT_LINE, &as_read->aim_lat, &as_read->aim_lon, "the aiming point",
-                        problem)) {
+    if (!check_position(SETUP_LINE_AIM_LAT, &as_read->aim_lat, &as_read->aim_lon,
+                        "the aiming point", problem)) {
         return false;
     }
     for (int i = 0; i < rs->station_count; ++i) {
         char which[32];
         std::snprintf(which, sizeof which, "station %d", i + 1);
-        if (!check_position(FIRST_STATION_LINE + 2 * i, &as_read->station_lat[i],
+        if (!check_position(setup_line_station_lat(i), &as_read->station_lat[i],
                             &as_read->station_lon[i], which, problem)) {
             return false;
         }
     }
     if (rs->station_count < 2) {
-        return refuse(problem, FIRST_STATION_LINE + 2,
+        return refuse(problem, setup_line_station_lat(1),
                       "a second station is needed (fewer than two stations)");
     }
     return true;

@@ -11,9 +11,9 @@
 constexpr double MIN_HEIGHT_KM = -1.0;
 constexpr double MAX_HEIGHT_KM = 1000.0;
 
-// Why a setup file cannot be used.
-struct SetupProblem {
-    int line;       // line of the setup file's layout, from 1
+// Why an input file (the setup file or the catalogue) cannot be used.
+struct InputProblem {
+    int line;       // line of the file, from 1; 0 for the file as a whole
     char what[160]; // what is wrong, without the file name
 };
 
@@ -41,6 +41,6 @@ double setup_degrees(const SetupDms *dms);
 // MAX_HEIGHT_KM; latitudes within +-90 deg and longitudes finite; at least
 // two stations.
 bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *as_read,
-                     SetupProblem *problem);
+                     InputProblem *problem);
 
 #endif

@@ -8,6 +8,8 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include "core/text_file.h"
+
 namespace {
 
 constexpr double MJD_ZERO = 2400000.5;
@@ -95,4 +97,52 @@ void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_de
     dec = dec > 90.0 ? 90.0 : (dec < -90.0 ? -90.0 : dec);
     *ra_deg = ra;
     *dec_deg = dec;
+}
+
+bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, InputProblem *problem) {
+    problem->line = 0;
+    FILE *file = open_catalogue(path);
+    if (file == nullptr) {
+        std::snprintf(problem->what, sizeof problem->what, "cannot be read");
+        return false;
+    }
+    char line[CATALOGUE_LINE_LIMIT + 1];
+    int number = CATALOGUE_HEADER_LINES;
+    SkyStream stream = {};
+    bool ok = true;
+    while (ok && read_text_line(file, CATALOGUE_LINE_LIMIT, line)) {
+        ++number;
+        if (!parse_sky_stream(line, &stream)) {
+            continue;
+        }
+        const StreamRecord *r = &stream.record;
+        const int months[3] = {r->first_month, r->last_month, r->max_month};
+        const int days[3] = {r->first_day, r->last_day, r->max_day};
+        for (int k = 0; k < 3 && ok; ++k) {
+            if (months[k] < 1 || months[k] > 12 || days[k] < 1 || days[k] > 31) {
+                std::snprintf(problem->what, sizeof problem->what,
+                              "date %d/%d of %.18s is not a day of the year", months[k], days[k],
+                              r->name);
+                ok = false;
+            }
+        }
+        if (ok && (!std::isfinite(r->ra) || !std::isfinite(r->dec) || !std::isfinite(r->ra_drift) ||
+                   !std::isfinite(r->dec_drift))) {
+            std::snprintf(problem->what, sizeof problem->what, "radiant or drift is not a number");
+            ok = false;
+        }
+        if (ok && streams->size() == static_cast<size_t>(MAX_SKY_STREAMS)) {
+            std::snprintf(problem->what, sizeof problem->what,
+                          "more streams than the %d the program takes", MAX_SKY_STREAMS);
+            ok = false;
+        }
+        if (ok) {
+            stream.line = number;
+            streams->push_back(stream);
+        } else {
+            problem->line = number;
+        }
+    }
+    std::fclose(file);
+    return ok;
 }

@@ -4,7 +4,13 @@
 // Meteor streams of the catalogue against the calendar: activity by night,
 // the radiant moved by its daily drift, the ZHR of the remark.
 
+#include <vector>
+
 #include "core/catalogue_file.h"
+#include "sky/sky_setup.h"
+
+// Streams a catalogue may hold.
+constexpr int MAX_SKY_STREAMS = 512;
 
 // One catalogue stream as the sky program uses it.
 struct SkyStream {
@@ -25,6 +31,21 @@ struct SkyStream {
 // Method: the catalogue reader's parse; then, in the text after the last
 // drift, a code of 2 to 5 capital letters followed by a number is the ZHR.
 bool parse_sky_stream(const char *line, SkyStream *stream);
+
+// Reads the streams of a catalogue and refuses what cannot be right.
+//
+// Given:
+//   path     the catalogue file
+// Returned:
+//   streams  its streams in catalogue order, each with its line number
+//   problem  when refused: the line (0 for the file) and what is wrong
+//   (function value) false when the file cannot be read, a date is not a
+//            day of the year, a radiant or drift is not a number, or it
+//            holds more than MAX_SKY_STREAMS streams
+//
+// Method: the catalogue reader's lines after its header lines; lines that
+// do not hold a record are skipped as by the classic program.
+bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, InputProblem *problem);
 
 // Whether a stream is active on a night.
 //

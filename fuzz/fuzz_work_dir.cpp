@@ -1,0 +1,71 @@
+#include "fuzz/fuzz_work_dir.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char work_dir[4096];
+
+void remove_work_dir() {
+    remove_files_except(nullptr, 0);
+    if (chdir("/") == 0) {
+        rmdir(work_dir);
+    }
+}
+
+} // namespace
+
+void enter_fuzz_work_dir() {
+    const char *tmp = std::getenv("TMPDIR");
+    std::snprintf(work_dir, sizeof work_dir, "%s/trelox-fuzz-XXXXXX",
+                  tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp");
+    if (mkdtemp(work_dir) == nullptr || chdir(work_dir) != 0) {
+        std::abort();
+    }
+    std::atexit(remove_work_dir);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+        std::abort();
+    }
+}
+
+void remove_files_except(const char *const keep[], int keep_count) {
+    DIR *dir = opendir(".");
+    if (dir == nullptr) {
+        return;
+    }
+    for (dirent *entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        bool kept = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+        for (int i = 0; i < keep_count && !kept; ++i) {
+            kept = std::strcmp(name, keep[i]) == 0;
+        }
+        if (!kept) {
+            unlink(name);
+        }
+    }
+    closedir(dir);
+}
+
+void write_fuzz_file(const char *name, const uint8_t *data, size_t size) {
+    FILE *file = std::fopen(name, "wb");
+    if (file != nullptr) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+}
+
+void write_setup_and_catalogue(const uint8_t *data, size_t size) {
+    const uint8_t *split = static_cast<const uint8_t *>(std::memchr(data, 0xFF, size));
+    const size_t setup_size = split != nullptr ? static_cast<size_t>(split - data) : size;
+    write_fuzz_file("setup.frm", data, setup_size);
+    if (split != nullptr) {
+        write_fuzz_file("trelox.dat", split + 1, size - setup_size - 1);
+    } else {
+        unlink("trelox.dat");
+    }
+}

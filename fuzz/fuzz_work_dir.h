@@ -1,0 +1,31 @@
+// The private working directory of the whole-run fuzz targets: the
+// programs write their files into the current directory, so each target
+// runs inside a directory of its own, removed with all it holds when the
+// fuzzer ends.
+#ifndef TRELOX_FUZZ_WORK_DIR_H
+#define TRELOX_FUZZ_WORK_DIR_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Makes a fresh "trelox-fuzz-*" directory under TMPDIR (else /tmp), enters
+// it, arranges its removal at exit, and sends standard output to /dev/null
+// (the programs' console texts are not of interest). Aborts on failure.
+void enter_fuzz_work_dir();
+
+// Removes every file of the current directory except the names given.
+//
+// Given:
+//   keep        file names to leave
+//   keep_count  how many
+void remove_files_except(const char *const keep[], int keep_count);
+
+// Writes bytes to a file of the working directory.
+void write_fuzz_file(const char *name, const uint8_t *data, size_t size);
+
+// Splits a whole-run input into the setup file and the catalogue: the
+// bytes before the first 0xFF become setup.frm, those after it trelox.dat
+// (removed when there is no 0xFF).
+void write_setup_and_catalogue(const uint8_t *data, size_t size);
+
+#endif
