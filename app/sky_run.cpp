@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +12,9 @@
 #include <erfam.h>
 
 #include "app/trelox_sky.h"
+#ifdef TRELOX_HAVE_PLOTS
+#include "app/sky_plots.h"
+#endif
 #include "astro/station_pointing.h"
 #include "core/input_warnings.h"
 #include "core/setup_file.h"
@@ -36,6 +43,9 @@ struct SkyOptions {
     double sun = -18.0;
     double min_radiant = 10.0;
     bool refraction = true;
+    std::string plots;       // directory of the pictures, "" for none
+    double fov = 0.0;        // field of view for the map, deg, 0 for none
+    bool all_nights = false; // a chart for every night of a long period
 };
 
 int input_error(const std::string &file, int line, const char *what) {
@@ -58,6 +68,15 @@ std::string find_catalogue(const std::string &given) {
         return "trelox.dat";
     }
     return std::string(TRELOX_DATA_DIR) + "/trelox.dat";
+}
+
+// The pictures' directory: made when missing (one level).
+bool make_plot_dir(const std::string &dir) {
+    if (::mkdir(dir.c_str(), 0777) == 0) {
+        return true;
+    }
+    struct stat st;
+    return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 struct OutputFile {
@@ -114,11 +133,38 @@ int run_sky(int argc, char **argv) {
         ->check(CLI::Range(-90.0, 90.0));
     app.add_flag("--refraction,!--no-refraction", opt.refraction,
                  "refracted altitudes (default) or geometric ones");
+    CLI::Option *plots =
+        app.add_option("--plots", opt.plots,
+                       "also write to DIR: a chart per active stream and night (.svg, .png), "
+                       "stations.geojson and sheet.pdf"
+#ifndef TRELOX_HAVE_PLOTS
+                       " (not in this build)"
+#endif
+                       )
+            ->type_name("DIR");
+    app.add_option("--fov", opt.fov,
+                   "with --plots: each station's field of view on the map, full diameter, deg")
+        ->check(CLI::Range(0.0, 179.0))
+        ->needs(plots);
+    app.add_flag("--all-nights", opt.all_nights,
+                 "with --plots: a chart for every night also in periods of more than 7 nights")
+        ->needs(plots);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
+    }
+#ifndef TRELOX_HAVE_PLOTS
+    if (!opt.plots.empty()) {
+        std::fprintf(stderr, "trelox-sky: --plots: this build has no pictures (it was built "
+                             "without cairo and nlohmann-json)\n");
+        return 2;
+    }
+#endif
+    if (plots->count() > 0 && opt.plots.empty()) {
+        std::fprintf(stderr, "trelox-sky: --plots: the directory name is empty\n");
+        return 2;
     }
 
     FILE *setup_file = open_text_for_reading(opt.setup.c_str());
@@ -182,6 +228,10 @@ int run_sky(int argc, char **argv) {
     eraCal2jd(rs.end_year, rs.end_month, rs.end_day, &djm0, &end_mjd);
     const int night_count = end_mjd > first_mjd ? static_cast<int>(end_mjd - first_mjd) : 1;
 
+    if (!opt.plots.empty() && !make_plot_dir(opt.plots)) {
+        return input_error(opt.plots, 0, "cannot be created as a directory");
+    }
+
     OutputFile text;
     OutputFile csv;
     OutputFile stations_csv;
@@ -207,13 +257,48 @@ int run_sky(int argc, char **argv) {
     write_csv_header(csv.file);
 
     std::vector<NightStep> steps(MAX_NIGHT_STEPS);
-    SkyOutputs out = {text.file, csv.file};
-    write_campaign(&model, streams.data(), static_cast<int>(streams.size()), first_mjd, night_count,
-                   steps.data(), &out);
+    SkyOutputs out = {text.file, csv.file, nullptr};
+    std::string plot_failed;
+#ifdef TRELOX_HAVE_PLOTS
+    SkyPlotRun *plot_run = nullptr;
+    CampaignHooks hooks = {};
+    if (!opt.plots.empty()) {
+        const std::string title = "trelox-sky campaign: " + opt.setup;
+        const SkyPlotOptions plot_options = {opt.plots.c_str(), opt.fov, opt.all_nights,
+                                             isatty(STDERR_FILENO) == 1, title.c_str()};
+        plot_run =
+            begin_sky_plots(&plot_options, &model, summary, streams.data(),
+                            static_cast<int>(streams.size()), first_mjd, night_count, &plot_failed);
+        if (plot_run == nullptr) {
+            plot_failed = opt.plots;
+        } else if (plot_failed.empty()) {
+            hooks = sky_plot_hooks(plot_run);
+            out.hooks = &hooks;
+        }
+    }
+#endif
+    if (plot_failed.empty()) {
+        write_campaign(&model, streams.data(), static_cast<int>(streams.size()), first_mjd,
+                       night_count, steps.data(), &out);
+    }
 
     const bool text_ok = close_written_file(text.file);
     const bool csv_ok = close_written_file(csv.file);
     const bool stations_ok = close_written_file(stations_csv.file);
+#ifdef TRELOX_HAVE_PLOTS
+    if (plot_run != nullptr) {
+        if (plot_failed.empty()) {
+            plot_failed = sky_plots_failed(plot_run);
+        }
+        if (plot_failed.empty() && text_ok && csv_ok) {
+            finish_sky_plots(plot_run, &plot_failed);
+        }
+        end_sky_plots(plot_run);
+    }
+#endif
+    if (!plot_failed.empty()) {
+        return input_error(plot_failed, 0, "cannot be written (disk full or no permission?)");
+    }
     if (!text_ok || !csv_ok || !stations_ok) {
         const std::string &failed = !text_ok ? text.path : (!csv_ok ? csv.path : stations_csv.path);
         return input_error(failed, 0, "could not be written in full (disk full?)");

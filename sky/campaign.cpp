@@ -211,23 +211,38 @@ bool write_campaign(const SkyModel *model, const SkyStream *streams, int stream_
         summarise_night(model, first_mjd + n, &night);
         write_text_night(out->text, model, &night);
         const int step_count = night_steps(model, &night, steps);
+        CampaignHooks *hooks = out->hooks;
+        if (hooks != nullptr && hooks->night != nullptr &&
+            !hooks->night(hooks->context, model, &night, steps, step_count, n)) {
+            return false;
+        }
         for (int s = 0; s < stream_count; ++s) {
             const SkyStream *stream = &streams[s];
             if (!stream_active_on(&stream->record, night.month, night.day)) {
                 continue;
             }
             write_text_stream_head(out->text, model, stream);
+            if (hooks != nullptr && hooks->stream_begin != nullptr) {
+                hooks->stream_begin(hooks->context, stream, s);
+            }
             PairBest best[MAX_PAIRS] = {};
             for (int k = 0; k < step_count; ++k) {
                 StreamRow row;
                 compute_row(model, &steps[k], stream, &row);
                 write_text_stream_row(out->text, model, &row);
                 write_csv_rows(out->csv, model, &night, &steps[k], stream, &row);
+                if (hooks != nullptr && hooks->stream_row != nullptr) {
+                    hooks->stream_row(hooks->context, &steps[k], &row);
+                }
                 for (int p = 0; p < pairs; ++p) {
                     note_best(&row, p, &best[p]);
                 }
             }
             write_text_stream_best(out->text, model, best);
+            if (hooks != nullptr && hooks->stream_end != nullptr &&
+                !hooks->stream_end(hooks->context)) {
+                return false;
+            }
         }
         if (std::ferror(out->text) != 0 || std::ferror(out->csv) != 0) {
             return false;

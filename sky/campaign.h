@@ -68,10 +68,30 @@ struct PairBest {
     double angle_deg[BEST_ROWS];
 };
 
+// Observers of the run for further outputs drawn from the same values (the
+// pictures), called in this order: night, then per active stream
+// stream_begin, stream_row per row, stream_end; a false return stops the run.
+// Any of them may be null.
+struct CampaignHooks {
+    void *context; // handed to every call
+    // A night: its summary and the steps of its rows (Sun below the horizon
+    // at the aiming point's ground point); night_index counts from 0.
+    bool (*night)(void *context, const SkyModel *model, const NightSummary *night,
+                  const NightStep *steps, int step_count, int night_index);
+    // The rows of a stream on the current night begin; stream_index is its
+    // place in the streams given to write_campaign.
+    void (*stream_begin)(void *context, const SkyStream *stream, int stream_index);
+    // One row of the stream at one step of the night.
+    void (*stream_row)(void *context, const NightStep *step, const StreamRow *row);
+    // The stream's rows of the night are done.
+    bool (*stream_end)(void *context);
+};
+
 // Where the campaign goes.
 struct SkyOutputs {
-    FILE *text; // PREFIX.txt
-    FILE *csv;  // PREFIX.csv
+    FILE *text;           // PREFIX.txt
+    FILE *csv;            // PREFIX.csv
+    CampaignHooks *hooks; // further outputs, or null
 };
 
 // The pair index's two stations.
@@ -105,7 +125,7 @@ void station_summaries(const SkyModel *model, const double *classic_az_south_deg
 // Returned:
 //   out            text and CSV written night by night
 //   (function value) false when writing failed (the run stops at the first
-//                  night after a failed write)
+//                  night after a failed write) or a hook stopped the run
 bool write_campaign(const SkyModel *model, const SkyStream *streams, int stream_count,
                     double first_mjd, int night_count, NightStep *steps, SkyOutputs *out);
 

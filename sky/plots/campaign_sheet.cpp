@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "sky/plots/plot_style.h"
 
@@ -72,11 +73,16 @@ void format_lat_lon(double lat, double lon, char *out, size_t size) {
                   std::fabs(lon), lon < 0.0 ? "W" : "E");
 }
 
+// A span as "hh:mm-hh:mm", or one time where both ends round to the same minute.
 void format_span(SheetSpan span, char *out, size_t size) {
     char a[6];
     char b[6];
     plot_clock_label(span.start_h, a);
     plot_clock_label(span.end_h, b);
+    if (std::strcmp(a, b) == 0 && span.end_h - span.start_h < 1.0) {
+        std::snprintf(out, size, "%s", a);
+        return;
+    }
     std::snprintf(out, size, "%s\u2013%s", a, b);
 }
 
@@ -121,9 +127,10 @@ double draw_nights(const CampaignSheet *sheet, cairo_t *cr, double y, double bot
     rule(cr, y + 4.0);
     y += ROW_PT + 2.0;
     const int count = sheet->night_count < SHEET_MAX_NIGHTS ? sheet->night_count : SHEET_MAX_NIGHTS;
+    const int total = sheet->night_total > count ? sheet->night_total : count;
     for (int i = 0; i < count; ++i) {
-        if (y > bottom - ROW_PT && i + 1 < count) {
-            more_line(cr, y, count - i, "nights");
+        if (y > bottom - ROW_PT && i + 1 < total) {
+            more_line(cr, y, total - i, "nights");
             return y + ROW_PT + 12.0;
         }
         const SheetNight *n = &sheet->nights[i];
@@ -150,6 +157,10 @@ double draw_nights(const CampaignSheet *sheet, cairo_t *cr, double y, double bot
         }
         const char *cells[NIGHT_COLUMNS] = {n->night, dark, hours, lit, moon};
         table_row(cr, y, NIGHT_COL, NIGHT_COLUMNS, cells, 0);
+        y += ROW_PT;
+    }
+    if (total > count) {
+        more_line(cr, y, total - count, "nights");
         y += ROW_PT;
     }
     return y + 12.0;
@@ -198,6 +209,14 @@ void draw_best(const CampaignSheet *sheet, int station, cairo_t *cr, double y, d
         y += ROW_PT;
         --left;
     }
+    if (sheet->best_total > count) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "\u2026 and %d more lines of other streams or pairs (see the text report)",
+                      sheet->best_total - count);
+        font(cr, TABLE_FONT, 0);
+        plot_show_text(cr, MARGIN_PT, y, 0.0, text);
+    }
 }
 
 void draw_page(const CampaignSheet *sheet, int station, cairo_t *cr) {
@@ -209,7 +228,11 @@ void draw_page(const CampaignSheet *sheet, int station, cairo_t *cr) {
     plot_fit_font(cr, 0, 12.0, 7.0, text_width, sheet->title);
     plot_show_text(cr, MARGIN_PT, MARGIN_PT, 0.0, sheet->title);
     char line[160];
-    std::snprintf(line, sizeof line, "Station %d: %s", station + 1, st->name);
+    if (st->name[0] != '\0') {
+        std::snprintf(line, sizeof line, "Station %d: %s", station + 1, st->name);
+    } else {
+        std::snprintf(line, sizeof line, "Station %d", station + 1);
+    }
     plot_fit_font(cr, 1, 22.0, 10.0, text_width, line);
     plot_show_text(cr, MARGIN_PT, MARGIN_PT + 28.0, 0.0, line);
     char where[80];

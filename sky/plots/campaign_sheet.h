@@ -24,7 +24,7 @@ struct SheetSpan {
 
 // A station and where it points.
 struct SheetStation {
-    char name[SHEET_NAME_CHARS]; // UTF-8
+    char name[SHEET_NAME_CHARS]; // UTF-8; "" for none (the page head says "Station n")
     double lat_deg;              // geodetic latitude, deg, north positive
     double lon_deg;              // longitude, deg, east positive
     double height_km;            // above the WGS84 ellipsoid, km
@@ -62,8 +62,10 @@ struct CampaignSheet {
     double aim_lon_deg;   // aiming point, longitude, deg
     double aim_height_km; // aiming point, above the ellipsoid, km
     int night_count;      // 0 to SHEET_MAX_NIGHTS
+    int night_total;      // nights of the campaign; more than night_count when not all fit
     SheetNight nights[SHEET_MAX_NIGHTS];
     int best_count; // 0 to SHEET_MAX_BEST; each page lists its station's pairs
+    int best_total; // best-hour lines of the campaign; more than best_count when not all fit
     SheetBest best[SHEET_MAX_BEST];
 };
 
