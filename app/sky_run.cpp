@@ -33,6 +33,8 @@
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
+// Widest field of view the map draws, deg (a cone's full diameter below 180).
+constexpr double MAX_FOV_DEG = 179.0;
 
 struct SkyOptions {
     std::string setup;
@@ -144,7 +146,7 @@ int run_sky(int argc, char **argv) {
             ->type_name("DIR");
     app.add_option("--fov", opt.fov,
                    "with --plots: each station's field of view on the map, full diameter, deg")
-        ->check(CLI::Range(0.0, 179.0))
+        ->check(CLI::PositiveNumber & CLI::Range(0.0, MAX_FOV_DEG))
         ->needs(plots);
     app.add_flag("--all-nights", opt.all_nights,
                  "with --plots: a chart for every night also in periods of more than 7 nights")

@@ -1,0 +1,250 @@
+// trelox-sky --plots as a user runs it: the files a viewer finds in the
+// directory, the map's places where the setup puts them, a sheet page per
+// station, and a clear failure where a file cannot be written.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e.h"
+
+namespace {
+
+const std::string SKY = TRELOX_SKY_BINARY;
+
+// Aiming point 51 30 N 5 30 E, 100 km up; stations at 52 05 24 N 5 09 48 E,
+// 50 50 51 N 4 21 10 E and (three stations) 51 26 30 N 7 00 36 E.
+std::string setup_text(const std::string &start, const std::string &end, int stations) {
+    static const char *const places[4][2] = {{"51 30  0", " 5 30  0"},
+                                             {"52  5 24", " 5  9 48"},
+                                             {"50 50 51", " 4 21 10"},
+                                             {"51 26 30", " 7  0 36"}};
+    std::string s = " Start date:  " + start + "\n End date:    " + end +
+                    "\n Height of aiming point (km): 100\n";
+    for (int i = 0; i <= stations; ++i) {
+        s += std::string(" Latitude  of position:      ") + places[i][0] + " \n";
+        s += std::string(" Longitude of position:      ") + places[i][1] + " \n";
+    }
+    return s;
+}
+
+// Three August streams: the Perseids (maximum 13 August), one whose name
+// holds a path separator (maximum 9 August), one with its maximum after the
+// periods below (25 August); and one December stream, never active here.
+std::string august_catalogue() {
+    return "# test streams\n"
+           "# name first last max ra dec dra ddec\n"
+           "Perseids            7/17  8/24  8/13    48    58    1.42     0.20  PER 100\n"
+           "Kappa/Test           8/1  8/31   8/9   286    59    0.00     0.00\n"
+           "Late_Max             8/1  8/31  8/25   300    20    0.00     0.00\n"
+           "Puppid_Velids       12/1 12/15  12/7   123   -45    0.60     0.00  PUP 10\n";
+}
+
+// Names of the files in a directory.
+std::set<std::string> files_in(const std::string &dir) {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The chart files of the given nights and streams, the map and the sheet.
+std::set<std::string> expected_files(const std::vector<std::string> &charts) {
+    std::set<std::string> names = {"stations.geojson", "sheet.pdf"};
+    for (const std::string &c : charts) {
+        names.insert(c + ".svg");
+        names.insert(c + ".png");
+    }
+    return names;
+}
+
+RunResult run_plots(const std::string &dir, const std::string &setup,
+                    const std::vector<std::string> &extra) {
+    write_file(dir + "/setup.frm", setup);
+    write_file(dir + "/trelox.dat", august_catalogue());
+    std::vector<std::string> args = {"setup.frm", "--plots", "plots"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_binary(SKY, dir, args, 60);
+}
+
+// Pages of a PDF file.
+int pdf_pages(const std::string &path) {
+#ifdef TRELOX_PDFINFO
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_binary(TRELOX_PDFINFO, dir, {path});
+    std::smatch m;
+    if (r.status == 0 && std::regex_search(r.console, m, std::regex(R"(Pages:\s+(\d+))"))) {
+        return std::stoi(m[1]);
+    }
+    return -1;
+#else
+    // Page objects of the file ("/Type /Pages" is the tree, not a page).
+    const std::string pdf = read_file(path);
+    const std::regex page(R"(/Type\s*/Page[^s])");
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+#endif
+}
+
+} // namespace
+
+TEST(SkyPlots, ShortPeriodChartsEveryActiveStreamOnEveryNight) {
+    // Evenings of 11 and 12 August; the December stream is not active.
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_plots(dir, setup_text("2026  8 11", "2026  8 13", 2), {});
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(
+        files_in(dir + "/plots"),
+        expected_files({"2026-08-11-Perseids", "2026-08-12-Perseids", "2026-08-11-Kappa_Test",
+                        "2026-08-12-Kappa_Test", "2026-08-11-Late_Max", "2026-08-12-Late_Max"}));
+    // Standard error is no terminal here: no progress lines.
+    EXPECT_EQ(r.errors.find("night"), std::string::npos) << r.errors;
+    // The text and CSV are written as without --plots.
+    EXPECT_TRUE(file_exists(dir + "/trelox-sky.txt"));
+    EXPECT_TRUE(file_exists(dir + "/trelox-sky.csv"));
+}
+
+TEST(SkyPlots, LongPeriodChartsTheNightNearestEachMaximumUnlessAllNights) {
+    // Ten evenings, 5 to 14 August, at 5 30 E: a night's middle is local
+    // midnight, 23:38 UT of its evening. Maximum 13 August 0h UT: the night of
+    // the 12th (22 min away). 9 August: the night of the 8th. 25 August lies
+    // after the period: its last night, the 14th.
+    const std::string setup = setup_text("2026  8  5", "2026  8 15", 2);
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_plots(dir, setup, {});
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(
+        files_in(dir + "/plots"),
+        expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test", "2026-08-14-Late_Max"}));
+
+    const std::string all = make_temp_dir();
+    const RunResult a = run_plots(all, setup, {"--all-nights"});
+    ASSERT_EQ(a.status, 0) << a.console;
+    std::vector<std::string> charts;
+    for (int day = 5; day <= 14; ++day) {
+        char date[16];
+        std::snprintf(date, sizeof date, "2026-08-%02d-", day);
+        for (const char *stream : {"Perseids", "Kappa_Test", "Late_Max"}) {
+            charts.push_back(date + std::string(stream));
+        }
+    }
+    EXPECT_EQ(files_in(all + "/plots"), expected_files(charts));
+}
+
+TEST(SkyPlots, MapHoldsStationsAndAimInLongitudeLatitudeOrder) {
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_plots(dir, setup_text("2026  8 12", "2026  8 12", 3), {"--fov", "30"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const nlohmann::json map = nlohmann::json::parse(read_file(dir + "/plots/stations.geojson"));
+    ASSERT_EQ(map.at("type"), "FeatureCollection");
+    // Longitude, latitude of the aiming point and the stations, from the
+    // setup's degrees, minutes and seconds.
+    const double aim[2] = {5.5, 51.5};
+    const double station[3][2] = {{5.0 + 9.0 / 60 + 48.0 / 3600, 52.0 + 5.0 / 60 + 24.0 / 3600},
+                                  {4.0 + 21.0 / 60 + 10.0 / 3600, 50.0 + 50.0 / 60 + 51.0 / 3600},
+                                  {7.0 + 0.0 / 60 + 36.0 / 3600, 51.0 + 26.0 / 60 + 30.0 / 3600}};
+    int points = 0;
+    int lines = 0;
+    int fields = 0;
+    for (const auto &f : map.at("features")) {
+        const std::string kind = f.at("properties").at("kind");
+        const auto &g = f.at("geometry");
+        if (kind == "aiming point") {
+            EXPECT_NEAR(g.at("coordinates")[0].get<double>(), aim[0], 1e-6);
+            EXPECT_NEAR(g.at("coordinates")[1].get<double>(), aim[1], 1e-6);
+            EXPECT_NEAR(g.at("coordinates")[2].get<double>(), 100000.0, 1e-3);
+            ++points;
+        } else if (kind == "station") {
+            const std::string name = f.at("properties").at("name");
+            const int i = name.back() - '1';
+            ASSERT_TRUE(i >= 0 && i < 3) << name;
+            EXPECT_NEAR(g.at("coordinates")[0].get<double>(), station[i][0], 1e-6) << name;
+            EXPECT_NEAR(g.at("coordinates")[1].get<double>(), station[i][1], 1e-6) << name;
+            ++points;
+        } else if (kind == "line of sight") {
+            // From the station to the aiming point.
+            const auto &end = g.at("coordinates").back();
+            EXPECT_NEAR(end[0].get<double>(), aim[0], 1e-6);
+            EXPECT_NEAR(end[1].get<double>(), aim[1], 1e-6);
+            ++lines;
+        } else if (kind == "field of view") {
+            EXPECT_EQ(g.at("type"), "Polygon");
+            EXPECT_EQ(f.at("properties").at("fov_deg"), 30.0);
+            ++fields;
+        }
+    }
+    EXPECT_EQ(points, 4);
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(fields, 3);
+}
+
+TEST(SkyPlots, SheetHasOnePagePerStation) {
+    for (int stations : {2, 3}) {
+        const std::string dir = make_temp_dir();
+        const RunResult r = run_plots(dir, setup_text("2026  8 12", "2026  8 12", stations), {});
+        ASSERT_EQ(r.status, 0) << r.console;
+        EXPECT_EQ(pdf_pages(dir + "/plots/sheet.pdf"), stations);
+    }
+}
+
+TEST(SkyPlots, UnwritablePlaceIsStatusOneNamingIt) {
+    const std::string setup = setup_text("2026  8 12", "2026  8 12", 2);
+    struct Case {
+        const char *in_the_way; // a directory made where a file goes, or "" for a file at DIR
+        const char *named;      // what the message names
+    };
+    const Case cases[] = {
+        {"", "plots"},
+        {"plots/stations.geojson", "plots/stations.geojson"},
+        {"plots/2026-08-12-Perseids.svg", "plots/2026-08-12-Perseids.svg"},
+        {"plots/sheet.pdf", "plots/sheet.pdf"},
+    };
+    for (const Case &c : cases) {
+        const std::string dir = make_temp_dir();
+        if (c.in_the_way[0] == '\0') {
+            write_file(dir + "/plots", "a file, not a directory\n");
+        } else {
+            std::filesystem::create_directories(dir + "/" + c.in_the_way);
+        }
+        const RunResult r = run_plots(dir, setup, {});
+        EXPECT_EQ(r.status, 1) << c.named;
+        EXPECT_NE(r.errors.find(std::string("trelox-sky: ") + c.named + ":"), std::string::npos)
+            << r.errors;
+    }
+    // A full disk: each file in turn written to /dev/full.
+    for (const char *file :
+         {"plots/stations.geojson", "plots/2026-08-12-Perseids.png", "plots/sheet.pdf"}) {
+        const std::string dir = make_temp_dir();
+        std::filesystem::create_directory(dir + "/plots");
+        std::filesystem::create_symlink("/dev/full", dir + "/" + file);
+        const RunResult r = run_plots(dir, setup, {});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_NE(r.errors.find(std::string("trelox-sky: ") + file + ":"), std::string::npos)
+            << r.errors;
+    }
+    // The directory's parent must exist: one level is made, not more.
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/setup.frm", setup);
+    write_file(dir + "/trelox.dat", august_catalogue());
+    const RunResult r = run_binary(SKY, dir, {"setup.frm", "--plots", "no/such/plots"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("no/such/plots"), std::string::npos) << r.errors;
+}
+
+TEST(SkyPlots, PictureOptionsNeedPlots) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/setup.frm", setup_text("2026  8 12", "2026  8 12", 2));
+    write_file(dir + "/trelox.dat", august_catalogue());
+    EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--fov", "30"}).status, 2);
+    EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--all-nights"}).status, 2);
+    EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--plots", "p", "--fov", "0"}).status, 2);
+    EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--plots", "p", "--fov", "200"}).status, 2);
+}
