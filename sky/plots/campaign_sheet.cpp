@@ -303,7 +303,9 @@ bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path) {
     cairo_surface_finish(surface);
     ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && ok;
     cairo_surface_destroy(surface);
-    ok = std::fflush(file) == 0 && ok;
+    // A write that failed while a buffer was flushed shows only in the
+    // error flag: the later flush has nothing left to write.
+    ok = std::fflush(file) == 0 && std::ferror(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     return ok;
 }

@@ -246,7 +246,9 @@ bool write_station_map(const StationMap *map, const char *path) {
         return false;
     }
     bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
+    // A write that failed while a buffer was flushed shows only in the
+    // error flag: the later flush has nothing left to write.
+    ok = std::fflush(file) == 0 && std::ferror(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     return ok;
 }
