@@ -147,6 +147,7 @@ int run_sky(int argc, char **argv) {
     app.add_option("--fov", opt.fov,
                    "with --plots: each station's field of view on the map, full diameter, deg")
         ->check(CLI::PositiveNumber & CLI::Range(0.0, MAX_FOV_DEG))
+        ->type_name("DEG")
         ->needs(plots);
     app.add_flag("--all-nights", opt.all_nights,
                  "with --plots: a chart for every night also in periods of more than 7 nights")
