@@ -13,7 +13,7 @@
 
 #include "app/trelox_sky.h"
 #ifdef TRELOX_HAVE_PLOTS
-#include "app/sky_plots.h"
+#include "sky/plots/campaign_pictures.h"
 #endif
 #include "astro/station_pointing.h"
 #include "core/input_warnings.h"

@@ -1,4 +1,4 @@
-#include "app/sky_plots.h"
+#include "sky/plots/campaign_pictures.h"
 
 #include <cmath>
 #include <cstdio>

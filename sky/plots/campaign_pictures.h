@@ -1,5 +1,5 @@
-#ifndef TRELOX_APP_SKY_PLOTS_H
-#define TRELOX_APP_SKY_PLOTS_H
+#ifndef TRELOX_SKY_PLOTS_CAMPAIGN_PICTURES_H
+#define TRELOX_SKY_PLOTS_CAMPAIGN_PICTURES_H
 
 // The pictures of a sky run (--plots DIR): a chart per active stream and
 // night, the station map and the campaign sheet, filled from the values the
