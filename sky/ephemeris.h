@@ -57,10 +57,11 @@ struct SkyInstant {
 //   sky         filled for every site
 //   (function value) false when ERFA refuses the date
 //
-// Method: eraApco13 once for the reference site; the other sites reuse its
-// time-dependent parts (eraEpv00 Earth, the CIP X, Y from its NPB matrix,
-// eraS06, eraEra00) in eraApco with their own position and refraction
-// constants (eraRefco). Moon: eraMoon98 at TT.
+// Method: the full computation at the instant (a run's time steps use
+// sky_track_instant). eraApco13 once for the reference site; the other
+// sites reuse its time-dependent parts (eraEpv00 Earth, the CIP X, Y from
+// its NPB matrix, eraS06, eraEra00) in eraApco with their own position and
+// refraction constants (eraRefco). Moon: eraMoon98 at TT.
 bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
                  SkyInstant *sky);
 
@@ -113,9 +114,9 @@ void sky_track_init(SkyTrack *track);
 // linearly, the Earth's and the Moon's positions and velocities by cubic
 // Hermite interpolation of the nodes' positions and velocities. At the
 // instant itself: TT, the Earth rotation angle (eraEra00, UT1 = UTC) and,
-// per site, eraRefco and eraApco. Over 2020-2030 this agrees with a full
-// eraApco13 + eraEpv00 + eraMoon98 per instant to better than 1e-6 deg
-// for the Sun and a radiant and 1e-4 deg for the Moon (see the tests).
+// per site, eraRefco and eraApco. Over 2020-2030 the observed places agree
+// with sky_instant's (eraApco13, eraEpv00, eraMoon98 at the instant) within
+// 1.2e-6 deg for the Sun and a radiant and 2.1e-4 deg for the Moon.
 bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
                        SkyTrack *track, SkyInstant *sky);
 
