@@ -1,15 +1,34 @@
-// Time of the sky program's row work per (row x station x object) against
-// the bare ERFA transform it needs: eraAtciq + eraAtioq for one object after
-// one eraApco13. One run prints both and their ratio (target: at most 3).
+// Time of the sky program's work per (row x station x object) against the
+// bare ERFA transform it needs: eraAtciq + eraAtioq for one object after one
+// eraApco13. One run prints both and their ratio (target: at most 3).
+//
+// A row is one time step; its objects are the active streams' radiants, the
+// Sun and the Moon. Two figures are measured, both with the program's own
+// functions:
+//   rows:  the work of the rows themselves: each step's instant (the
+//          program's daily grid and eraApco per site), the Sun at every site
+//          and the Moon, then every radiant at every station, its
+//          Earth-fixed direction and every pair's angle;
+//   run:   whole nights through write_campaign into temporary files: the
+//          rows, the nights' dark-window and Moon searches, the steps of the
+//          day that are passed, and the text and CSV formatting. Rows and
+//          objects are counted from the CSV it wrote.
+// The bare transform's time is measured in the same run.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <erfa.h>
 #include <erfam.h>
 
+#include "sky/campaign.h"
 #include "sky/convergence.h"
 #include "sky/darkness.h"
 #include "sky/ephemeris.h"
+#include "sky/sky_output.h"
 #include "sky/streams.h"
 
 namespace {
@@ -17,28 +36,55 @@ namespace {
 constexpr int STATIONS = 4;
 constexpr int RADIANTS = 4;           // active streams in a row
 constexpr int OBJECTS = RADIANTS + 2; // and the Sun and the Moon
-constexpr int STEPS = 20000;          // rows (time steps)
+constexpr int STEPS = 20000;          // rows (time steps) of the row figure
 constexpr double FIRST_MJD = 61263.8; // 2026-08-11 19h UT
 constexpr double STEP_DAYS = 10.0 / 1440.0;
+constexpr double FIRST_NIGHT_MJD = 61260.0; // 2026-08-08, 0h UT
+constexpr int RUN_NIGHTS = 14;              // nights of the run figure
+constexpr int RUN_STEP_MIN = 10;            // minutes between rows of the run figure
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Rows (distinct times) and (time, stream) rows of a CSV the campaign wrote.
+void count_csv(FILE *csv, int pairs, long *times, long *time_streams) {
+    std::rewind(csv);
+    std::set<std::string> seen;
+    long lines = 0;
+    char line[512];
+    bool header = true;
+    while (std::fgets(line, sizeof line, csv) != nullptr) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        ++lines;
+        const char *comma = std::strchr(line, ',');
+        seen.insert(std::string(line, comma != nullptr ? comma - line : 0));
+    }
+    *times = static_cast<long>(seen.size());
+    *time_streams = lines / pairs;
+}
+
 } // namespace
 
 int main() {
-    SkySite sites[STATIONS + 1];
+    SkyModel model = {};
+    model.station_count = STATIONS;
+    model.site_count = STATIONS + 1;
+    model.sun_limit_deg = -18.0;
+    model.min_radiant_deg = 10.0;
+    model.step_min = RUN_STEP_MIN;
+    model.refraction = true;
     const double places[STATIONS][2] = {{52.09, 5.16}, {50.85, 4.35}, {51.44, 7.01}, {52.3, 6.2}};
     for (int i = 0; i < STATIONS; ++i) {
-        site_from_geodetic(places[i][0], places[i][1], 0.05, &sites[i]);
+        site_from_geodetic(places[i][0], places[i][1], 0.05, &model.sites[i]);
     }
-    site_from_geodetic(51.5, 5.5, 0.0, &sites[STATIONS]);
-    SkySite aim;
-    site_from_geodetic(51.5, 5.5, 100.0, &aim);
-    double pressure[STATIONS + 1];
+    site_from_geodetic(51.5, 5.5, 0.0, &model.sites[STATIONS]);
+    site_from_geodetic(51.5, 5.5, 100.0, &model.aim);
     for (int i = 0; i <= STATIONS; ++i) {
-        pressure[i] = site_pressure_hpa(sites[i].height_km, true);
+        model.pressure_hpa[i] = site_pressure_hpa(model.sites[i].height_km, true);
     }
     const char *lines[RADIANTS] = {
         "Perseids 7/17 8/24 8/13 48 58 1.42 0.20 PER 100",
@@ -49,22 +95,23 @@ int main() {
     SkyStream streams[RADIANTS];
     for (int s = 0; s < RADIANTS; ++s) {
         parse_sky_stream(lines[s], &streams[s]);
+        streams[s].line = s + 1;
     }
 
-    // The program's row work: the instant, Sun and Moon at every site, each
-    // radiant at every station, its Earth-fixed direction and every pair.
+    // Rows: the instant, Sun at every site and Moon at the ground point (as a
+    // night's step), each radiant at every station, its Earth-fixed direction
+    // and every pair.
     double sink = 0.0;
+    SkyTrack track;
+    sky_track_init(&track);
     auto t0 = std::chrono::steady_clock::now();
     for (int k = 0; k < STEPS; ++k) {
         SkyInstant sky;
         const double mjd = FIRST_MJD + k * STEP_DAYS;
-        sky_instant(mjd, sites, pressure, STATIONS + 1, &sky);
-        double sun[STATIONS + 1];
-        sun_altitudes(&sky, STATIONS + 1, sun);
-        sink += sun[0] + moon_illuminated_fraction(&sky);
-        for (int i = 0; i < STATIONS; ++i) {
-            sink += moon_altitude_deg(&sky, i);
-        }
+        sky_track_instant(mjd, model.sites, model.pressure_hpa, model.site_count, &track, &sky);
+        double sun[MAX_SKY_SITES];
+        sun_altitudes(&sky, model.site_count, sun);
+        sink += sun[0] + moon_illuminated_fraction(&sky) + moon_altitude_deg(&sky, STATIONS);
         for (int s = 0; s < RADIANTS; ++s) {
             double ra = 0.0;
             double dec = 0.0;
@@ -82,20 +129,42 @@ int main() {
                     double angle = 0.0;
                     double sa = 0.0;
                     double sb = 0.0;
-                    convergence_angle(aim.ecef_km, sites[a].ecef_km, sites[b].ecef_km, r, &angle,
-                                      &sa, &sb);
+                    convergence_angle(model.aim.ecef_km, model.sites[a].ecef_km,
+                                      model.sites[b].ecef_km, r, &angle, &sa, &sb);
                     sink += angle;
                 }
             }
         }
     }
-    const double program = seconds_since(t0) / (static_cast<double>(STEPS) * STATIONS * OBJECTS);
+    const double rows = seconds_since(t0) / (static_cast<double>(STEPS) * STATIONS * OBJECTS);
+
+    // Run: whole nights into temporary files (removed on closing).
+    std::vector<NightStep> steps(MAX_NIGHT_STEPS);
+    SkyOutputs out = {std::tmpfile(), std::tmpfile(), nullptr};
+    if (out.text == nullptr || out.csv == nullptr) {
+        std::fprintf(stderr, "sky_bench: no temporary file\n");
+        return 1;
+    }
+    write_csv_header(out.csv);
+    t0 = std::chrono::steady_clock::now();
+    write_campaign(&model, streams, RADIANTS, FIRST_NIGHT_MJD, RUN_NIGHTS, steps.data(), &out);
+    std::fflush(out.text);
+    std::fflush(out.csv);
+    const double run_seconds = seconds_since(t0);
+    long times = 0;
+    long time_streams = 0;
+    count_csv(out.csv, STATIONS * (STATIONS - 1) / 2, &times, &time_streams);
+    std::fclose(out.text);
+    std::fclose(out.csv);
+    // Each time step's objects: its active radiants, the Sun and the Moon.
+    const double run_units = static_cast<double>(time_streams + 2 * times) * STATIONS;
+    const double run = run_seconds / run_units;
 
     // The bare transform: one eraApco13, then eraAtciq + eraAtioq per object.
     eraASTROM astrom;
     double eo = 0.0;
     eraApco13(2400000.5, FIRST_MJD, 0.0, 5.16 * ERFA_DD2R, 52.09 * ERFA_DD2R, 50.0, 0.0, 0.0,
-              pressure[0], AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &astrom, &eo);
+              model.pressure_hpa[0], AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &astrom, &eo);
     const int bare_count = STEPS * STATIONS * OBJECTS;
     t0 = std::chrono::steady_clock::now();
     for (int n = 0; n < bare_count; ++n) {
@@ -112,9 +181,14 @@ int main() {
     }
     const double bare = seconds_since(t0) / bare_count;
 
-    std::printf("row x station x object: %.3f us (%d rows, %d stations, %d objects)\n",
-                program * 1e6, STEPS, STATIONS, OBJECTS);
+    std::printf("row x station x object, rows: %.3f us (%d rows, %d stations, %d objects)\n",
+                rows * 1e6, STEPS, STATIONS, OBJECTS);
+    std::printf("row x station x object, run:  %.3f us (%d nights at %d min: %ld rows, "
+                "%ld stream rows, %.1f ms a night)\n",
+                run * 1e6, RUN_NIGHTS, RUN_STEP_MIN, times, time_streams,
+                run_seconds / RUN_NIGHTS * 1e3);
     std::printf("bare eraAtciq + eraAtioq: %.3f us\n", bare * 1e6);
-    std::printf("ratio: %.2f (target <= 3)\n", program / bare);
+    std::printf("ratio, rows: %.2f (target <= 3)\n", rows / bare);
+    std::printf("ratio, run:  %.2f\n", run / bare);
     return sink == 12345.678 ? 1 : 0;
 }

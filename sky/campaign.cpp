@@ -12,8 +12,9 @@ constexpr double MJD_ZERO = 2400000.5;
 constexpr double MINUTES_PER_DAY = 1440.0;
 
 // The instant's Sun and Moon.
-bool fill_step(const SkyModel *model, double mjd, NightStep *step) {
-    if (!sky_instant(mjd, model->sites, model->pressure_hpa, model->site_count, &step->sky)) {
+bool fill_step(const SkyModel *model, double mjd, SkyTrack *track, NightStep *step) {
+    if (!sky_track_instant(mjd, model->sites, model->pressure_hpa, model->site_count, track,
+                           &step->sky)) {
         return false;
     }
     sun_altitudes(&step->sky, model->site_count, step->sun_alt_deg);
@@ -23,7 +24,7 @@ bool fill_step(const SkyModel *model, double mjd, NightStep *step) {
 }
 
 // The night's dark window, Moon and the pointing at mid-dark.
-void summarise_night(const SkyModel *model, double mjd_date, NightSummary *night) {
+void summarise_night(const SkyModel *model, double mjd_date, SkyTrack *track, NightSummary *night) {
     int y = 0;
     int m = 0;
     int d = 0;
@@ -33,12 +34,12 @@ void summarise_night(const SkyModel *model, double mjd_date, NightSummary *night
     night->month = m;
     night->day = d;
     night_bounds(mjd_date, model->aim.lon_deg, &night->start, &night->end);
-    night->has_dark = dark_window(model, night->start, night->end, &night->dark);
+    night->has_dark = dark_window(model, night->start, night->end, track, &night->dark);
     night->moon_spans = 0;
     const double mid = night->has_dark ? 0.5 * (night->dark.start + night->dark.end)
                                        : 0.5 * (night->start + night->end);
     NightStep at_mid;
-    if (!fill_step(model, mid, &at_mid)) {
+    if (!fill_step(model, mid, track, &at_mid)) {
         night->has_dark = false;
         night->moon_illum = 0.0;
         night->moon_alt_deg = 0.0;
@@ -49,7 +50,7 @@ void summarise_night(const SkyModel *model, double mjd_date, NightSummary *night
     if (!night->has_dark) {
         return;
     }
-    night->moon_spans = moon_up_spans(model, &night->dark, night->moon_up);
+    night->moon_spans = moon_up_spans(model, &night->dark, track, night->moon_up);
     for (int i = 0; i < model->station_count; ++i) {
         const eraASTROM *astrom = &at_mid.sky.astrom[i];
         double az = 0.0;
@@ -147,7 +148,8 @@ void note_best(const StreamRow *row, int pair, PairBest *best) {
 }
 
 // The steps of a night at which the Sun is below the aiming point's horizon.
-int night_steps(const SkyModel *model, const NightSummary *night, NightStep *steps) {
+int night_steps(const SkyModel *model, const NightSummary *night, SkyTrack *track,
+                NightStep *steps) {
     const double step_days = model->step_min / MINUTES_PER_DAY;
     const double first = std::ceil(night->start * MINUTES_PER_DAY / model->step_min - 1e-9);
     int count = 0;
@@ -156,7 +158,7 @@ int night_steps(const SkyModel *model, const NightSummary *night, NightStep *ste
         if (mjd >= night->end) {
             break;
         }
-        if (fill_step(model, mjd, &steps[count]) &&
+        if (fill_step(model, mjd, track, &steps[count]) &&
             steps[count].sun_alt_deg[ground_site(model)] < 0.0) {
             ++count;
         }
@@ -206,11 +208,13 @@ void station_summaries(const SkyModel *model, const double *classic_az_south_deg
 bool write_campaign(const SkyModel *model, const SkyStream *streams, int stream_count,
                     double first_mjd, int night_count, NightStep *steps, SkyOutputs *out) {
     const int pairs = model->station_count * (model->station_count - 1) / 2;
+    SkyTrack track;
+    sky_track_init(&track);
     for (int n = 0; n < night_count; ++n) {
         NightSummary night;
-        summarise_night(model, first_mjd + n, &night);
+        summarise_night(model, first_mjd + n, &track, &night);
         write_text_night(out->text, model, &night);
-        const int step_count = night_steps(model, &night, steps);
+        const int step_count = night_steps(model, &night, &track, steps);
         CampaignHooks *hooks = out->hooks;
         if (hooks != nullptr && hooks->night != nullptr &&
             !hooks->night(hooks->context, model, &night, steps, step_count, n)) {

@@ -13,14 +13,21 @@ enum class SearchKind {
 };
 
 // The followed quantity at an instant: below zero while "inside" (dark or
-// Moon down). An instant ERFA refuses counts as outside.
-double search_value(const SkyModel *model, SearchKind kind, double mjd) {
+// Moon down). An instant ERFA refuses counts as outside. Only the sites the
+// quantity needs are computed: the stations for the Sun, the ground point
+// for the Moon.
+double search_value(const SkyModel *model, SearchKind kind, double mjd, SkyTrack *track) {
     SkyInstant sky;
-    if (!sky_instant(mjd, model->sites, model->pressure_hpa, model->site_count, &sky)) {
-        return 1.0;
-    }
     if (kind == SearchKind::ground_moon) {
-        return moon_altitude_deg(&sky, ground_site(model));
+        const int g = ground_site(model);
+        if (!sky_track_instant(mjd, &model->sites[g], &model->pressure_hpa[g], 1, track, &sky)) {
+            return 1.0;
+        }
+        return moon_altitude_deg(&sky, 0);
+    }
+    if (!sky_track_instant(mjd, model->sites, model->pressure_hpa, model->station_count, track,
+                           &sky)) {
+        return 1.0;
     }
     double alt[MAX_SKY_SITES] = {};
     sun_altitudes(&sky, model->station_count, alt);
@@ -31,12 +38,13 @@ double search_value(const SkyModel *model, SearchKind kind, double mjd) {
     return highest - model->sun_limit_deg;
 }
 
-// The instant of a change of side between t0 (value v0) and t1.
-double bisect(const SkyModel *model, SearchKind kind, double t0, double v0, double t1) {
+// The instant of a change of side between t0 (inside when v0 < 0) and t1.
+double bisect(const SkyModel *model, SearchKind kind, double t0, double v0, double t1,
+              SkyTrack *track) {
     const bool inside0 = v0 < 0.0;
     while (t1 - t0 > CROSSING_TOLERANCE_DAYS) {
         const double mid = 0.5 * (t0 + t1);
-        if ((search_value(model, kind, mid) < 0.0) == inside0) {
+        if ((search_value(model, kind, mid, track) < 0.0) == inside0) {
             t0 = mid;
         } else {
             t1 = mid;
@@ -46,18 +54,30 @@ double bisect(const SkyModel *model, SearchKind kind, double t0, double v0, doub
 }
 
 // Spans within [start, end] where the followed value is below zero, up to max_spans.
-int inside_spans(const SkyModel *model, SearchKind kind, double start, double end, TimeSpan *spans,
-                 int max_spans) {
+//
+// The value is looked at every SEARCH_STEP_DAYS from start. An altitude
+// changes by at most MAX_ALTITUDE_RATE_DEG_PER_DAY, so the steps over which
+// a value |v| cannot reach zero are passed without being computed: the
+// steps looked at, and so the crossings found, are those of looking at
+// every step.
+int inside_spans(const SkyModel *model, SearchKind kind, double start, double end, SkyTrack *track,
+                 TimeSpan *spans, int max_spans) {
+    constexpr double MAX_CHANGE_PER_STEP = MAX_ALTITUDE_RATE_DEG_PER_DAY * SEARCH_STEP_DAYS;
     int count = 0;
     double t0 = start;
-    double v0 = search_value(model, kind, t0);
+    double v0 = search_value(model, kind, t0, track);
     double open = v0 < 0.0 ? start : 0.0;
     bool inside = v0 < 0.0;
     while (t0 < end) {
+        int same_side = static_cast<int>(std::ceil(std::fabs(v0) / MAX_CHANGE_PER_STEP)) - 1;
+        while (same_side > 0 && t0 + SEARCH_STEP_DAYS < end) {
+            t0 += SEARCH_STEP_DAYS;
+            --same_side;
+        }
         const double t1 = t0 + SEARCH_STEP_DAYS < end ? t0 + SEARCH_STEP_DAYS : end;
-        const double v1 = search_value(model, kind, t1);
+        const double v1 = search_value(model, kind, t1, track);
         if ((v1 < 0.0) != inside) {
-            const double t = bisect(model, kind, t0, v0, t1);
+            const double t = bisect(model, kind, t0, v0, t1, track);
             if (inside) {
                 if (count < max_spans) {
                     spans[count++] = TimeSpan{open, t};
@@ -105,12 +125,13 @@ double moon_altitude_deg(const SkyInstant *sky, int site) {
     return alt * ERFA_DR2D;
 }
 
-bool dark_window(const SkyModel *model, double night_start, double night_end, TimeSpan *window) {
+bool dark_window(const SkyModel *model, double night_start, double night_end, SkyTrack *track,
+                 TimeSpan *window) {
     // A noon-to-noon night has at most a few dark spans; keep the longest.
     constexpr int MAX_DARK_SPANS = 8;
     TimeSpan spans[MAX_DARK_SPANS];
-    const int n =
-        inside_spans(model, SearchKind::station_sun, night_start, night_end, spans, MAX_DARK_SPANS);
+    const int n = inside_spans(model, SearchKind::station_sun, night_start, night_end, track, spans,
+                               MAX_DARK_SPANS);
     if (n == 0) {
         return false;
     }
@@ -124,11 +145,17 @@ bool dark_window(const SkyModel *model, double night_start, double night_end, Ti
     return true;
 }
 
-int moon_up_spans(const SkyModel *model, const TimeSpan *window, TimeSpan *spans) {
+bool dark_window(const SkyModel *model, double night_start, double night_end, TimeSpan *window) {
+    SkyTrack track;
+    sky_track_init(&track);
+    return dark_window(model, night_start, night_end, &track, window);
+}
+
+int moon_up_spans(const SkyModel *model, const TimeSpan *window, SkyTrack *track, TimeSpan *spans) {
     // The Moon is "inside" while below the horizon; its spans up are the gaps.
     TimeSpan down[MAX_MOON_SPANS + 1];
-    const int n = inside_spans(model, SearchKind::ground_moon, window->start, window->end, down,
-                               MAX_MOON_SPANS + 1);
+    const int n = inside_spans(model, SearchKind::ground_moon, window->start, window->end, track,
+                               down, MAX_MOON_SPANS + 1);
     int count = 0;
     double t = window->start;
     for (int i = 0; i < n && count < MAX_MOON_SPANS; ++i) {
@@ -141,4 +168,10 @@ int moon_up_spans(const SkyModel *model, const TimeSpan *window, TimeSpan *spans
         spans[count++] = TimeSpan{t, window->end};
     }
     return count;
+}
+
+int moon_up_spans(const SkyModel *model, const TimeSpan *window, TimeSpan *spans) {
+    SkyTrack track;
+    sky_track_init(&track);
+    return moon_up_spans(model, window, &track, spans);
 }

@@ -9,6 +9,10 @@
 // Coarse step of the searches for a crossing, and the bisection's end.
 constexpr double SEARCH_STEP_DAYS = 10.0 / 1440.0;        // ten minutes
 constexpr double CROSSING_TOLERANCE_DAYS = 1.0 / 86400.0; // one second
+// Fastest change of the Sun's or the Moon's observed altitude at any site:
+// the Earth's rotation, 15.04 deg/h, with the Moon's own motion and
+// parallax, under 16 deg/h; taken as 18 deg/h (0.3 deg a minute).
+constexpr double MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0 * 24.0;
 
 // The night of a date: local mean noon to local mean noon.
 //
@@ -49,13 +53,21 @@ struct TimeSpan {
 //   model        sites and the Sun limit
 //   night_start  UTC MJD, start of the night
 //   night_end    UTC MJD, end of the night
+// Given and returned:
+//   track        grid nodes of the sky (sky_track_instant), reused by the caller
 // Returned:
 //   window       the longest span in which the Sun is below the limit at
 //                every station
 //   (function value) false when there is no such span
 //
 // Method: the largest station Sun altitude every SEARCH_STEP_DAYS, each
-// change of side bisected to CROSSING_TOLERANCE_DAYS.
+// change of side bisected to CROSSING_TOLERANCE_DAYS; steps over which the
+// altitude, at MAX_ALTITUDE_RATE_DEG_PER_DAY, cannot reach the limit are
+// passed without computing them.
+bool dark_window(const SkyModel *model, double night_start, double night_end, SkyTrack *track,
+                 TimeSpan *window);
+
+// The same with a track of its own.
 bool dark_window(const SkyModel *model, double night_start, double night_end, TimeSpan *window);
 
 // Spans within a window in which the Moon is above the horizon at the
@@ -65,9 +77,16 @@ constexpr int MAX_MOON_SPANS = 4;
 // Given:
 //   model   sites
 //   window  span to search
+// Given and returned:
+//   track   grid nodes of the sky, reused by the caller
 // Returned:
 //   spans   up to MAX_MOON_SPANS spans, in time order
 //   (function value) their number
+//
+// Method: as dark_window, on the Moon's altitude at the ground point.
+int moon_up_spans(const SkyModel *model, const TimeSpan *window, SkyTrack *track, TimeSpan *spans);
+
+// The same with a track of its own.
 int moon_up_spans(const SkyModel *model, const TimeSpan *window, TimeSpan *spans);
 
 #endif

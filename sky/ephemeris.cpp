@@ -67,6 +67,124 @@ bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, i
     return true;
 }
 
+namespace {
+
+// The grid node of a day.
+bool fill_node(double mjd_day, SkyNode *node) {
+    double tai1 = 0.0;
+    double tai2 = 0.0;
+    if (eraUtctai(MJD_ZERO, mjd_day, &tai1, &tai2) < 0) {
+        return false;
+    }
+    eraTaitt(tai1, tai2, &node->tt1, &node->tt2);
+    node->mjd_utc = mjd_day;
+    eraEpv00(node->tt1, node->tt2, node->earth_helio, node->earth_bary);
+    double npb[3][3];
+    eraPnm06a(node->tt1, node->tt2, npb);
+    eraBpn2xy(npb, &node->x, &node->y);
+    node->s = eraS06(node->tt1, node->tt2, node->x, node->y);
+    eraMoon98(node->tt1, node->tt2, node->moon_geo);
+    node->valid = true;
+    return true;
+}
+
+// The track's node of a day, computed when not yet kept.
+const SkyNode *track_node(SkyTrack *track, double mjd_day) {
+    const double slot_days = std::fmod(mjd_day, static_cast<double>(SKY_TRACK_NODES));
+    const int slot = static_cast<int>(slot_days < 0.0 ? slot_days + SKY_TRACK_NODES : slot_days) %
+                     SKY_TRACK_NODES;
+    SkyNode *node = &track->node[slot];
+    if (!node->valid || node->mjd_utc != mjd_day) {
+        node->valid = false;
+        if (!fill_node(mjd_day, node)) {
+            return nullptr;
+        }
+    }
+    return node;
+}
+
+// Cubic Hermite interpolation of a position and velocity between two nodes.
+//
+// Given:
+//   a, b  position (any unit) and velocity (unit per day) at the two nodes
+//   span  days from a to b
+//   u     fraction of the span, 0 at a, 1 at b
+// Returned:
+//   pv    position and velocity at u
+void hermite_pv(const double a[2][3], const double b[2][3], double span, double u,
+                double pv[2][3]) {
+    const double u2 = u * u;
+    const double u3 = u2 * u;
+    const double h00 = 2.0 * u3 - 3.0 * u2 + 1.0;
+    const double h10 = u3 - 2.0 * u2 + u;
+    const double h01 = -2.0 * u3 + 3.0 * u2;
+    const double h11 = u3 - u2;
+    const double d00 = (6.0 * u2 - 6.0 * u) / span;
+    const double d10 = 3.0 * u2 - 4.0 * u + 1.0;
+    const double d01 = (-6.0 * u2 + 6.0 * u) / span;
+    const double d11 = 3.0 * u2 - 2.0 * u;
+    for (int k = 0; k < 3; ++k) {
+        pv[0][k] = h00 * a[0][k] + h10 * span * a[1][k] + h01 * b[0][k] + h11 * span * b[1][k];
+        pv[1][k] = d00 * a[0][k] + d10 * a[1][k] + d01 * b[0][k] + d11 * b[1][k];
+    }
+}
+
+} // namespace
+
+void sky_track_init(SkyTrack *track) {
+    for (int i = 0; i < SKY_TRACK_NODES; ++i) {
+        track->node[i].valid = false;
+        track->node[i].mjd_utc = 0.0;
+    }
+}
+
+bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
+                       SkyTrack *track, SkyInstant *sky) {
+    const double day = std::floor(mjd_utc / SKY_NODE_DAYS) * SKY_NODE_DAYS;
+    static_assert(SKY_TRACK_NODES >= 3, "a night's three days keep their own slots");
+    const SkyNode *a = track_node(track, day);
+    const SkyNode *b = a != nullptr ? track_node(track, day + SKY_NODE_DAYS) : nullptr;
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    sky->mjd_utc = mjd_utc;
+    sky->site_count = site_count;
+    double tai1 = 0.0;
+    double tai2 = 0.0;
+    double ut11 = 0.0;
+    double ut12 = 0.0;
+    if (eraUtctai(MJD_ZERO, mjd_utc, &tai1, &tai2) < 0 ||
+        eraUtcut1(MJD_ZERO, mjd_utc, 0.0, &ut11, &ut12) < 0) {
+        return false;
+    }
+    eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);
+    sky->era = eraEra00(ut11, ut12);
+
+    const double span = (b->tt1 - a->tt1) + (b->tt2 - a->tt2);
+    const double u = ((sky->tt1 - a->tt1) + (sky->tt2 - a->tt2)) / span;
+    const double x = a->x + u * (b->x - a->x);
+    const double y = a->y + u * (b->y - a->y);
+    const double s = a->s + u * (b->s - a->s);
+    double ehpv[2][3];
+    double ebpv[2][3];
+    double moon_pv[2][3];
+    hermite_pv(a->earth_helio, b->earth_helio, span, u, ehpv);
+    hermite_pv(a->earth_bary, b->earth_bary, span, u, ebpv);
+    hermite_pv(a->moon_geo, b->moon_geo, span, u, moon_pv);
+    eraCp(ehpv[0], sky->earth_helio_au);
+    eraCp(moon_pv[0], sky->moon_geo_au);
+    for (int i = 0; i < site_count; ++i) {
+        double refa = 0.0;
+        double refb = 0.0;
+        eraRefco(pressure[i], AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
+        eraApco(sky->tt1, sky->tt2, ebpv, ehpv[0], x, y, s, sky->era,
+                sites[i].lon_deg * RAD_PER_DEGREE, sites[i].lat_deg * RAD_PER_DEGREE,
+                sites[i].height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb, &sky->astrom[i]);
+        eraPmp(sky->astrom[i].eb, ebpv[0], sky->observer_geo_au[i]);
+    }
+    return true;
+}
+
 void observed_place(double ra, double dec, const eraASTROM *astrom, double *az, double *alt) {
     double ri = 0.0;
     double di = 0.0;

@@ -57,12 +57,68 @@ struct SkyInstant {
 //   sky         filled for every site
 //   (function value) false when ERFA refuses the date
 //
-// Method: eraApco13 once for the reference site; the other sites reuse its
-// time-dependent parts (eraEpv00 Earth, the CIP X, Y from its NPB matrix,
-// eraS06, eraEra00) in eraApco with their own position and refraction
-// constants (eraRefco). Moon: eraMoon98 at TT.
+// Method: the full computation at the instant (a run's time steps use
+// sky_track_instant). eraApco13 once for the reference site; the other
+// sites reuse its time-dependent parts (eraEpv00 Earth, the CIP X, Y from
+// its NPB matrix, eraS06, eraEra00) in eraApco with their own position and
+// refraction constants (eraRefco). Moon: eraMoon98 at TT.
 bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
                  SkyInstant *sky);
+
+// The slowly changing parts of the sky at one instant of a daily grid.
+struct SkyNode {
+    double mjd_utc;           // grid instant, 0h UT, UTC MJD (a whole number)
+    double tt1, tt2;          // the same instant, TT, two-part JD
+    double x, y, s;           // CIP X, Y (IAU 2006/2000A) and CIO locator s, rad
+    double earth_helio[2][3]; // Earth, heliocentric BCRS position (au) and velocity (au/day)
+    double earth_bary[2][3];  // Earth, barycentric BCRS position (au) and velocity (au/day)
+    double moon_geo[2][3];    // Moon, geocentric GCRS position (au) and velocity (au/day)
+    bool valid;               // filled
+};
+
+// Grid nodes kept by a track: a noon-to-noon night touches three days.
+constexpr int SKY_TRACK_NODES = 4;
+// Spacing of the grid, days.
+constexpr double SKY_NODE_DAYS = 1.0;
+
+// The grid nodes a run has computed, kept for the instants that follow.
+// Each node lives in slot (day mod SKY_TRACK_NODES); what an instant
+// receives depends only on the instant, never on the order of the calls.
+struct SkyTrack {
+    SkyNode node[SKY_TRACK_NODES];
+};
+
+// An empty track.
+//
+// Returned:
+//   track  no node filled
+void sky_track_init(SkyTrack *track);
+
+// The star-independent parameters of every site at one instant, with the
+// slowly changing parts taken from a daily grid.
+//
+// Given:
+//   mjd_utc     instant, UTC MJD
+//   sites       site_count sites
+//   pressure    site_count pressures, hPa (0: no refraction)
+//   site_count  1 to MAX_SKY_SITES
+// Given and returned:
+//   track       grid nodes, filled as needed (at most one or two per new day)
+// Returned:
+//   sky         filled for every site (the last site serves icrs_to_ecef)
+//   (function value) false when ERFA refuses the date
+//
+// Method: at 0h UT of each day (the grid node) ERFA's models as eraApco13
+// uses them: eraEpv00 Earth, eraPnm06a -> eraBpn2xy CIP X, Y, eraS06 s, and
+// eraMoon98. Between the two nodes around the instant, in TT: X, Y and s
+// linearly, the Earth's and the Moon's positions and velocities by cubic
+// Hermite interpolation of the nodes' positions and velocities. At the
+// instant itself: TT, the Earth rotation angle (eraEra00, UT1 = UTC) and,
+// per site, eraRefco and eraApco. Over 2020-2030 the observed places agree
+// with sky_instant's (eraApco13, eraEpv00, eraMoon98 at the instant) within
+// 1.2e-6 deg for the Sun and a radiant and 2.1e-4 deg for the Moon.
+bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
+                       SkyTrack *track, SkyInstant *sky);
 
 // Observed place of a direction given in the ICRS (J2000).
 //

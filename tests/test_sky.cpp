@@ -270,3 +270,99 @@ TEST(SkyStreams, ZhrFromTheRemark) {
         EXPECT_EQ(s.zhr, c.zhr) << c.line;
     }
 }
+
+TEST(SkyEphemeris, DailyGridAgreesWithAFullTransformEveryInstant) {
+    // The grid interpolates slowly changing quantities (precession-nutation,
+    // the Earth's orbit, the Moon's orbit over one day); the places it gives
+    // must agree with ERFA's full computation at the instant far inside the
+    // program's accuracy (0.01 deg Sun and radiant, 0.1 deg Moon).
+    const double stations[4][2] = {{53.2, 2.7}, {51.3, 2.4}, {53.4, 3.2}, {-33.9, 18.4}};
+    const SkyModel model = make_model(52.2, 3.6, 100.0, 4, stations, true);
+    const double radiants[3][2] = {{48.0, 58.0}, {340.0, -16.0}, {152.0, 22.0}};
+    SkyTrack track;
+    sky_track_init(&track);
+    double worst_sun = 0.0;
+    double worst_radiant = 0.0;
+    double worst_moon = 0.0;
+    double worst_illum = 0.0;
+    const double first = mjd_of(2020, 1, 1, 0.0);
+    const double last = mjd_of(2030, 1, 1, 0.0);
+    for (double t = first; t < last; t += 2.4137) {
+        SkyInstant full;
+        SkyInstant grid;
+        ASSERT_TRUE(sky_instant(t, model.sites, model.pressure_hpa, model.site_count, &full));
+        ASSERT_TRUE(
+            sky_track_instant(t, model.sites, model.pressure_hpa, model.site_count, &track, &grid));
+        double sun_full[MAX_SKY_SITES];
+        double sun_grid[MAX_SKY_SITES];
+        sun_altitudes(&full, model.site_count, sun_full);
+        sun_altitudes(&grid, model.site_count, sun_grid);
+        for (int i = 0; i < model.site_count; ++i) {
+            worst_sun = std::fmax(worst_sun, std::fabs(sun_full[i] - sun_grid[i]));
+            worst_moon = std::fmax(
+                worst_moon, std::fabs(moon_altitude_deg(&full, i) - moon_altitude_deg(&grid, i)));
+        }
+        for (const auto &r : radiants) {
+            for (int i = 0; i < model.station_count; ++i) {
+                double az[2];
+                double alt[2];
+                observed_place(r[0] * ERFA_DD2R, r[1] * ERFA_DD2R, &full.astrom[i], &az[0],
+                               &alt[0]);
+                observed_place(r[0] * ERFA_DD2R, r[1] * ERFA_DD2R, &grid.astrom[i], &az[1],
+                               &alt[1]);
+                worst_radiant = std::fmax(worst_radiant, std::fabs(alt[0] - alt[1]) * ERFA_DR2D);
+                worst_radiant =
+                    std::fmax(worst_radiant, std::fabs(std::remainder(az[0] - az[1], ERFA_D2PI)) *
+                                                 std::cos(alt[0]) * ERFA_DR2D);
+            }
+        }
+        worst_illum = std::fmax(worst_illum, std::fabs(moon_illuminated_fraction(&full) -
+                                                       moon_illuminated_fraction(&grid)));
+    }
+    EXPECT_LT(worst_sun, 1e-5);
+    EXPECT_LT(worst_radiant, 1e-5);
+    EXPECT_LT(worst_moon, 1e-3);
+    EXPECT_LT(worst_illum, 1e-5);
+}
+
+TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
+    // At each end of the window the highest station Sun, computed in full at
+    // the instant, crosses the limit: above it a minute outside, below it a
+    // minute inside. Cases: a long August night at 52 N, a short one at 60 N
+    // in early May (the Sun just dips below -18), a limit of -6 with
+    // refraction.
+    struct Case {
+        double lat;
+        int month, day;
+        double sun_limit;
+        bool refraction;
+    };
+    const Case cases[] = {
+        {52.0, 8, 12, -18.0, false},
+        {48.2, 6, 10, -18.0, true},
+        {60.0, 5, 5, -6.0, true},
+    };
+    for (const Case &c : cases) {
+        const double stations[2][2] = {{c.lat, 5.0}, {c.lat + 0.5, 5.5}};
+        SkyModel model = make_model(c.lat + 0.2, 5.2, 100.0, 2, stations, c.refraction);
+        model.sun_limit_deg = c.sun_limit;
+        double start = 0.0;
+        double end = 0.0;
+        night_bounds(mjd_of(2026, c.month, c.day, 0.0), 5.2, &start, &end);
+        TimeSpan window;
+        ASSERT_TRUE(dark_window(&model, start, end, &window)) << c.lat;
+        const double minute = 1.0 / 1440.0;
+        const double probes[4][2] = {{window.start - minute, 1.0},
+                                     {window.start + minute, -1.0},
+                                     {window.end - minute, -1.0},
+                                     {window.end + minute, 1.0}};
+        for (const auto &p : probes) {
+            SkyInstant sky;
+            ASSERT_TRUE(sky_instant(p[0], model.sites, model.pressure_hpa, model.site_count, &sky));
+            double alt[MAX_SKY_SITES];
+            sun_altitudes(&sky, model.station_count, alt);
+            const double highest = std::fmax(alt[0], alt[1]);
+            EXPECT_GT((highest - c.sun_limit) * p[1], 0.0) << c.lat << " " << p[0];
+        }
+    }
+}
