@@ -13,6 +13,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef TRELOX_RUNNER_HEADER
+#include "tests/test_runner.h"
+#else
+#define TRELOX_RUNNER_WORDS
+#endif
+
 namespace {
 
 // Removes the test directories when the test program ends.
@@ -70,9 +76,10 @@ bool file_exists(const std::string &path) {
 
 namespace {
 
-// Runs binary in dir; with merge_errors, standard error is appended to the
-// console text as well (for programs whose tests look at both at once).
-RunResult run_program(const char *binary, const std::string &dir,
+// Runs command (a program, then its first arguments) with args in dir; with
+// merge_errors, standard error is appended to the console text as well (for
+// programs whose tests look at both at once).
+RunResult run_program(const std::vector<std::string> &command, const std::string &dir,
                       const std::vector<std::string> &args, int seconds_limit, bool merge_errors) {
     int pipe_fd[2];
     int error_fd[2];
@@ -92,12 +99,14 @@ RunResult run_program(const char *binary, const std::string &dir,
         }
         alarm(static_cast<unsigned>(seconds_limit));
         std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(binary));
+        for (const std::string &c : command) {
+            argv.push_back(const_cast<char *>(c.c_str()));
+        }
         for (const std::string &a : args) {
             argv.push_back(const_cast<char *>(a.c_str()));
         }
         argv.push_back(nullptr);
-        execv(binary, argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(pipe_fd[1]);
@@ -134,16 +143,43 @@ RunResult run_program(const char *binary, const std::string &dir,
     return result;
 }
 
+#ifdef TRELOX_TEST_WINDOWS_BUILD
+// A Windows build ends its console lines in CR LF. The tests compare console
+// text with LF ends: every CR LF becomes LF, and an LF without its CR is
+// marked, so that it fails every comparison.
+std::string windows_console_to_lf(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!out.empty() && out.back() == '\r') {
+                out.pop_back();
+            } else {
+                out += "[LF without CR]";
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+#endif
+
 } // namespace
 
 RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
                      int seconds_limit) {
-    return run_program(TRELOX_BINARY, dir, args, seconds_limit, false);
+    std::vector<std::string> command = {TRELOX_RUNNER_WORDS};
+    command.push_back(TRELOX_BINARY);
+    RunResult result = run_program(command, dir, args, seconds_limit, false);
+#ifdef TRELOX_TEST_WINDOWS_BUILD
+    result.console = windows_console_to_lf(result.console);
+    result.errors = windows_console_to_lf(result.errors);
+#endif
+    return result;
 }
 
 RunResult run_binary(const std::string &binary, const std::string &dir,
                      const std::vector<std::string> &args, int seconds_limit) {
-    return run_program(binary.c_str(), dir, args, seconds_limit, true);
+    return run_program({binary}, dir, args, seconds_limit, true);
 }
 
 bool starts_with(const std::string &s, const std::string &prefix) {

@@ -23,7 +23,10 @@ std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
 
 // Runs trelox in dir with the given arguments; the run is killed after
-// seconds_limit seconds.
+// seconds_limit seconds. The trelox tested is the one built here or the one
+// the build names, through its runner (a cross build under qemu or Wine); a
+// Windows build's console text is returned with its CR LF line ends as LF,
+// and an LF without CR marked.
 RunResult run_trelox(const std::string &dir, const std::vector<std::string> &args,
                      int seconds_limit = 20);
 

@@ -142,8 +142,23 @@ TEST(Warnings, OneStationAndMissingFiles) {
     r = run_trelox(dir, {"two.frm"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console, "\n\nStream info in TRELOX.DAT has disappeared!");
-    EXPECT_NE(r.errors.find(std::string(W) + "no trelox.dat in the current directory /"),
-              std::string::npos);
+#ifdef TRELOX_TEST_WINDOWS_BUILD
+    // A Windows build names the directory from its drive, such as Z:\tmp\...
+    const std::string directory_start = ":\\";
+    const size_t drive_letter = 1;
+#else
+    const std::string directory_start = "/";
+    const size_t drive_letter = 0;
+#endif
+    const std::string named = std::string(W) + "no trelox.dat in the current directory ";
+    const size_t at = r.errors.find(named);
+    EXPECT_NE(at, std::string::npos) << r.errors;
+    if (at != std::string::npos) {
+        EXPECT_EQ(r.errors.compare(at + named.size() + drive_letter, directory_start.size(),
+                                   directory_start),
+                  0)
+            << r.errors;
+    }
     EXPECT_TRUE(ends_with(r.errors, "; the shipped catalogue is installed as " TRELOX_DATA_DIR
                                     "/trelox.dat: copy it here\n"));
 }

@@ -5,6 +5,10 @@
 #   tools/deps.sh          what the programs need (trelox-sky: ERFA, GeographicLib, CLI11)
 #   tools/deps.sh test     also what the tests need
 #   tools/deps.sh ci       also clang with sanitizers and libFuzzer
+#   tools/deps.sh package  what tools/package.sh needs beyond the build: the
+#                          arm64 and MinGW-w64 cross compilers, the arm64
+#                          libraries (Debian multiarch), dpkg-dev, lintian, unzip
+#   tools/deps.sh cross    also what runs the cross builds: qemu-user, Wine
 set -euo pipefail
 
 level=${1:-build}
@@ -33,6 +37,30 @@ if [ "$level" = ci ]; then
   have_file '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' || need+=(libclang-rt-dev)
 fi
 
+if [ "$level" = package ] || [ "$level" = cross ]; then
+  have_cmd aarch64-linux-gnu-g++ || need+=(g++-aarch64-linux-gnu)
+  have_cmd x86_64-w64-mingw32-g++ || need+=(g++-mingw-w64-x86-64)
+  have_cmd dpkg-shlibdeps || need+=(dpkg-dev)
+  have_cmd file || need+=(file)
+  have_cmd lintian || need+=(lintian)
+  have_cmd unzip || need+=(unzip)
+  # trelox-sky for arm64 links Debian's arm64 libraries. GeographicLib's -dev
+  # package does not install beside the build machine's: its headers serve
+  # both, and the arm64 build links the library itself.
+  arm=/usr/lib/aarch64-linux-gnu
+  have_file "$arm/liberfa.so" || need+=(liberfa-dev:arm64)
+  have_file "$arm/libcairo.so" || need+=(libcairo2-dev:arm64)
+  if ! have_file "$arm/libGeographicLib.so*"; then
+    geographiclib=$(dpkg-query -W -f='${Depends}' libgeographiclib-dev 2>/dev/null |
+      grep -o 'libgeographiclib[0-9]*' | head -n 1) || true
+    need+=("${geographiclib:-libgeographiclib23}:arm64")
+  fi
+fi
+if [ "$level" = cross ]; then
+  have_cmd qemu-aarch64 || need+=(qemu-user)
+  have_file /usr/lib/wine/wine64 || have_cmd wine64 || need+=(wine64)
+fi
+
 [ "${#need[@]}" -eq 0 ] && exit 0
 echo "tools/deps.sh: installing ${need[*]}" >&2
 sudo=
@@ -40,5 +68,10 @@ if [ "$(id -u)" -ne 0 ]; then
   have_cmd sudo || { echo "tools/deps.sh: please install as root: ${need[*]}" >&2; exit 1; }
   sudo=sudo
 fi
+case " ${need[*]}" in
+*:arm64*)
+  dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
+  ;;
+esac
 $sudo apt-get update
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}"
