@@ -23,13 +23,6 @@
 #include "sky/sky_output.h"
 #include "sky/sky_setup.h"
 
-#ifndef TRELOX_DATA_DIR
-#define TRELOX_DATA_DIR "/usr/local/share/trelox"
-#endif
-#ifndef TRELOX_SKY_VERSION
-#define TRELOX_SKY_VERSION "1.0"
-#endif
-
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
