@@ -10,6 +10,29 @@ constexpr double RAD_PER_DEGREE = 0.017453292519943295; // pi / 180
 constexpr double KELVIN_AT_0C = 273.15;
 constexpr double SCALE_HEIGHT_M_PER_K = 29.3; // isothermal scale height per kelvin, m
 
+// One site's astrometry parameters from the instant's shared parts.
+//
+// Given:
+//   sky        tt1, tt2 (TT, two-part JD) and era (Earth rotation angle, rad)
+//   site       place on the ellipsoid
+//   pressure   hPa at the site (0: no refraction)
+//   ebpv       Earth's barycentric position and velocity, au, au/day, BCRS
+//   eh         Earth's heliocentric position, au, BCRS
+//   x, y, s    CIP coordinates and CIO locator, rad
+// Returned:
+//   astrom     eraASTROM of the site
+//
+// Method: refraction constants by eraRefco, then eraApco.
+void site_astrom(const SkyInstant *sky, const SkySite *site, double pressure, double ebpv[2][3],
+                 double eh[3], double x, double y, double s, eraASTROM *astrom) {
+    double refa = 0.0;
+    double refb = 0.0;
+    eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
+    eraApco(sky->tt1, sky->tt2, ebpv, eh, x, y, s, sky->era, site->lon_deg * RAD_PER_DEGREE,
+            site->lat_deg * RAD_PER_DEGREE, site->height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb,
+            astrom);
+}
+
 } // namespace
 
 double site_pressure_hpa(double height_km, bool refraction) {
@@ -54,12 +77,7 @@ bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, i
     eraBpn2xy(sky->astrom[ref].bpn, &x, &y);
     const double s = eraS06(sky->tt1, sky->tt2, x, y);
     for (int i = 0; i < ref; ++i) {
-        double refa = 0.0;
-        double refb = 0.0;
-        eraRefco(pressure[i], AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
-        eraApco(sky->tt1, sky->tt2, ebpv, ehpv[0], x, y, s, sky->era,
-                sites[i].lon_deg * RAD_PER_DEGREE, sites[i].lat_deg * RAD_PER_DEGREE,
-                sites[i].height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb, &sky->astrom[i]);
+        site_astrom(sky, &sites[i], pressure[i], ebpv, ehpv[0], x, y, s, &sky->astrom[i]);
     }
     for (int i = 0; i < site_count; ++i) {
         eraPmp(sky->astrom[i].eb, ebpv[0], sky->observer_geo_au[i]);
@@ -174,12 +192,7 @@ bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *press
     eraCp(ehpv[0], sky->earth_helio_au);
     eraCp(moon_pv[0], sky->moon_geo_au);
     for (int i = 0; i < site_count; ++i) {
-        double refa = 0.0;
-        double refb = 0.0;
-        eraRefco(pressure[i], AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
-        eraApco(sky->tt1, sky->tt2, ebpv, ehpv[0], x, y, s, sky->era,
-                sites[i].lon_deg * RAD_PER_DEGREE, sites[i].lat_deg * RAD_PER_DEGREE,
-                sites[i].height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb, &sky->astrom[i]);
+        site_astrom(sky, &sites[i], pressure[i], ebpv, ehpv[0], x, y, s, &sky->astrom[i]);
         eraPmp(sky->astrom[i].eb, ebpv[0], sky->observer_geo_au[i]);
     }
     return true;
