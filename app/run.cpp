@@ -3,6 +3,7 @@
 
 #include "app/trelox.h"
 #include "core/input_warnings.h"
+#include "report/flat_model_warnings.h"
 #include "core/run_setup.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
@@ -59,6 +60,9 @@ int run(int argc, char **argv) {
     const SetupStatus setup_status = read_setup(setup_file, &rs, &as_read);
     std::fclose(setup_file);
     warn_setup(&as_read, &rs, setup_status, PROGRAM, stderr);
+    if (setup_status == SetupStatus::ok) {
+        warn_flat_model(&rs, PROGRAM, stderr);
+    }
     if (setup_status == SetupStatus::start_after_end) {
         std::fputs("Start date is later than end date. Please correct.\n", stdout);
     } else if (setup_status == SetupStatus::period_too_long) {

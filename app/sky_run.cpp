@@ -13,15 +13,18 @@
 
 #include "app/trelox_sky.h"
 #ifdef TRELOX_HAVE_PLOTS
-#include "sky/plots/campaign_pictures.h"
+#include "sky/plots/chart_reader.h"
+#include "sky/plots/map_reader.h"
+#include "sky/plots/sheet_reader.h"
 #endif
 #include "astro/station_pointing.h"
 #include "core/input_warnings.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
-#include "sky/campaign.h"
-#include "sky/sky_output.h"
-#include "sky/sky_setup.h"
+#include "sky/csv_report.h"
+#include "sky/engine.h"
+#include "sky/text_report.h"
+#include "sky/setup_checks.h"
 
 namespace {
 
@@ -85,6 +88,24 @@ bool open_output(const std::string &path, OutputFile *out) {
     out->buffer.assign(OUTPUT_BUFFER_BYTES, '\0');
     out->file = create_text_file(path.c_str(), out->buffer.data(), out->buffer.size());
     return out->file != nullptr;
+}
+
+// One line per night on standard error, for a long run watched on a terminal.
+bool progress_night(void *context, const NightSummary *night, const NightStep *steps,
+                    int step_count, int night_index) {
+    (void)steps;
+    (void)step_count;
+    const Campaign *campaign = static_cast<const Campaign *>(context);
+    std::fprintf(stderr, "trelox-sky: night %04d-%02d-%02d (%d of %d)\n", night->year,
+                 night->month, night->day, night_index + 1, campaign->night_count);
+    return true;
+}
+
+NightReader progress_reader(const Campaign *campaign) {
+    NightReader reader = {};
+    reader.context = const_cast<Campaign *>(campaign);
+    reader.night = progress_night;
+    return reader;
 }
 
 } // namespace
@@ -189,22 +210,14 @@ int run_sky(int argc, char **argv) {
         return input_error(catalogue_path, problem.line, problem.what);
     }
 
-    SkyModel model = {};
-    model.station_count = rs.station_count;
-    model.site_count = rs.station_count + 1;
-    model.sun_limit_deg = opt.sun;
-    model.min_radiant_deg = opt.min_radiant;
-    model.step_min = opt.step;
-    model.refraction = opt.refraction;
-    const double aim_lat = setup_degrees(&as_read.aim_lat);
-    const double aim_lon = setup_degrees(&as_read.aim_lon);
-    site_from_geodetic(aim_lat, aim_lon, rs.aim_height, &model.aim);
+    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step, opt.refraction};
+    Campaign campaign;
+    make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()),
+                  &options, &campaign);
+    // The classic program's flat-model pointing, shown beside the rigorous one.
     double classic_az[MAX_STATIONS];
     double classic_el[MAX_STATIONS];
     for (int i = 0; i < rs.station_count; ++i) {
-        const double h = i < static_cast<int>(opt.heights.size()) ? opt.heights[i] : 0.0;
-        site_from_geodetic(setup_degrees(&as_read.station_lat[i]),
-                           setup_degrees(&as_read.station_lon[i]), h, &model.sites[i]);
         float az = 0.0F;
         float el = 0.0F;
         station_az_el(rs.aim_lat, rs.aim_lon, rs.aim_height, rs.station_lat[i], rs.station_lon[i],
@@ -212,17 +225,6 @@ int run_sky(int argc, char **argv) {
         classic_az[i] = az * ERFA_DR2D;
         classic_el[i] = el * ERFA_DR2D;
     }
-    site_from_geodetic(aim_lat, aim_lon, 0.0, &model.sites[rs.station_count]);
-    for (int i = 0; i < model.site_count; ++i) {
-        model.pressure_hpa[i] = site_pressure_hpa(model.sites[i].height_km, opt.refraction);
-    }
-
-    double djm0 = 0.0;
-    double first_mjd = 0.0;
-    double end_mjd = 0.0;
-    eraCal2jd(rs.start_year, rs.start_month, rs.start_day, &djm0, &first_mjd);
-    eraCal2jd(rs.end_year, rs.end_month, rs.end_day, &djm0, &end_mjd);
-    const int night_count = end_mjd > first_mjd ? static_cast<int>(end_mjd - first_mjd) : 1;
 
     if (!opt.plots.empty() && !make_plot_dir(opt.plots)) {
         return input_error(opt.plots, 0, "cannot be created as a directory");
@@ -245,51 +247,54 @@ int run_sky(int argc, char **argv) {
     }
 
     StationSummary summary[MAX_STATIONS];
-    station_summaries(&model, classic_az, classic_el, first_mjd, summary);
-    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str(), first_mjd, night_count};
-    write_text_header(text.file, &model, &info);
-    write_text_stations(text.file, &model, summary);
-    write_stations_csv(stations_csv.file, &model, summary);
+    station_summaries(&campaign, classic_az, classic_el, campaign.first_mjd, summary);
+    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str()};
+    write_text_header(text.file, &campaign, &info);
+    write_text_stations(text.file, &campaign, summary);
+    write_stations_csv(stations_csv.file, &campaign, summary);
     write_csv_header(csv.file);
 
-    std::vector<NightStep> steps(MAX_NIGHT_STEPS);
-    SkyOutputs out = {text.file, csv.file, nullptr};
+    // The readers of the nights: the text, the CSV, then the pictures.
+    TextReport text_report = {text.file, &campaign};
+    CsvReport csv_report = {};
+    csv_report.file = csv.file;
+    csv_report.campaign = &campaign;
+    std::vector<NightReader> readers = {text_report_reader(&text_report),
+                                        csv_report_reader(&csv_report)};
     std::string plot_failed;
 #ifdef TRELOX_HAVE_PLOTS
-    SkyPlotRun *plot_run = nullptr;
-    CampaignHooks hooks = {};
+    ChartReader charts;
+    SheetReader sheet;
+    const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
+        std::string map_path;
+        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, opt.fov, &map_path)) {
+            plot_failed = map_path;
+        }
+        begin_charts(opt.plots.c_str(), opt.all_nights, &campaign, streams.data(), stream_count,
+                     &charts);
         const std::string title = "trelox-sky campaign: " + opt.setup;
-        const SkyPlotOptions plot_options = {opt.plots.c_str(), opt.fov, opt.all_nights,
-                                             isatty(STDERR_FILENO) == 1, title.c_str()};
-        plot_run =
-            begin_sky_plots(&plot_options, &model, summary, streams.data(),
-                            static_cast<int>(streams.size()), first_mjd, night_count, &plot_failed);
-        if (plot_run == nullptr) {
-            plot_failed = opt.plots;
-        } else if (plot_failed.empty()) {
-            hooks = sky_plot_hooks(plot_run);
-            out.hooks = &hooks;
+        begin_sheet(opt.plots.c_str(), title.c_str(), &campaign, summary, streams.data(),
+                    stream_count, &sheet);
+        readers.push_back(chart_reader(&charts));
+        readers.push_back(sheet_reader(&sheet));
+        if (isatty(STDERR_FILENO) == 1) {
+            readers.push_back(progress_reader(&campaign));
         }
     }
 #endif
     if (plot_failed.empty()) {
-        write_campaign(&model, streams.data(), static_cast<int>(streams.size()), first_mjd,
-                       night_count, steps.data(), &out);
+        std::vector<NightStep> steps(MAX_NIGHT_STEPS);
+        run_nights(&campaign, streams.data(), static_cast<int>(streams.size()), readers.data(),
+                   static_cast<int>(readers.size()), steps.data());
     }
 
     const bool text_ok = close_written_file(text.file);
     const bool csv_ok = close_written_file(csv.file);
     const bool stations_ok = close_written_file(stations_csv.file);
 #ifdef TRELOX_HAVE_PLOTS
-    if (plot_run != nullptr) {
-        if (plot_failed.empty()) {
-            plot_failed = sky_plots_failed(plot_run);
-        }
-        if (plot_failed.empty() && text_ok && csv_ok) {
-            finish_sky_plots(plot_run, &plot_failed);
-        }
-        end_sky_plots(plot_run);
+    if (!opt.plots.empty() && plot_failed.empty()) {
+        plot_failed = !charts.failed.empty() ? charts.failed : sheet.failed;
     }
 #endif
     if (!plot_failed.empty()) {

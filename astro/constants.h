@@ -3,9 +3,6 @@
 #ifndef TRELOX_ASTRO_CONSTANTS_H
 #define TRELOX_ASTRO_CONSTANTS_H
 
-// Station slots of the run record.
-constexpr int MAX_STATIONS = 4;
-
 // Angles.
 constexpr double PI = 3.141592654;                   // half a turn, rad
 constexpr double TWO_PI = 6.283185308;               // full turn, rad

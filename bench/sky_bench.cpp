@@ -9,7 +9,8 @@
 //          program's daily grid and eraApco per site), the Sun at every site
 //          and the Moon, then every radiant at every station, its
 //          Earth-fixed direction and every pair's angle;
-//   run:   whole nights through write_campaign into temporary files: the
+//   run:   whole nights through run_nights with the text and CSV readers,
+//          into temporary files: the
 //          rows, the nights' dark-window and Moon searches, the steps of the
 //          day that are passed, and the text and CSV formatting. Rows and
 //          objects are counted from the CSV it wrote.
@@ -24,11 +25,12 @@
 #include <erfa.h>
 #include <erfam.h>
 
-#include "sky/campaign.h"
+#include "sky/csv_report.h"
+#include "sky/engine.h"
 #include "sky/convergence.h"
 #include "sky/darkness.h"
 #include "sky/ephemeris.h"
-#include "sky/sky_output.h"
+#include "sky/text_report.h"
 #include "sky/streams.h"
 
 namespace {
@@ -70,22 +72,12 @@ void count_csv(FILE *csv, int pairs, long *times, long *time_streams) {
 } // namespace
 
 int main() {
-    SkyModel model = {};
-    model.station_count = STATIONS;
-    model.site_count = STATIONS + 1;
-    model.sun_limit_deg = -18.0;
-    model.min_radiant_deg = 10.0;
-    model.step_min = RUN_STEP_MIN;
-    model.refraction = true;
-    const double places[STATIONS][2] = {{52.09, 5.16}, {50.85, 4.35}, {51.44, 7.01}, {52.3, 6.2}};
-    for (int i = 0; i < STATIONS; ++i) {
-        site_from_geodetic(places[i][0], places[i][1], 0.05, &model.sites[i]);
-    }
-    site_from_geodetic(51.5, 5.5, 0.0, &model.sites[STATIONS]);
-    site_from_geodetic(51.5, 5.5, 100.0, &model.aim);
-    for (int i = 0; i <= STATIONS; ++i) {
-        model.pressure_hpa[i] = site_pressure_hpa(model.sites[i].height_km, true);
-    }
+    const CampaignPlace aim = {51.5, 5.5, 100.0};
+    const CampaignPlace places[STATIONS] = {
+        {52.09, 5.16, 0.05}, {50.85, 4.35, 0.05}, {51.44, 7.01, 0.05}, {52.3, 6.2, 0.05}};
+    const CampaignOptions options = {-18.0, 10.0, RUN_STEP_MIN, true};
+    Campaign campaign;
+    campaign_from_places(&aim, places, STATIONS, &options, FIRST_NIGHT_MJD, RUN_NIGHTS, &campaign);
     const char *lines[RADIANTS] = {
         "Perseids 7/17 8/24 8/13 48 58 1.42 0.20 PER 100",
         "S_delta_Aquariids 7/12 8/23 7/31 340 -16 0.75 0.21 SDA 25",
@@ -108,9 +100,9 @@ int main() {
     for (int k = 0; k < STEPS; ++k) {
         SkyInstant sky;
         const double mjd = FIRST_MJD + k * STEP_DAYS;
-        sky_track_instant(mjd, model.sites, model.pressure_hpa, model.site_count, &track, &sky);
+        sky_track_instant(mjd, campaign.sites, campaign.pressure_hpa, campaign.site_count, &track, &sky);
         double sun[MAX_SKY_SITES];
-        sun_altitudes(&sky, model.site_count, sun);
+        sun_altitudes(&sky, campaign.site_count, sun);
         sink += sun[0] + moon_illuminated_fraction(&sky) + moon_altitude_deg(&sky, STATIONS);
         for (int s = 0; s < RADIANTS; ++s) {
             double ra = 0.0;
@@ -129,8 +121,8 @@ int main() {
                     double angle = 0.0;
                     double sa = 0.0;
                     double sb = 0.0;
-                    convergence_angle(model.aim.ecef_km, model.sites[a].ecef_km,
-                                      model.sites[b].ecef_km, r, &angle, &sa, &sb);
+                    convergence_angle(campaign.aim.ecef_km, campaign.sites[a].ecef_km,
+                                      campaign.sites[b].ecef_km, r, &angle, &sa, &sb);
                     sink += angle;
                 }
             }
@@ -138,24 +130,31 @@ int main() {
     }
     const double rows = seconds_since(t0) / (static_cast<double>(STEPS) * STATIONS * OBJECTS);
 
-    // Run: whole nights into temporary files (removed on closing).
+    // Run: whole nights into temporary files (removed on closing), through
+    // the text and CSV readers as the program runs them.
     std::vector<NightStep> steps(MAX_NIGHT_STEPS);
-    SkyOutputs out = {std::tmpfile(), std::tmpfile(), nullptr};
-    if (out.text == nullptr || out.csv == nullptr) {
+    FILE *text = std::tmpfile();
+    FILE *csv = std::tmpfile();
+    if (text == nullptr || csv == nullptr) {
         std::fprintf(stderr, "sky_bench: no temporary file\n");
         return 1;
     }
-    write_csv_header(out.csv);
+    write_csv_header(csv);
+    TextReport text_report = {text, &campaign};
+    CsvReport csv_report = {};
+    csv_report.file = csv;
+    csv_report.campaign = &campaign;
+    NightReader readers[2] = {text_report_reader(&text_report), csv_report_reader(&csv_report)};
     t0 = std::chrono::steady_clock::now();
-    write_campaign(&model, streams, RADIANTS, FIRST_NIGHT_MJD, RUN_NIGHTS, steps.data(), &out);
-    std::fflush(out.text);
-    std::fflush(out.csv);
+    run_nights(&campaign, streams, RADIANTS, readers, 2, steps.data());
+    std::fflush(text);
+    std::fflush(csv);
     const double run_seconds = seconds_since(t0);
     long times = 0;
     long time_streams = 0;
-    count_csv(out.csv, STATIONS * (STATIONS - 1) / 2, &times, &time_streams);
-    std::fclose(out.text);
-    std::fclose(out.csv);
+    count_csv(csv, STATIONS * (STATIONS - 1) / 2, &times, &time_streams);
+    std::fclose(text);
+    std::fclose(csv);
     // Each time step's objects: its active radiants, the Sun and the Moon.
     const double run_units = static_cast<double>(time_streams + 2 * times) * STATIONS;
     const double run = run_seconds / run_units;
@@ -164,7 +163,7 @@ int main() {
     eraASTROM astrom;
     double eo = 0.0;
     eraApco13(2400000.5, FIRST_MJD, 0.0, 5.16 * ERFA_DD2R, 52.09 * ERFA_DD2R, 50.0, 0.0, 0.0,
-              model.pressure_hpa[0], AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &astrom, &eo);
+              campaign.pressure_hpa[0], AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &astrom, &eo);
     const int bare_count = STEPS * STATIONS * OBJECTS;
     t0 = std::chrono::steady_clock::now();
     for (int n = 0; n < bare_count; ++n) {

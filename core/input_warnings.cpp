@@ -6,14 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "astro/station_pointing.h"
 #include "core/catalogue_file.h"
 #include "core/text_file.h"
 
 namespace {
 
-constexpr double FAR_STATION_KM = 300.0; // beyond this the flat pointing model errs by degrees
-constexpr double LOW_ELEVATION_DEG = 10.0;
 constexpr double MAX_LATITUDE_DEG = 90.0;
 constexpr float SEXAGESIMAL_LIMIT = 60.0F; // minutes and seconds stay below this
 constexpr int WORDS_MAX = 3;               // values looked at on one line
@@ -226,16 +223,6 @@ void warn_position(const SetupAsRead *as_read, int number, const SetupDms *dms, 
     }
 }
 
-// Distance on the sphere of the station pointing between two places, km.
-double sphere_distance_km(float lat1, float lon1, float lat2, float lon2) {
-    const double dlat = static_cast<double>(lat2) - lat1;
-    const double dlon = static_cast<double>(lon2) - lon1;
-    const double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
-                     std::cos(static_cast<double>(lat1)) * std::cos(static_cast<double>(lat2)) *
-                         std::sin(dlon / 2) * std::sin(dlon / 2);
-    return 2.0 * EARTH_RADIUS_KM * std::asin(std::sqrt(h < 1.0 ? h : 1.0));
-}
-
 } // namespace
 
 void warn_setup(const SetupAsRead *as_read, const RunSetup *rs, SetupStatus status,
@@ -263,29 +250,6 @@ void warn_setup(const SetupAsRead *as_read, const RunSetup *rs, SetupStatus stat
                      "computed; add a second station's latitude and longitude lines after line "
                      "%d\n",
                      program, setup_line_station_lat(0) + 1);
-    }
-    for (int i = 0; i < rs->station_count; ++i) {
-        const int line = setup_line_station_lat(i);
-        const double km =
-            sphere_distance_km(rs->aim_lat, rs->aim_lon, rs->station_lat[i], rs->station_lon[i]);
-        float az = 0.0F;
-        float el = 0.0F;
-        station_az_el(rs->aim_lat, rs->aim_lon, rs->aim_height, rs->station_lat[i],
-                      rs->station_lon[i], &az, &el);
-        const double el_deg = static_cast<double>(el) / RAD_PER_DEG;
-        if (km > FAR_STATION_KM) {
-            std::fprintf(out,
-                         "%s: warning: station %d (setup lines %d-%d) is %.0f km from the point "
-                         "below the aiming point: the flat pointing model errs by degrees there "
-                         "(see the README, section Accuracy)\n",
-                         program, i + 1, line, line + 1, km);
-        } else if (el_deg < LOW_ELEVATION_DEG) {
-            std::fprintf(out,
-                         "%s: warning: station %d (setup lines %d-%d) sees the aiming point at "
-                         "%.1f degrees elevation: the flat pointing model errs most near the "
-                         "horizon (see the README, section Accuracy)\n",
-                         program, i + 1, line, line + 1, el_deg);
-        }
     }
 }
 

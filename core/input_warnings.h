@@ -27,8 +27,8 @@
 // their minus, minutes or seconds of 60 or more, a minus on minutes or
 // seconds beside non-zero degrees; a latitude beyond 90 degrees; a value
 // column that falls inside a number; a line that gives fewer values than it
-// should; fewer than two stations; a station more than 300 km from the point
-// below the aiming point, or one that sees it below 10 degrees elevation.
+// should; fewer than two stations. (How far each program's pointing can be
+// trusted is for the program to say: report/flat_model_warnings for trelox.)
 void warn_setup(const SetupAsRead *as_read, const RunSetup *rs, SetupStatus status,
                 const char *program, FILE *out);
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "astro/constants.h"
+#include "core/station_limits.h"
 
 // The working record of one planning run. Each field has one writer:
 // the setup reader fills the dates, Julian Days, aiming point and stations;

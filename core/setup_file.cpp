@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "astro/constants.h"
 #include "astro/julian_day.h"
 #include "core/text_file.h"
 

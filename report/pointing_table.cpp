@@ -1,5 +1,7 @@
 #include "report/pointing_table.h"
 
+#include "astro/constants.h"
+
 #include <cmath>
 
 #include "astro/horizon_to_equator.h"

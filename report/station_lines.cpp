@@ -1,5 +1,7 @@
 #include "report/station_lines.h"
 
+#include "astro/constants.h"
+
 #include "astro/station_pointing.h"
 #include "core/text_file.h"
 

@@ -1,5 +1,7 @@
 #include "report/stream_catalogue.h"
 
+#include "astro/constants.h"
+
 #include "astro/julian_day.h"
 #include "core/input_warnings.h"
 

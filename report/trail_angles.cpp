@@ -1,5 +1,7 @@
 #include "report/trail_angles.h"
 
+#include "astro/constants.h"
+
 #include <cmath>
 
 #include "core/text_file.h"

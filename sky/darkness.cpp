@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr double DEG_PER_FULL_DAY = 360.0; // degrees of longitude per day of mean time
-
 // Which height above a limit a search follows.
 enum class SearchKind {
     station_sun, // highest Sun altitude over the stations, less the Sun limit
@@ -16,35 +14,35 @@ enum class SearchKind {
 // Moon down). An instant ERFA refuses counts as outside. Only the sites the
 // quantity needs are computed: the stations for the Sun, the ground point
 // for the Moon.
-double search_value(const SkyModel *model, SearchKind kind, double mjd, SkyTrack *track) {
+double search_value(const Campaign *campaign, SearchKind kind, double mjd, SkyTrack *track) {
     SkyInstant sky;
     if (kind == SearchKind::ground_moon) {
-        const int g = ground_site(model);
-        if (!sky_track_instant(mjd, &model->sites[g], &model->pressure_hpa[g], 1, track, &sky)) {
+        const int g = ground_site(campaign);
+        if (!sky_track_instant(mjd, &campaign->sites[g], &campaign->pressure_hpa[g], 1, track, &sky)) {
             return 1.0;
         }
         return moon_altitude_deg(&sky, 0);
     }
-    if (!sky_track_instant(mjd, model->sites, model->pressure_hpa, model->station_count, track,
+    if (!sky_track_instant(mjd, campaign->sites, campaign->pressure_hpa, campaign->station_count, track,
                            &sky)) {
         return 1.0;
     }
     double alt[MAX_SKY_SITES] = {};
-    sun_altitudes(&sky, model->station_count, alt);
+    sun_altitudes(&sky, campaign->station_count, alt);
     double highest = alt[0];
-    for (int i = 1; i < model->station_count; ++i) {
+    for (int i = 1; i < campaign->station_count; ++i) {
         highest = alt[i] > highest ? alt[i] : highest;
     }
-    return highest - model->sun_limit_deg;
+    return highest - campaign->sun_limit_deg;
 }
 
 // The instant of a change of side between t0 (inside when v0 < 0) and t1.
-double bisect(const SkyModel *model, SearchKind kind, double t0, double v0, double t1,
+double bisect(const Campaign *campaign, SearchKind kind, double t0, double v0, double t1,
               SkyTrack *track) {
     const bool inside0 = v0 < 0.0;
     while (t1 - t0 > CROSSING_TOLERANCE_DAYS) {
         const double mid = 0.5 * (t0 + t1);
-        if ((search_value(model, kind, mid, track) < 0.0) == inside0) {
+        if ((search_value(campaign, kind, mid, track) < 0.0) == inside0) {
             t0 = mid;
         } else {
             t1 = mid;
@@ -60,12 +58,12 @@ double bisect(const SkyModel *model, SearchKind kind, double t0, double v0, doub
 // a value |v| cannot reach zero are passed without being computed: the
 // steps looked at, and so the crossings found, are those of looking at
 // every step.
-int inside_spans(const SkyModel *model, SearchKind kind, double start, double end, SkyTrack *track,
+int inside_spans(const Campaign *campaign, SearchKind kind, double start, double end, SkyTrack *track,
                  TimeSpan *spans, int max_spans) {
     constexpr double MAX_CHANGE_PER_STEP = MAX_ALTITUDE_RATE_DEG_PER_DAY * SEARCH_STEP_DAYS;
     int count = 0;
     double t0 = start;
-    double v0 = search_value(model, kind, t0, track);
+    double v0 = search_value(campaign, kind, t0, track);
     double open = v0 < 0.0 ? start : 0.0;
     bool inside = v0 < 0.0;
     while (t0 < end) {
@@ -75,9 +73,9 @@ int inside_spans(const SkyModel *model, SearchKind kind, double start, double en
             --same_side;
         }
         const double t1 = t0 + SEARCH_STEP_DAYS < end ? t0 + SEARCH_STEP_DAYS : end;
-        const double v1 = search_value(model, kind, t1, track);
+        const double v1 = search_value(campaign, kind, t1, track);
         if ((v1 < 0.0) != inside) {
-            const double t = bisect(model, kind, t0, v0, t1, track);
+            const double t = bisect(campaign, kind, t0, v0, t1, track);
             if (inside) {
                 if (count < max_spans) {
                     spans[count++] = TimeSpan{open, t};
@@ -97,11 +95,6 @@ int inside_spans(const SkyModel *model, SearchKind kind, double start, double en
 }
 
 } // namespace
-
-void night_bounds(double mjd_date, double lon_deg, double *start, double *end) {
-    *start = mjd_date + 0.5 - lon_deg / DEG_PER_FULL_DAY;
-    *end = *start + 1.0;
-}
 
 void sun_altitudes(const SkyInstant *sky, int site_count, double *alt_deg) {
     for (int i = 0; i < site_count; ++i) {
@@ -125,12 +118,12 @@ double moon_altitude_deg(const SkyInstant *sky, int site) {
     return alt * ERFA_DR2D;
 }
 
-bool dark_window(const SkyModel *model, double night_start, double night_end, SkyTrack *track,
+bool dark_window(const Campaign *campaign, double night_start, double night_end, SkyTrack *track,
                  TimeSpan *window) {
     // A noon-to-noon night has at most a few dark spans; keep the longest.
     constexpr int MAX_DARK_SPANS = 8;
     TimeSpan spans[MAX_DARK_SPANS];
-    const int n = inside_spans(model, SearchKind::station_sun, night_start, night_end, track, spans,
+    const int n = inside_spans(campaign, SearchKind::station_sun, night_start, night_end, track, spans,
                                MAX_DARK_SPANS);
     if (n == 0) {
         return false;
@@ -145,16 +138,27 @@ bool dark_window(const SkyModel *model, double night_start, double night_end, Sk
     return true;
 }
 
-bool dark_window(const SkyModel *model, double night_start, double night_end, TimeSpan *window) {
+bool dark_window(const Campaign *campaign, double night_start, double night_end, TimeSpan *window) {
     SkyTrack track;
     sky_track_init(&track);
-    return dark_window(model, night_start, night_end, &track, window);
+    return dark_window(campaign, night_start, night_end, &track, window);
 }
 
-int moon_up_spans(const SkyModel *model, const TimeSpan *window, SkyTrack *track, TimeSpan *spans) {
+bool sun_down_window(const Campaign *campaign, double night_start, double night_end,
+                     TimeSpan *window) {
+    Campaign geometric = *campaign;
+    geometric.sun_limit_deg = SUNSET_ALT_DEG;
+    geometric.refraction = false;
+    for (int i = 0; i < campaign->site_count; ++i) {
+        geometric.pressure_hpa[i] = 0.0;
+    }
+    return dark_window(&geometric, night_start, night_end, window);
+}
+
+int moon_up_spans(const Campaign *campaign, const TimeSpan *window, SkyTrack *track, TimeSpan *spans) {
     // The Moon is "inside" while below the horizon; its spans up are the gaps.
     TimeSpan down[MAX_MOON_SPANS + 1];
-    const int n = inside_spans(model, SearchKind::ground_moon, window->start, window->end, track,
+    const int n = inside_spans(campaign, SearchKind::ground_moon, window->start, window->end, track,
                                down, MAX_MOON_SPANS + 1);
     int count = 0;
     double t = window->start;
@@ -170,8 +174,8 @@ int moon_up_spans(const SkyModel *model, const TimeSpan *window, SkyTrack *track
     return count;
 }
 
-int moon_up_spans(const SkyModel *model, const TimeSpan *window, TimeSpan *spans) {
+int moon_up_spans(const Campaign *campaign, const TimeSpan *window, TimeSpan *spans) {
     SkyTrack track;
     sky_track_init(&track);
-    return moon_up_spans(model, window, &track, spans);
+    return moon_up_spans(campaign, window, &track, spans);
 }

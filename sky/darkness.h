@@ -1,10 +1,11 @@
 #ifndef TRELOX_SKY_DARKNESS_H
 #define TRELOX_SKY_DARKNESS_H
 
-// Nights, the common dark window of the stations and the Moon's hours.
+// The common dark window of the stations, the hours after sunset and the
+// Moon's hours.
 // Times are UTC MJD.
 
-#include "sky/sky_model.h"
+#include "sky/campaign.h"
 
 // Coarse step of the searches for a crossing, and the bisection's end.
 constexpr double SEARCH_STEP_DAYS = 10.0 / 1440.0;        // ten minutes
@@ -13,15 +14,6 @@ constexpr double CROSSING_TOLERANCE_DAYS = 1.0 / 86400.0; // one second
 // the Earth's rotation, 15.04 deg/h, with the Moon's own motion and
 // parallax, under 16 deg/h; taken as 18 deg/h (0.3 deg a minute).
 constexpr double MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0 * 24.0;
-
-// The night of a date: local mean noon to local mean noon.
-//
-// Given:
-//   mjd_date  MJD of 0h UT of the evening's date
-//   lon_deg   longitude of the aiming point, deg, east positive
-// Returned:
-//   start, end  UTC MJD of local mean noon of the date and of the next date
-void night_bounds(double mjd_date, double lon_deg, double *start, double *end);
 
 // The Sun's altitude at every site.
 //
@@ -50,7 +42,7 @@ struct TimeSpan {
 // The common dark window of a night.
 //
 // Given:
-//   model        sites and the Sun limit
+//   campaign        sites and the Sun limit
 //   night_start  UTC MJD, start of the night
 //   night_end    UTC MJD, end of the night
 // Given and returned:
@@ -64,18 +56,37 @@ struct TimeSpan {
 // change of side bisected to CROSSING_TOLERANCE_DAYS; steps over which the
 // altitude, at MAX_ALTITUDE_RATE_DEG_PER_DAY, cannot reach the limit are
 // passed without computing them.
-bool dark_window(const SkyModel *model, double night_start, double night_end, SkyTrack *track,
+bool dark_window(const Campaign *campaign, double night_start, double night_end, SkyTrack *track,
                  TimeSpan *window);
 
 // The same with a track of its own.
-bool dark_window(const SkyModel *model, double night_start, double night_end, TimeSpan *window);
+bool dark_window(const Campaign *campaign, double night_start, double night_end, TimeSpan *window);
+
+// The standard sunset and sunrise: the Sun's geometric centre this far
+// below the horizon (refraction 34' and the semidiameter 16').
+constexpr double SUNSET_ALT_DEG = -0.833;
+
+// The hours after sunset at every station.
+//
+// Given:
+//   campaign     sites
+//   night_start  UTC MJD, start of the night
+//   night_end    UTC MJD, end of the night
+// Returned:
+//   window       the longest span in which the Sun's geometric centre is
+//                below SUNSET_ALT_DEG at every station
+//   (function value) false when there is no such span
+//
+// Method: dark_window with SUNSET_ALT_DEG as the limit and no refraction.
+bool sun_down_window(const Campaign *campaign, double night_start, double night_end,
+                     TimeSpan *window);
 
 // Spans within a window in which the Moon is above the horizon at the
 // aiming point's ground point.
 constexpr int MAX_MOON_SPANS = 4;
 //
 // Given:
-//   model   sites
+//   campaign   sites
 //   window  span to search
 // Given and returned:
 //   track   grid nodes of the sky, reused by the caller
@@ -84,9 +95,9 @@ constexpr int MAX_MOON_SPANS = 4;
 //   (function value) their number
 //
 // Method: as dark_window, on the Moon's altitude at the ground point.
-int moon_up_spans(const SkyModel *model, const TimeSpan *window, SkyTrack *track, TimeSpan *spans);
+int moon_up_spans(const Campaign *campaign, const TimeSpan *window, SkyTrack *track, TimeSpan *spans);
 
 // The same with a track of its own.
-int moon_up_spans(const SkyModel *model, const TimeSpan *window, TimeSpan *spans);
+int moon_up_spans(const Campaign *campaign, const TimeSpan *window, TimeSpan *spans);
 
 #endif

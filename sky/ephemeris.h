@@ -10,7 +10,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
-#include "astro/constants.h"
+#include "core/station_limits.h"
 #include "sky/geodesy.h"
 
 // Sites of one run: the stations, then the aiming point's ground point.

@@ -7,12 +7,12 @@
 
 #include <erfa.h>
 #include <erfam.h>
+#include <erfam.h>
 
 #include "core/text_file.h"
 
 namespace {
 
-constexpr double MJD_ZERO = 2400000.5;
 constexpr int CODE_MIN = 2; // letters of a shower code
 constexpr int CODE_MAX = 5;
 
@@ -56,7 +56,7 @@ bool parse_sky_stream(const char *line, SkyStream *stream) {
     return true;
 }
 
-bool stream_active_on(const StreamRecord *record, int month, int day) {
+bool stream_active_on_night(const StreamRecord *record, int month, int day) {
     const int date = day_key(month, day);
     const int first = day_key(record->first_month, record->first_day);
     const int last = day_key(record->last_month, record->last_day);
@@ -66,14 +66,13 @@ bool stream_active_on(const StreamRecord *record, int month, int day) {
     return date >= first && date <= last;
 }
 
-void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_deg,
-                       double *dec_deg) {
+double nearest_maximum_mjd(const StreamRecord *record, double mjd_utc) {
     int year = 0;
     int month = 0;
     int day = 0;
     double fraction = 0.0;
-    eraJd2cal(MJD_ZERO, mjd_utc, &year, &month, &day, &fraction);
-    double days = 0.0;
+    eraJd2cal(ERFA_DJM0, mjd_utc, &year, &month, &day, &fraction);
+    double nearest = 0.0;
     bool found = false;
     for (int y = year - 1; y <= year + 1; ++y) {
         double djm0 = 0.0;
@@ -82,12 +81,17 @@ void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_de
         if (eraCal2jd(y, record->max_month, record->max_day, &djm0, &mjd_max) == -2) {
             continue;
         }
-        const double d = mjd_utc - mjd_max;
-        if (!found || std::fabs(d) < std::fabs(days)) {
-            days = d;
+        if (!found || std::fabs(mjd_utc - mjd_max) < std::fabs(mjd_utc - nearest)) {
+            nearest = mjd_max;
             found = true;
         }
     }
+    return found ? nearest : mjd_utc;
+}
+
+void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_deg,
+                       double *dec_deg) {
+    const double days = mjd_utc - nearest_maximum_mjd(record, mjd_utc);
     double ra = record->ra + record->ra_drift * days;
     ra = std::fmod(ra, 360.0);
     if (ra < 0.0) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/catalogue_file.h"
-#include "sky/sky_setup.h"
+#include "sky/setup_checks.h"
 
 // Streams a catalogue may hold.
 constexpr int MAX_SKY_STREAMS = 512;
@@ -47,7 +47,7 @@ bool parse_sky_stream(const char *line, SkyStream *stream);
 // do not hold a record are skipped as by the classic program.
 bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, InputProblem *problem);
 
-// Whether a stream is active on a night.
+// Whether a stream is active on a night (the per-night activity rule).
 //
 // Given:
 //   record      stream (first_month/day, last_month/day)
@@ -56,7 +56,23 @@ bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, Input
 //   true when the date lies from the first to the last day, both included;
 //   a stream whose last month comes before its first month runs across the
 //   new year (first day to 31 December, then 1 January to the last day)
-bool stream_active_on(const StreamRecord *record, int month, int day);
+//
+// Note: trelox decides once per period which streams it lists (its period
+// rule, with the year of each date chosen by the month); trelox-sky decides
+// each night by the evening's date alone, so a stream across the new year is
+// active on both sides of it in any year.
+bool stream_active_on_night(const StreamRecord *record, int month, int day);
+
+// The maximum of a stream nearest an instant.
+//
+// Given:
+//   record   stream (max_month, max_day)
+//   mjd_utc  instant, UTC MJD
+// Returned (function value):
+//   UTC MJD of 0h UT of the maximum date in whichever of the instant's year,
+//   the year before and the year after lies nearest (the earlier on a tie);
+//   mjd_utc itself when the maximum's month is not a month
+double nearest_maximum_mjd(const StreamRecord *record, double mjd_utc);
 
 // Radiant of a stream at an instant.
 //
@@ -67,9 +83,12 @@ bool stream_active_on(const StreamRecord *record, int month, int day);
 //   ra_deg, dec_deg  radiant, J2000, deg: ra reduced into [0, 360),
 //                    dec as moved (limited to +-90)
 //
-// Method: days (with their fraction) from 0h UT of the maximum taken in
-// whichever of the instant's year, the year before and the year after lies
-// nearest; the drift is linear in days.
+// Method: days (with their fraction) from the nearest maximum
+// (nearest_maximum_mjd); the drift is linear in days.
+//
+// Note: the catalogue's radiants are J2000 (ICRS); trelox-sky takes them to
+// the place of date through ERFA's precession-nutation, where trelox uses
+// them as of date directly.
 void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_deg, double *dec_deg);
 
 #endif

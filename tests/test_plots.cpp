@@ -19,6 +19,7 @@
 #include "e2e.h"
 #include "sky/plots/campaign_sheet.h"
 #include "sky/plots/chart.h"
+#include "sky/footprint.h"
 #include "sky/plots/station_map.h"
 
 namespace {
@@ -173,14 +174,31 @@ TEST(StreamChart, UnwritableFilesReportFailure) {
     EXPECT_FALSE(write_stream_chart(chart.get(), nullptr, missing.c_str()));
 }
 
+// Each station's field where its cone meets the aiming height.
+void fill_fields(StationMap *m) {
+    SkySite aim;
+    site_from_geodetic(m->aim.lat_deg, m->aim.lon_deg, m->aim.height_km, &aim);
+    for (int i = 0; i < m->station_count; ++i) {
+        MapSite *st = &m->station[i];
+        st->field_count = 0;
+        if (m->fov_deg > 0.0) {
+            SkySite station;
+            site_from_geodetic(st->lat_deg, st->lon_deg, st->height_km, &station);
+            st->field_count =
+                footprint_edge(&station, &aim, m->fov_deg, st->field_lat_deg, st->field_lon_deg);
+        }
+    }
+}
+
 // Two stations looking at a point 100 km above 49.5 N 15.0 E.
 StationMap two_station_map(double fov_deg) {
     StationMap m{};
     m.station_count = 2;
-    m.station[0] = {"West", 49.1, 14.2, 0.35, 54.0, 41.0};
-    m.station[1] = {"East", 49.8, 15.9, 0.50, 242.0, 38.0};
-    m.aim = {"Aim", 49.5, 15.0, 100.0, 0.0, 0.0};
+    m.station[0] = {"West", 49.1, 14.2, 0.35, 54.0, 41.0, 0, {}, {}};
+    m.station[1] = {"East", 49.8, 15.9, 0.50, 242.0, 38.0, 0, {}, {}};
+    m.aim = {"Aim", 49.5, 15.0, 100.0, 0.0, 0.0, 0, {}, {}};
     m.fov_deg = fov_deg;
+    fill_fields(&m);
     return m;
 }
 
@@ -310,8 +328,9 @@ TEST(StationMap, RaysThatNeverReachTheAimingHeightAreLeftOut) {
     // 8 deg of arc south sees it 16 deg below its horizon, and the 100 km
     // surface only down to 14 deg below: the upper part of the field misses it.
     StationMap m = two_station_map(20.0);
-    m.station[0] = {"Far", 49.5, 2.6, 0.0, 0.0, 0.0};
-    m.station[1] = {"High", 41.5, 15.0, 300.0, 0.0, 0.0};
+    m.station[0] = {"Far", 49.5, 2.6, 0.0, 0.0, 0.0, 0, {}, {}};
+    m.station[1] = {"High", 41.5, 15.0, 300.0, 0.0, 0.0, 0, {}, {}};
+    fill_fields(&m);
     const std::string path = make_temp_dir() + "/stations.geojson";
     ASSERT_TRUE(write_station_map(&m, path.c_str()));
     const nlohmann::json doc = read_json(path);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "astro/constants.h"
 #include "astro/julian_day.h"
 #include "core/setup_file.h"
 #include "report/pointing_table.h"

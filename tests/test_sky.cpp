@@ -4,34 +4,28 @@
 #include <cmath>
 #include <cstring>
 
-#include "sky/campaign.h"
+#include "sky/engine.h"
 #include "sky/convergence.h"
 #include "sky/darkness.h"
 #include "sky/ephemeris.h"
 #include "sky/geodesy.h"
+#include "sky/nights.h"
 #include "sky/streams.h"
 
 namespace {
 
 // A campaign of stations at the given places (height 0) around an aiming point.
-SkyModel make_model(double aim_lat, double aim_lon, double aim_height_km, int station_count,
+Campaign make_model(double aim_lat, double aim_lon, double aim_height_km, int station_count,
                     const double (*stations)[2], bool refraction) {
-    SkyModel model = {};
-    model.station_count = station_count;
-    model.site_count = station_count + 1;
-    model.sun_limit_deg = -18.0;
-    model.min_radiant_deg = 10.0;
-    model.step_min = 60;
-    model.refraction = refraction;
-    site_from_geodetic(aim_lat, aim_lon, aim_height_km, &model.aim);
+    const CampaignPlace aim = {aim_lat, aim_lon, aim_height_km};
+    CampaignPlace places[MAX_STATIONS];
     for (int i = 0; i < station_count; ++i) {
-        site_from_geodetic(stations[i][0], stations[i][1], 0.0, &model.sites[i]);
+        places[i] = {stations[i][0], stations[i][1], 0.0};
     }
-    site_from_geodetic(aim_lat, aim_lon, 0.0, &model.sites[station_count]);
-    for (int i = 0; i < model.site_count; ++i) {
-        model.pressure_hpa[i] = site_pressure_hpa(model.sites[i].height_km, refraction);
-    }
-    return model;
+    const CampaignOptions options = {-18.0, 10.0, 60, refraction};
+    Campaign campaign;
+    campaign_from_places(&aim, places, station_count, &options, 0.0, 1, &campaign);
+    return campaign;
 }
 
 double mjd_of(int y, int m, int d, double hours) {
@@ -63,7 +57,7 @@ TEST(SkyGeodesy, StationOneKmDueSouthOrWestOfTheGroundPoint) {
     };
     for (const Case &c : cases) {
         const double stations[2][2] = {{c.lat + c.d_lat, 10.0 + c.d_lon}, {c.lat + 1.0, 10.0}};
-        const SkyModel model = make_model(c.lat, 10.0, 100.0, 2, stations, false);
+        const Campaign model = make_model(c.lat, 10.0, 100.0, 2, stations, false);
         const double classic[2] = {0.0, 0.0};
         StationSummary summary[MAX_STATIONS];
         station_summaries(&model, classic, classic, mjd_of(2026, 8, 12, 0.0), summary);
@@ -81,7 +75,7 @@ TEST(SkyGeodesy, StationOneKmDueSouthOrWestOfTheGroundPoint) {
 
 TEST(SkyDarkness, MidsummerAt52NorthHasNoDarkWindow) {
     const double stations[2][2] = {{52.0, 0.0}, {52.2, 0.3}};
-    const SkyModel model = make_model(52.1, 0.1, 100.0, 2, stations, false);
+    const Campaign model = make_model(52.1, 0.1, 100.0, 2, stations, false);
     double start = 0.0;
     double end = 0.0;
     night_bounds(mjd_of(2026, 6, 21, 0.0), 0.1, &start, &end);
@@ -99,7 +93,7 @@ TEST(SkyDarkness, MidsummerAt52NorthHasNoDarkWindow) {
 TEST(SkyDarkness, EquatorAtTheMarchEquinoxHasNinePointSixHours) {
     // The Sun sinks 15 deg an hour: dark = 24 h - 12 h - 2 x 18/15 h = 9.6 h.
     const double stations[2][2] = {{0.0, 0.0}, {0.0, 0.1}};
-    const SkyModel model = make_model(0.0, 0.05, 100.0, 2, stations, false);
+    const Campaign model = make_model(0.0, 0.05, 100.0, 2, stations, false);
     double start = 0.0;
     double end = 0.0;
     night_bounds(mjd_of(2026, 3, 20, 0.0), 0.05, &start, &end);
@@ -113,7 +107,7 @@ TEST(SkyDarkness, EquatorAtTheMarchEquinoxHasNinePointSixHours) {
 
 TEST(SkyDarkness, PolarSummerNightsHaveNoWindowAndNoCrash) {
     const double stations[2][2] = {{60.0, 10.0}, {60.3, 10.5}};
-    const SkyModel model = make_model(60.1, 10.2, 100.0, 2, stations, true);
+    const Campaign model = make_model(60.1, 10.2, 100.0, 2, stations, true);
     for (int d = 1; d <= 30; d += 7) {
         double start = 0.0;
         double end = 0.0;
@@ -125,7 +119,7 @@ TEST(SkyDarkness, PolarSummerNightsHaveNoWindowAndNoCrash) {
 
 TEST(SkyEphemeris, MoonFullAtTheLunarEclipseNewAtTheSolarEclipse) {
     const double stations[2][2] = {{52.0, 5.0}, {52.5, 5.5}};
-    const SkyModel model = make_model(52.2, 5.2, 100.0, 2, stations, false);
+    const Campaign model = make_model(52.2, 5.2, 100.0, 2, stations, false);
     SkyInstant sky;
     ASSERT_TRUE(sky_instant(mjd_of(2026, 3, 3, 11.55), model.sites, model.pressure_hpa,
                             model.site_count, &sky));
@@ -138,7 +132,7 @@ TEST(SkyEphemeris, MoonFullAtTheLunarEclipseNewAtTheSolarEclipse) {
 TEST(SkyEphemeris, PerseidRadiantAt52NorthIsCircumpolarBetween20And84) {
     // Declination 58 at 52 N: lowest 52 + 58 - 90 = 20, highest 90 - (58 - 52) = 84.
     const double stations[2][2] = {{52.0, 0.0}, {52.5, 0.5}};
-    const SkyModel model = make_model(52.0, 0.0, 100.0, 2, stations, false);
+    const Campaign model = make_model(52.0, 0.0, 100.0, 2, stations, false);
     double lowest = 90.0;
     double highest = -90.0;
     for (int k = 0; k < 144; ++k) {
@@ -158,7 +152,7 @@ TEST(SkyEphemeris, PerseidRadiantAt52NorthIsCircumpolarBetween20And84) {
 
 TEST(SkyEphemeris, RefractionLiftsTheHorizonByHalfADegree) {
     const double stations[2][2] = {{52.0, 0.0}, {52.5, 0.5}};
-    const SkyModel model = make_model(52.0, 0.0, 100.0, 2, stations, true);
+    const Campaign model = make_model(52.0, 0.0, 100.0, 2, stations, true);
     SkyInstant sky;
     ASSERT_TRUE(sky_instant(mjd_of(2026, 8, 12, 0.0), model.sites, model.pressure_hpa,
                             model.site_count, &sky));
@@ -229,7 +223,7 @@ TEST(SkyStreams, ActivityAcrossTheNewYear) {
     for (const Case &c : cases) {
         SkyStream s = {};
         ASSERT_TRUE(parse_sky_stream(c.line, &s));
-        EXPECT_EQ(stream_active_on(&s.record, c.month, c.day), c.active)
+        EXPECT_EQ(stream_active_on_night(&s.record, c.month, c.day), c.active)
             << s.record.name << " " << c.month << "/" << c.day;
     }
 }
@@ -277,7 +271,7 @@ TEST(SkyEphemeris, DailyGridAgreesWithAFullTransformEveryInstant) {
     // must agree with ERFA's full computation at the instant far inside the
     // program's accuracy (0.01 deg Sun and radiant, 0.1 deg Moon).
     const double stations[4][2] = {{53.2, 2.7}, {51.3, 2.4}, {53.4, 3.2}, {-33.9, 18.4}};
-    const SkyModel model = make_model(52.2, 3.6, 100.0, 4, stations, true);
+    const Campaign model = make_model(52.2, 3.6, 100.0, 4, stations, true);
     const double radiants[3][2] = {{48.0, 58.0}, {340.0, -16.0}, {152.0, 22.0}};
     SkyTrack track;
     sky_track_init(&track);
@@ -344,7 +338,7 @@ TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
     };
     for (const Case &c : cases) {
         const double stations[2][2] = {{c.lat, 5.0}, {c.lat + 0.5, 5.5}};
-        SkyModel model = make_model(c.lat + 0.2, 5.2, 100.0, 2, stations, c.refraction);
+        Campaign model = make_model(c.lat + 0.2, 5.2, 100.0, 2, stations, c.refraction);
         model.sun_limit_deg = c.sun_limit;
         double start = 0.0;
         double end = 0.0;

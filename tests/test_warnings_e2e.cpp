@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "astro/constants.h"
 #include "core/run_setup.h"
 #include "core/setup_file.h"
 #include "tests/e2e.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text_file.h"
 #include "sky/plots/plot_style.h"
 
 namespace {
@@ -303,9 +304,5 @@ bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path) {
     cairo_surface_finish(surface);
     ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && ok;
     cairo_surface_destroy(surface);
-    // A write that failed while a buffer was flushed shows only in the
-    // error flag: the later flush has nothing left to write.
-    ok = std::fflush(file) == 0 && std::ferror(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return close_written_file(file) && ok;
 }

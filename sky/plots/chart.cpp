@@ -1,5 +1,7 @@
 #include "sky/plots/chart.h"
 
+#include "core/text_file.h"
+
 #include <cairo-svg.h>
 
 #include <cmath>
@@ -497,16 +499,6 @@ void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, doub
 namespace {
 
 // Closes a file written through a cairo surface; false on any error.
-bool close_checked(FILE *file, bool ok) {
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        ok = false;
-    }
-    if (std::fclose(file) != 0) {
-        ok = false;
-    }
-    return ok;
-}
-
 bool write_svg(const StreamChart *chart, const char *path) {
     FILE *file = std::fopen(path, "wb");
     if (file == nullptr) {
@@ -522,7 +514,7 @@ bool write_svg(const StreamChart *chart, const char *path) {
     cairo_surface_finish(surface);
     ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    return close_checked(file, ok);
+    return close_written_file(file) && ok;
 }
 
 bool write_png(const StreamChart *chart, const char *path) {
@@ -540,7 +532,7 @@ bool write_png(const StreamChart *chart, const char *path) {
     ok = cairo_surface_write_to_png_stream(surface, plot_write_to_file, file) ==
          CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
-    return close_checked(file, ok);
+    return close_written_file(file) && ok;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "sky/sky_setup.h"
+#include "sky/setup_checks.h"
 
 #include <cmath>
 #include <cstdio>

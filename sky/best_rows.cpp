@@ -1,0 +1,53 @@
+#include "sky/best_rows.h"
+
+void row_flag_letters(unsigned flags, char letters[ROW_FLAG_LETTERS]) {
+    int n = 0;
+    if ((flags & ROW_DARK) != 0U) {
+        letters[n++] = 'D';
+    }
+    if ((flags & ROW_LOW_RADIANT) != 0U) {
+        letters[n++] = 'L';
+    }
+    if ((flags & ROW_NEAR_RADIANT) != 0U) {
+        letters[n++] = 'R';
+    }
+    if ((flags & ROW_MOON_UP) != 0U) {
+        letters[n++] = 'M';
+    }
+    letters[n] = '\0';
+}
+
+void note_best_row(unsigned flags, double mjd, double angle_deg, PairBest *best) {
+    if (!row_qualifies(flags)) {
+        return;
+    }
+    int k = best->count < BEST_ROWS ? best->count : BEST_ROWS - 1;
+    if (best->count == BEST_ROWS && angle_deg <= best->angle_deg[k]) {
+        return;
+    }
+    while (k > 0 && best->angle_deg[k - 1] < angle_deg) {
+        best->angle_deg[k] = best->angle_deg[k - 1];
+        best->mjd[k] = best->mjd[k - 1];
+        --k;
+    }
+    best->angle_deg[k] = angle_deg;
+    best->mjd[k] = mjd;
+    if (best->count < BEST_ROWS) {
+        ++best->count;
+    }
+}
+
+void best_span(const double *angle_deg, const unsigned char *qualifies, int step_count, int top,
+               int *first, int *last) {
+    const double floor_deg = angle_deg[top] - BEST_SPAN_TOLERANCE_DEG;
+    int f = top;
+    int l = top;
+    while (f > 0 && qualifies[f - 1] != 0 && angle_deg[f - 1] >= floor_deg) {
+        --f;
+    }
+    while (l + 1 < step_count && qualifies[l + 1] != 0 && angle_deg[l + 1] >= floor_deg) {
+        ++l;
+    }
+    *first = f;
+    *last = l;
+}

@@ -1,0 +1,73 @@
+#ifndef TRELOX_SKY_BEST_ROWS_H
+#define TRELOX_SKY_BEST_ROWS_H
+
+// Which rows of a pair count for triangulation, and which of them are the
+// best: the one rule that the text's best lines, the sheet's best hours and
+// the charts share.
+
+// Flags of a pair's row, as a bit set.
+constexpr unsigned ROW_DARK = 1U;          // D: the Sun below the limit at both stations
+constexpr unsigned ROW_LOW_RADIANT = 2U;   // L: the lower radiant altitude below the low limit
+constexpr unsigned ROW_NEAR_RADIANT = 4U;  // R: a line of sight near the radiant or its opposite
+constexpr unsigned ROW_MOON_UP = 8U;       // M: the Moon above the ground point's horizon
+constexpr int ROW_FLAG_LETTERS = 5;        // "DLRM" and the terminating NUL
+
+// Best rows kept per pair.
+constexpr int BEST_ROWS = 3;
+// The best hours of a pair: the qualifying rows next to the best one whose
+// angle lies within this of the best.
+constexpr double BEST_SPAN_TOLERANCE_DEG = 5.0;
+
+// Whether a pair's row counts.
+//
+// Given:
+//   flags  the row's flags
+// Returned (function value):
+//   true when dark at both stations, the radiant above the low limit and
+//   neither line of sight near the radiant (D, no L, no R)
+inline bool row_qualifies(unsigned flags) {
+    return (flags & ROW_DARK) != 0U && (flags & (ROW_LOW_RADIANT | ROW_NEAR_RADIANT)) == 0U;
+}
+
+// The flags as the text and the CSV write them.
+//
+// Given:
+//   flags    the row's flags
+// Returned:
+//   letters  those of D, L, R, M that are set, in that order, NUL-terminated
+void row_flag_letters(unsigned flags, char letters[ROW_FLAG_LETTERS]);
+
+// The best rows of a pair: those that count, by convergence angle.
+struct PairBest {
+    int count;                     // rows kept, 0 to BEST_ROWS
+    double mjd[BEST_ROWS];         // their instants, UTC MJD
+    double angle_deg[BEST_ROWS];   // their angles, deg, in descending order
+};
+
+// Keeps a pair's row among its best when it counts.
+//
+// Given:
+//   flags      the row's flags
+//   mjd        its instant, UTC MJD
+//   angle_deg  its convergence angle, deg
+// Given and returned:
+//   best       the best rows so far (count 0 to start)
+//
+// Method: rows that do not qualify are passed; the rest are kept in
+// descending order of angle, an equal angle after the rows kept before it.
+void note_best_row(unsigned flags, double mjd, double angle_deg, PairBest *best);
+
+// The span of best hours around the best row of a night.
+//
+// Given:
+//   angle_deg   the pair's angle at each step of the night, deg
+//   qualifies   whether each step's row counts (row_qualifies)
+//   step_count  steps
+//   top         the best step (a qualifying step of the highest angle)
+// Returned:
+//   first, last the consecutive qualifying steps around top whose angle is
+//               at least the best less BEST_SPAN_TOLERANCE_DEG
+void best_span(const double *angle_deg, const unsigned char *qualifies, int step_count, int top,
+               int *first, int *last);
+
+#endif

@@ -1,0 +1,168 @@
+#include "sky/footprint.h"
+
+#include <GeographicLib/Geocentric.hpp>
+#include <erfam.h>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double M_PER_KM = 1000.0;
+constexpr double BRACKET_START_M = 1000.0;   // first half-width of the bisection bracket
+constexpr int BRACKET_DOUBLINGS = 20;        // bracket grows to about 1000 km at most
+constexpr double BISECTION_TOL_M = 1e-3;     // bisection stops when the bracket is this narrow
+constexpr int BISECTION_MAX = 80;
+constexpr double GROUND_MARGIN_M = 1.0; // a ray this far below the ground counts as blocked
+
+struct V3 {
+    double x;
+    double y;
+    double z;
+};
+
+V3 add(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 scale(V3 a, double k) {
+    return {a.x * k, a.y * k, a.z * k};
+}
+double dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V3 unit(V3 a) {
+    return scale(a, 1.0 / std::sqrt(dot(a, a)));
+}
+
+V3 earth_fixed(const GeographicLib::Geocentric &earth, double lat, double lon, double h_m) {
+    V3 p;
+    earth.Forward(lat, lon, h_m, p.x, p.y, p.z);
+    return p;
+}
+
+double height_at(const GeographicLib::Geocentric &earth, V3 p) {
+    double lat, lon, h;
+    earth.Reverse(p.x, p.y, p.z, lat, lon, h);
+    return h;
+}
+
+// Distance along a ray from s in direction d (unit) to the first point at
+// ellipsoidal height h_m, or a negative value when it is not reached before
+// the ground.
+double ray_to_height(const GeographicLib::Geocentric &earth, V3 s, V3 d, double h_m,
+                     double sphere_r, double ground_h_m) {
+    // Closed form on the sphere of radius sphere_r: |s + t d| = sphere_r.
+    const double b = dot(s, d);
+    const double c = dot(s, s) - sphere_r * sphere_r;
+    const double disc = b * b - c;
+    if (disc < 0.0) {
+        return -1.0;
+    }
+    const double root = std::sqrt(disc);
+    double t = -b - root;
+    if (t <= 0.0) {
+        t = -b + root;
+    }
+    if (t <= 0.0) {
+        return -1.0;
+    }
+    // Blocked when the ray dips under the ground before it gets there.
+    const double t_low = std::fmin(std::fmax(-b, 0.0), t);
+    if (height_at(earth, add(s, scale(d, t_low))) < ground_h_m - GROUND_MARGIN_M) {
+        return -1.0;
+    }
+    // Bisection on the ellipsoidal height in a bracket around the sphere's root.
+    auto f = [&](double tt) { return height_at(earth, add(s, scale(d, tt))) - h_m; };
+    double lo = t;
+    double hi = t;
+    double half = BRACKET_START_M;
+    bool bracketed = false;
+    for (int k = 0; k < BRACKET_DOUBLINGS && !bracketed; ++k, half *= 2.0) {
+        lo = std::fmax(t - half, 0.0);
+        hi = t + half;
+        bracketed = (f(lo) < 0.0) != (f(hi) < 0.0);
+    }
+    if (!bracketed) {
+        return t;
+    }
+    const bool rising = f(lo) < 0.0;
+    for (int k = 0; k < BISECTION_MAX && hi - lo > BISECTION_TOL_M; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        if ((f(mid) < 0.0) == rising) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Longitude moved by whole turns to within half a turn of a reference.
+double near_lon(double lon, double ref) {
+    while (lon - ref > 180.0) {
+        lon -= 360.0;
+    }
+    while (lon - ref < -180.0) {
+        lon += 360.0;
+    }
+    return lon;
+}
+
+} // namespace
+
+int footprint_edge(const SkySite *station, const SkySite *aim, double fov_deg,
+                   double lat_deg[FOOTPRINT_RAYS], double lon_deg[FOOTPRINT_RAYS]) {
+    const GeographicLib::Geocentric &earth = GeographicLib::Geocentric::WGS84();
+    const double aim_h_m = aim->height_km * M_PER_KM;
+    const double stn_h_m = station->height_km * M_PER_KM;
+    const V3 s = earth_fixed(earth, station->lat_deg, station->lon_deg, stn_h_m);
+    const V3 a = earth_fixed(earth, aim->lat_deg, aim->lon_deg, aim_h_m);
+    const V3 axis_raw = add(a, scale(s, -1.0));
+    if (!(fov_deg > 0.0 && fov_deg < 180.0) || dot(axis_raw, axis_raw) <= 0.0) {
+        return 0;
+    }
+    const V3 u = unit(axis_raw);
+    // Two unit vectors across the axis; the pole direction unless the axis is along it.
+    V3 across = cross(u, V3{0.0, 0.0, 1.0});
+    if (dot(across, across) < 1e-12) {
+        across = cross(u, V3{1.0, 0.0, 0.0});
+    }
+    const V3 e1 = unit(across);
+    const V3 e2 = cross(u, e1);
+    const double half = 0.5 * fov_deg * ERFA_DPI / 180.0;
+    const double sphere_r = std::sqrt(dot(a, a));
+    const double ground_h_m = std::fmin(0.0, stn_h_m);
+    int n = 0;
+    for (int k = 0; k < FOOTPRINT_RAYS; ++k) {
+        const double phi = 2.0 * ERFA_DPI * k / FOOTPRINT_RAYS;
+        const V3 d = add(scale(u, std::cos(half)), add(scale(e1, std::sin(half) * std::cos(phi)),
+                                                       scale(e2, std::sin(half) * std::sin(phi))));
+        const double t = ray_to_height(earth, s, d, aim_h_m, sphere_r, ground_h_m);
+        if (t < 0.0) {
+            continue;
+        }
+        const V3 p = add(s, scale(d, t));
+        double h;
+        earth.Reverse(p.x, p.y, p.z, lat_deg[n], lon_deg[n], h);
+        ++n;
+    }
+    // Counter-clockwise seen from above (positive area in lon-lat).
+    double area2 = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const int j = (k + 1) % n;
+        const double xk = near_lon(lon_deg[k], aim->lon_deg);
+        const double xj = near_lon(lon_deg[j], aim->lon_deg);
+        area2 += xk * lat_deg[j] - xj * lat_deg[k];
+    }
+    if (area2 < 0.0) {
+        for (int k = 0, j = n - 1; k < j; ++k, --j) {
+            std::swap(lat_deg[k], lat_deg[j]);
+            std::swap(lon_deg[k], lon_deg[j]);
+        }
+    }
+    return n;
+}
+

@@ -1,0 +1,200 @@
+#include "sky/plots/chart_reader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "sky/nights.h"
+#include "sky/plots/night_labels.h"
+
+static_assert(MAX_STATIONS <= CHART_MAX_STATIONS, "the chart holds every station");
+static_assert(MAX_PAIRS <= CHART_MAX_PAIRS, "the chart holds every pair");
+static_assert(MAX_NIGHT_STEPS <= CHART_MAX_STEPS, "the chart holds every step of a night");
+static_assert(MAX_MOON_SPANS <= CHART_MAX_SPANS, "the chart holds every Moon span");
+
+namespace {
+
+// A stream name made safe for a file name: letters, digits, '-', '_', '+'
+// and '.' stay, everything else (path separators, blanks) becomes '_'.
+std::string safe_file_name(const char *name) {
+    std::string out;
+    for (const char *c = name; *c != '\0'; ++c) {
+        const char ch = *c;
+        const bool keep = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                          (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' || ch == '+' ||
+                          (ch == '.' && !out.empty());
+        out += keep ? ch : '_';
+    }
+    return out.empty() ? std::string("stream") : out;
+}
+
+// The night of the period nearest each stream's maximum, among the nights
+// on which it is active; -1 (every night) when the period is short or all
+// nights are asked for, or when the stream is active on none.
+void choose_chart_nights(bool all_nights, ChartReader *charts) {
+    const Campaign *campaign = charts->campaign;
+    charts->chart_night.assign(static_cast<size_t>(charts->stream_count), -1);
+    if (all_nights || campaign->night_count <= CHART_ALL_NIGHTS_UP_TO) {
+        return;
+    }
+    std::vector<double> nearest(static_cast<size_t>(charts->stream_count), 0.0);
+    for (int n = 0; n < campaign->night_count; ++n) {
+        const double mjd_date = campaign->first_mjd + n;
+        int y = 0;
+        int m = 0;
+        int d = 0;
+        night_date(mjd_date, &y, &m, &d);
+        double start = 0.0;
+        double end = 0.0;
+        night_bounds(mjd_date, campaign->aim.lon_deg, &start, &end);
+        const double middle = 0.5 * (start + end);
+        for (int s = 0; s < charts->stream_count; ++s) {
+            const StreamRecord *r = &charts->streams[s].record;
+            if (!stream_active_on_night(r, m, d)) {
+                continue;
+            }
+            const double distance = std::fabs(middle - nearest_maximum_mjd(r, middle));
+            const size_t k = static_cast<size_t>(s);
+            if (charts->chart_night[k] < 0 || distance < nearest[k]) {
+                charts->chart_night[k] = n;
+                nearest[k] = distance;
+            }
+        }
+    }
+}
+
+bool wants_chart(const ChartReader *charts, int stream_index) {
+    const int chosen = charts->chart_night[static_cast<size_t>(stream_index)];
+    return chosen < 0 || chosen == charts->night_index;
+}
+
+// The chart's time axis, shading and Moon band: the night's view.
+void fill_night_spans(const NightSummary *night, StreamChart *chart) {
+    chart->start_h = night->view_start_h;
+    chart->end_h = night->view_end_h;
+    chart->sun_down_count = 0;
+    if (night->has_sun_down) {
+        chart->sun_down[0] = {night_hours(night, night->sun_down.start),
+                              night_hours(night, night->sun_down.end)};
+        chart->sun_down_count = 1;
+    }
+    chart->dark_count = 0;
+    if (night->has_dark) {
+        chart->dark[0] = {night_hours(night, night->dark.start),
+                          night_hours(night, night->dark.end)};
+        chart->dark_count = 1;
+    }
+    chart->moon_count = night->view_moon_spans;
+    for (int k = 0; k < night->view_moon_spans; ++k) {
+        chart->moon_up[k] = {night_hours(night, night->view_moon_up[k].start),
+                             night_hours(night, night->view_moon_up[k].end)};
+    }
+    chart->moon_illum = night->moon_illum;
+}
+
+// The chart's fixed contents: station names and pairs.
+void fill_chart_head(const Campaign *campaign, StreamChart *chart) {
+    chart->station_count = campaign->station_count;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const SkySite *site = &campaign->sites[i];
+        std::snprintf(chart->station[i], CHART_NAME_CHARS, "%.2f\u00b0%s %.2f\u00b0%s",
+                      std::fabs(site->lat_deg), site->lat_deg < 0.0 ? "S" : "N",
+                      std::fabs(site->lon_deg), site->lon_deg < 0.0 ? "W" : "E");
+    }
+    chart->pair_count = pair_count(campaign->station_count);
+    for (int p = 0; p < chart->pair_count; ++p) {
+        pair_stations(campaign->station_count, p, &chart->pair_a[p], &chart->pair_b[p]);
+    }
+}
+
+bool charts_night(void *context, const NightSummary *night, const NightStep *steps,
+                  int step_count, int night_index) {
+    (void)steps;
+    (void)step_count;
+    ChartReader *charts = static_cast<ChartReader *>(context);
+    charts->night = night;
+    charts->night_index = night_index;
+    return true;
+}
+
+void charts_stream_begin(void *context, const SkyStream *stream, int stream_index) {
+    ChartReader *charts = static_cast<ChartReader *>(context);
+    StreamChart *chart = &charts->chart[0];
+    charts->stream_index = stream_index;
+    std::snprintf(chart->stream, sizeof chart->stream, "%s", stream->record.name);
+    night_name(charts->night, chart->night, sizeof chart->night);
+    chart->step_count = 0;
+}
+
+void charts_stream_row(void *context, const NightStep *step, const StreamRow *row) {
+    (void)step;
+    ChartReader *charts = static_cast<ChartReader *>(context);
+    StreamChart *chart = &charts->chart[0];
+    if (chart->step_count >= CHART_MAX_STEPS) {
+        return;
+    }
+    const int k = chart->step_count++;
+    chart->step_h[k] = night_hours(charts->night, row->mjd);
+    for (int i = 0; i < charts->campaign->station_count; ++i) {
+        chart->radiant_alt_deg[k][i] = row->radiant_alt_deg[i];
+    }
+    for (int p = 0; p < chart->pair_count; ++p) {
+        chart->angle_deg[k][p] = row->angle_deg[p];
+        chart->flag_r[k][p] = (row->flags[p] & ROW_NEAR_RADIANT) != 0U ? 1 : 0;
+    }
+}
+
+bool charts_stream_end(void *context, const PairBest *best) {
+    (void)best;
+    ChartReader *charts = static_cast<ChartReader *>(context);
+    StreamChart *chart = &charts->chart[0];
+    if (!wants_chart(charts, charts->stream_index)) {
+        return true;
+    }
+    fill_night_spans(charts->night, chart);
+    const std::string base =
+        charts->dir + "/" + chart->night + "-" + safe_file_name(chart->stream);
+    const std::string svg = base + ".svg";
+    const std::string png = base + ".png";
+    if (!write_stream_chart(chart, svg.c_str(), nullptr)) {
+        charts->failed = svg;
+        return false;
+    }
+    if (!write_stream_chart(chart, nullptr, png.c_str())) {
+        charts->failed = png;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
+                  const SkyStream *streams, int stream_count, ChartReader *charts) {
+    charts->dir = dir;
+    while (charts->dir.size() > 1 && charts->dir.back() == '/') {
+        charts->dir.pop_back();
+    }
+    charts->campaign = campaign;
+    charts->streams = streams;
+    charts->stream_count = stream_count;
+    charts->night = nullptr;
+    charts->night_index = 0;
+    charts->stream_index = 0;
+    charts->chart.resize(1);
+    std::memset(&charts->chart[0], 0, sizeof charts->chart[0]);
+    charts->failed.clear();
+    choose_chart_nights(all_nights, charts);
+    fill_chart_head(campaign, &charts->chart[0]);
+}
+
+NightReader chart_reader(ChartReader *charts) {
+    NightReader reader = {};
+    reader.context = charts;
+    reader.wants_view = true;
+    reader.night = charts_night;
+    reader.stream_begin = charts_stream_begin;
+    reader.stream_row = charts_stream_row;
+    reader.stream_end = charts_stream_end;
+    return reader;
+}

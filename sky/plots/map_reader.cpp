@@ -1,0 +1,41 @@
+#include "sky/plots/map_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "sky/footprint.h"
+#include "sky/plots/station_map.h"
+
+static_assert(MAX_STATIONS <= MAP_MAX_STATIONS, "the map holds every station");
+static_assert(FOOTPRINT_RAYS <= MAP_FIELD_VERTICES, "the map holds every footprint vertex");
+
+bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
+                        double fov_deg, std::string *path) {
+    StationMap map;
+    std::memset(&map, 0, sizeof map);
+    map.station_count = campaign->station_count;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        MapSite *site = &map.station[i];
+        std::snprintf(site->name, sizeof site->name, "Station %d", i + 1);
+        site->lat_deg = campaign->sites[i].lat_deg;
+        site->lon_deg = campaign->sites[i].lon_deg;
+        site->height_km = campaign->sites[i].height_km;
+        site->azimuth_deg = summary[i].view.azimuth_deg;
+        site->elevation_deg = summary[i].elevation_deg;
+        if (fov_deg > 0.0) {
+            site->field_count = footprint_edge(&campaign->sites[i], &campaign->aim, fov_deg,
+                                               site->field_lat_deg, site->field_lon_deg);
+        }
+    }
+    std::snprintf(map.aim.name, sizeof map.aim.name, "%s", "Aiming point");
+    map.aim.lat_deg = campaign->aim.lat_deg;
+    map.aim.lon_deg = campaign->aim.lon_deg;
+    map.aim.height_km = campaign->aim.height_km;
+    map.fov_deg = fov_deg;
+    std::string folder = dir;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    *path = folder + "/stations.geojson";
+    return write_station_map(&map, path->c_str());
+}

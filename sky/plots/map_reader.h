@@ -1,0 +1,25 @@
+#ifndef TRELOX_SKY_PLOTS_MAP_READER_H
+#define TRELOX_SKY_PLOTS_MAP_READER_H
+
+// The station map of a run (--plots DIR): DIR/stations.geojson, from the
+// campaign's sites, each station's pointing and, with a field of view, each
+// camera's footprint at the aiming height.
+
+#include <string>
+
+#include "sky/engine.h"
+
+// Writes the station map.
+//
+// Given:
+//   dir       directory of the file, existing
+//   campaign  stations and the aiming point
+//   summary   each station's pointing (its refracted elevation is shown)
+//   fov_deg   full field of view of each camera, deg; 0 for none
+// Returned:
+//   path      the map's file
+//   (function value) true when it was written
+bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
+                        double fov_deg, std::string *path);
+
+#endif

@@ -1,0 +1,55 @@
+#ifndef TRELOX_SKY_PLOTS_SHEET_READER_H
+#define TRELOX_SKY_PLOTS_SHEET_READER_H
+
+// The campaign sheet of a run (--plots DIR): DIR/sheet.pdf, one page per
+// station, filled from the night engine's nights and best rows and written
+// after the last night. A reader of the night engine.
+
+#include <string>
+#include <vector>
+
+#include "sky/engine.h"
+#include "sky/plots/campaign_sheet.h"
+
+// The sheet's state over a run.
+struct SheetReader {
+    std::string path;          // the sheet's file
+    const Campaign *campaign;  // stations
+    const SkyStream *streams;  // the streams given to run_nights
+    int stream_count;          //
+    int pairs;                 // pairs of the campaign
+    const NightSummary *night; // the current night (the engine's)
+    int stream_index;          // the current stream
+    int step_count;            // its rows so far on the current night
+    std::vector<double> step_mjd;           // per step: its instant
+    std::vector<double> angle_deg;          // per pair and step: the angle
+    std::vector<unsigned char> qualifies;   // per pair and step: row_qualifies
+    std::vector<CampaignSheet> sheet;       // one record
+    std::vector<SheetBest> best;            // per stream and pair; angle < 0 where none
+    std::string failed;                     // the file that could not be written, or ""
+};
+
+// Starts the sheet.
+//
+// Given:
+//   dir       directory of the file, existing
+//   title     the campaign's name for the page heads
+//   campaign  stations and nights (kept by the reader)
+//   summary   each station's pointing
+//   streams   stream_count streams, as given to run_nights (kept)
+// Returned:
+//   sheet     ready
+void begin_sheet(const char *dir, const char *title, const Campaign *campaign,
+                 const StationSummary *summary, const SkyStream *streams, int stream_count,
+                 SheetReader *sheet);
+
+// The reader that fills the sheet and writes it after the last night.
+//
+// Given:
+//   sheet  the state
+// Returned (function value):
+//   the reader; a sheet that cannot be written stops the run (at its
+//   finish), its path in sheet->failed
+NightReader sheet_reader(SheetReader *sheet);
+
+#endif

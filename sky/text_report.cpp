@@ -1,0 +1,240 @@
+#include "sky/text_report.h"
+
+#include <cmath>
+
+#include <GeographicLib/Config.h>
+#include <erfa.h>
+#include <erfaextra.h>
+#include <erfam.h>
+
+#include "sky/number_text.h"
+
+namespace {
+
+constexpr double HOURS_PER_DAY = 24.0;
+
+// Right ascension in hours, minutes, seconds; declination in degrees, minutes.
+void ra_dec_text(double ra_deg, double dec_deg, char *text, int size) {
+    char sign = '+';
+    int idmsf[4];
+    eraA2af(0, dec_deg * ERFA_DD2R, &sign, idmsf);
+    int ihmsf[4];
+    char ra_sign = '+';
+    eraA2tf(0, eraAnp(ra_deg * ERFA_DD2R), &ra_sign, ihmsf);
+    std::snprintf(text, static_cast<size_t>(size), "RA %02dh%02dm%02ds  Dec %c%02d%c%02d'%02d\"",
+                  ihmsf[0] % 24, ihmsf[1], ihmsf[2], sign, idmsf[0], ' ', idmsf[1], idmsf[2]);
+}
+
+} // namespace
+
+void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
+    std::fprintf(text, "trelox-sky: the campaign against the real sky\n\n");
+    std::fprintf(text, "Model     WGS84 ellipsoid (GeographicLib %s); ERFA %s: IAU 2006/2000A\n",
+                 GEOGRAPHICLIB_VERSION_STRING, eraVersion());
+    std::fprintf(text, "          precession-nutation, Sun eraEpv00, Moon eraMoon98\n");
+    std::fprintf(text, "Time      UT taken as UTC (UT1 - UTC = 0), no polar motion\n");
+    std::fprintf(text, "Setup     %.88s\n", info->setup_path);
+    std::fprintf(text, "Catalogue %.88s\n", info->catalogue_path);
+    char first[24];
+    char last[24];
+    iso_time(campaign->first_mjd, first, sizeof first);
+    iso_time(campaign->first_mjd + campaign->night_count - 1, last, sizeof last);
+    std::fprintf(text, "Nights    %d, evenings %.10s to %.10s\n", campaign->night_count, first,
+                 last);
+    std::fprintf(text,
+                 "Options   step %d min, dark below Sun %.1f deg, low radiant below %.1f deg\n",
+                 campaign->step_min, campaign->sun_limit_deg, campaign->min_radiant_deg);
+    if (campaign->refraction) {
+        std::fprintf(text,
+                     "          refraction on: %.0f C, %.0f hPa at sea level, scaled with "
+                     "height\n",
+                     AIR_TEMP_C, SEA_LEVEL_HPA);
+    } else {
+        std::fprintf(text, "          refraction off: geometric altitudes\n");
+    }
+    std::fprintf(text, "Aiming    %.4f %.4f, %.1f km above the ellipsoid\n", campaign->aim.lat_deg,
+                 campaign->aim.lon_deg, campaign->aim.height_km);
+}
+
+void write_text_stations(FILE *text, const Campaign *campaign, const StationSummary *summary) {
+    std::fprintf(text, "\nStations: places on the WGS84 ellipsoid; distance and bearing from the "
+                       "aiming point's\nground point, range to the aiming point\n");
+    std::fprintf(text, "  #  latitude  longitude  height km  distance km  bearing deg  range km\n");
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const SkySite *s = &campaign->sites[i];
+        const StationView *v = &summary[i].view;
+        std::fprintf(text, "  %d %9.4f %10.4f %10.3f %12.2f %12.2f %9.2f\n", i + 1, s->lat_deg,
+                     s->lon_deg, s->height_km, v->distance_km, v->bearing_deg, v->range_km);
+    }
+    std::fprintf(text, "\nPointing at the aiming point, deg (azimuth from north via east; S-az "
+                       "from south via west,\nas trelox; flat: trelox's flat model; d: "
+                       "this program less the flat model)\n");
+    std::fprintf(text,
+                 "  #  azimuth     S-az  elevation  geometric  flat S-az  flat elev    d-az   "
+                 "d-elev\n");
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const StationSummary *u = &summary[i];
+        const double daz = std::remainder(u->azimuth_south_deg - u->classic_azimuth_deg, 360.0);
+        std::fprintf(text, "  %d %8.3f %8.3f %10.3f %10.3f %10.3f %10.3f %7.3f %8.3f\n", i + 1,
+                     u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg,
+                     u->view.elevation_deg, u->classic_azimuth_deg, u->classic_elevation_deg, daz,
+                     u->elevation_deg - u->classic_elevation_deg);
+    }
+}
+
+void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *night) {
+    std::fprintf(text, "\n========== Night %04d-%02d-%02d ==========\n", night->year, night->month,
+                 night->day);
+    if (!night->has_dark) {
+        std::fprintf(text, "  No dark window (the Sun stays above %.1f deg at a station)\n",
+                     campaign->sun_limit_deg);
+        std::fprintf(text, "  Moon %.1f%% lit\n", 100.0 * night->moon_illum);
+        return;
+    }
+    char a[24];
+    char b[24];
+    clock_time(night->dark.start, a, sizeof a);
+    clock_time(night->dark.end, b, sizeof b);
+    std::fprintf(text, "  Dark window %s to %s UT, %.2f h (Sun below %.1f deg at every station)\n",
+                 a, b, (night->dark.end - night->dark.start) * HOURS_PER_DAY,
+                 campaign->sun_limit_deg);
+    std::fprintf(text, "  Moon %.1f%% lit, altitude %.1f deg at mid-dark;",
+                 100.0 * night->moon_illum, night->moon_alt_deg);
+    if (night->moon_spans == 0) {
+        std::fprintf(text, " down all window\n");
+    } else {
+        std::fprintf(text, " up");
+        for (int i = 0; i < night->moon_spans; ++i) {
+            clock_time(night->moon_up[i].start, a, sizeof a);
+            clock_time(night->moon_up[i].end, b, sizeof b);
+            std::fprintf(text, " %s-%s", a, b);
+        }
+        std::fprintf(text, " UT\n");
+    }
+    char mid[24];
+    iso_time(0.5 * (night->dark.start + night->dark.end), mid, sizeof mid);
+    std::fprintf(text, "  Pointing at mid-dark %s, J2000:\n", mid);
+    for (int i = 0; i < campaign->station_count; ++i) {
+        char place[64];
+        ra_dec_text(night->pointing_ra_deg[i], night->pointing_dec_deg[i], place, sizeof place);
+        std::fprintf(text, "    station %d  %s  Moon %5.1f deg away\n", i + 1, place,
+                     night->moon_distance_deg[i]);
+    }
+}
+
+void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStream *stream) {
+    const StreamRecord *r = &stream->record;
+    std::fprintf(text, "\n  %s  %d/%d to %d/%d, max %d/%d", r->name, r->first_month, r->first_day,
+                 r->last_month, r->last_day, r->max_month, r->max_day);
+    if (stream->zhr_known) {
+        std::fprintf(text, ", ZHR %.0f", stream->zhr);
+    }
+    std::fprintf(text, "\n  UT   ");
+    for (int i = 0; i < campaign->station_count; ++i) {
+        std::fprintf(text, " alt%d ", i + 1);
+    }
+    const int pairs = pair_count(campaign->station_count);
+    for (int p = 0; p < pairs; ++p) {
+        int a = 0;
+        int b = 0;
+        pair_stations(campaign->station_count, p, &a, &b);
+        std::fprintf(text, "  %d-%d     ", a + 1, b + 1);
+    }
+    std::fprintf(text, "\n");
+}
+
+void write_text_stream_row(FILE *text, const Campaign *campaign, const StreamRow *row) {
+    char t[24];
+    clock_time(row->mjd, t, sizeof t);
+    NumberLine line;
+    line_clear(&line);
+    line_text(&line, "  ");
+    line_text(&line, t);
+    for (int i = 0; i < campaign->station_count; ++i) {
+        line_char(&line, ' ');
+        line_fixed(&line, row->radiant_alt_deg[i], 5, 1);
+    }
+    const int pairs = pair_count(campaign->station_count);
+    for (int p = 0; p < pairs; ++p) {
+        char flags[ROW_FLAG_LETTERS];
+        row_flag_letters(row->flags[p], flags);
+        line_char(&line, ' ');
+        line_fixed(&line, row->angle_deg[p], 5, 1);
+        line_char(&line, ' ');
+        // "%-4s": the letters, blanks after them to four.
+        int n = 0;
+        for (; flags[n] != '\0'; ++n) {
+            line_char(&line, flags[n]);
+        }
+        for (; n < 4; ++n) {
+            line_char(&line, ' ');
+        }
+    }
+    line_char(&line, '\n');
+    line_write(&line, text);
+}
+
+void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best) {
+    const int pairs = pair_count(campaign->station_count);
+    for (int p = 0; p < pairs; ++p) {
+        int a = 0;
+        int b = 0;
+        pair_stations(campaign->station_count, p, &a, &b);
+        std::fprintf(text, "  best %d-%d:", a + 1, b + 1);
+        if (best[p].count == 0) {
+            std::fprintf(text, " no dark row with the radiant up and no R");
+        }
+        for (int k = 0; k < best[p].count; ++k) {
+            char t[24];
+            clock_time(best[p].mjd[k], t, sizeof t);
+            std::fprintf(text, " %s UT %.1f deg;", t, best[p].angle_deg[k]);
+        }
+        std::fprintf(text, "\n");
+    }
+}
+
+
+namespace {
+
+bool text_night(void *context, const NightSummary *night, const NightStep *steps, int step_count,
+                int night_index) {
+    (void)steps;
+    (void)step_count;
+    const TextReport *report = static_cast<const TextReport *>(context);
+    // A write that failed on the night before stops the run here.
+    if (night_index > 0 && std::ferror(report->file) != 0) {
+        return false;
+    }
+    write_text_night(report->file, report->campaign, night);
+    return true;
+}
+
+void text_stream_begin(void *context, const SkyStream *stream, int stream_index) {
+    (void)stream_index;
+    const TextReport *report = static_cast<const TextReport *>(context);
+    write_text_stream_head(report->file, report->campaign, stream);
+}
+
+void text_stream_row(void *context, const NightStep *step, const StreamRow *row) {
+    (void)step;
+    const TextReport *report = static_cast<const TextReport *>(context);
+    write_text_stream_row(report->file, report->campaign, row);
+}
+
+bool text_stream_end(void *context, const PairBest *best) {
+    const TextReport *report = static_cast<const TextReport *>(context);
+    write_text_stream_best(report->file, report->campaign, best);
+    return true;
+}
+
+} // namespace
+
+NightReader text_report_reader(TextReport *report) {
+    NightReader reader = {};
+    reader.context = report;
+    reader.night = text_night;
+    reader.stream_begin = text_stream_begin;
+    reader.stream_row = text_stream_row;
+    reader.stream_end = text_stream_end;
+    return reader;
+}

@@ -1,0 +1,52 @@
+#ifndef TRELOX_SKY_SKY_OUTPUT_H
+#define TRELOX_SKY_SKY_OUTPUT_H
+
+// The text report of trelox-sky, PREFIX.txt, for people: the header, the
+// stations, and per night its dark window, Moon and pointing, then per
+// active stream a table of its rows and each pair's best rows. LF line
+// ends; every line stays under 100 characters. A reader of the night engine.
+
+#include <cstdio>
+
+#include "sky/engine.h"
+#include "sky/time_text.h"
+
+// What the text header names besides the campaign.
+struct SkyRunInfo {
+    const char *setup_path;
+    const char *catalogue_path;
+};
+
+// The header of the text output: program, campaign, versions, options.
+void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info);
+
+// The stations block of the text output.
+void write_text_stations(FILE *text, const Campaign *campaign, const StationSummary *summary);
+
+// A night's head in the text output: dark window, Moon, pointing.
+void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *night);
+
+// The head of a stream's table within a night.
+void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStream *stream);
+
+// One row of a stream's table.
+void write_text_stream_row(FILE *text, const Campaign *campaign, const StreamRow *row);
+
+// The best rows of each pair, closing a stream's table.
+void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best);
+
+// The text report as a reader of the night engine.
+struct TextReport {
+    FILE *file;                 // PREFIX.txt, header and stations written
+    const Campaign *campaign;   // stations and options
+};
+
+// The reader that writes the nights.
+//
+// Given:
+//   report  the file and the campaign (kept by the reader)
+// Returned (function value):
+//   the reader; its calls stop the run after a night whose writing failed
+NightReader text_report_reader(TextReport *report);
+
+#endif
