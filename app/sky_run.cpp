@@ -255,7 +255,9 @@ int run_sky(int argc, char **argv) {
     write_csv_header(csv.file);
 
     // The readers of the nights: the text, the CSV, then the pictures.
-    TextReport text_report = {text.file, &campaign};
+    TextReport text_report = {};
+    text_report.file = text.file;
+    text_report.campaign = &campaign;
     CsvReport csv_report = {};
     csv_report.file = csv.file;
     csv_report.campaign = &campaign;

@@ -140,7 +140,9 @@ int main() {
         return 1;
     }
     write_csv_header(csv);
-    TextReport text_report = {text, &campaign};
+    TextReport text_report = {};
+    text_report.file = text;
+    text_report.campaign = &campaign;
     CsvReport csv_report = {};
     csv_report.file = csv;
     csv_report.campaign = &campaign;

@@ -46,13 +46,12 @@ void write_csv_header(FILE *csv) {
 }
 
 void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *night,
-                    const NightStep *step, const SkyStream *stream, const StreamRow *row) {
+                    const NightStep *step, const char *utc, const SkyStream *stream,
+                    const StreamRow *row) {
     // What every pair's line of the row shares: the instant, the night, the
     // Sun's range over the stations, the Moon and the stream.
     NumberLine head;
     line_clear(&head);
-    char utc[24];
-    iso_time(row->mjd, utc, sizeof utc);
     double sun_min = step->sun_alt_deg[0];
     double sun_max = step->sun_alt_deg[0];
     for (int i = 1; i < campaign->station_count; ++i) {
@@ -109,13 +108,15 @@ namespace {
 
 bool csv_night(void *context, const NightSummary *night, const NightStep *steps, int step_count,
                int night_index) {
-    (void)steps;
-    (void)step_count;
     CsvReport *report = static_cast<CsvReport *>(context);
     if (night_index > 0 && std::ferror(report->file) != 0) {
         return false;
     }
     report->night = *night;
+    report->steps = steps;
+    for (int k = 0; k < step_count; ++k) {
+        iso_time(steps[k].sky.mjd_utc, report->utc[static_cast<size_t>(k)].data(), 24);
+    }
     return true;
 }
 
@@ -126,12 +127,16 @@ void csv_stream_begin(void *context, const SkyStream *stream, int stream_index) 
 
 void csv_stream_row(void *context, const NightStep *step, const StreamRow *row) {
     const CsvReport *report = static_cast<const CsvReport *>(context);
-    write_csv_rows(report->file, report->campaign, &report->night, step, report->stream, row);
+    const size_t k = static_cast<size_t>(step - report->steps);
+    write_csv_rows(report->file, report->campaign, &report->night, step, report->utc[k].data(),
+                   report->stream, row);
 }
 
 } // namespace
 
 NightReader csv_report_reader(CsvReport *report) {
+    report->steps = nullptr;
+    report->utc.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
     NightReader reader = {};
     reader.context = report;
     reader.night = csv_night;

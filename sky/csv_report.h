@@ -5,7 +5,9 @@
 // PREFIX-stations.csv, one line per station, and PREFIX.csv, one line per
 // row and pair. The rows' file is a reader of the night engine.
 
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include "sky/engine.h"
 
@@ -21,10 +23,12 @@ void write_csv_header(FILE *csv);
 //   campaign  stations
 //   night     the night (its date)
 //   step      the instant's Sun and Moon
+//   utc       the instant in ISO 8601 (iso_time)
 //   stream    stream name
 //   row       the row
 void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *night,
-                    const NightStep *step, const SkyStream *stream, const StreamRow *row);
+                    const NightStep *step, const char *utc, const SkyStream *stream,
+                    const StreamRow *row);
 
 // The rows CSV as a reader of the night engine.
 struct CsvReport {
@@ -33,12 +37,14 @@ struct CsvReport {
     // Kept by the reader between its calls:
     NightSummary night;      // the current night
     const SkyStream *stream; // the current stream
+    const NightStep *steps;  // its steps, and their instants in ISO 8601, formatted
+    std::vector<std::array<char, 24>> utc; // once for all its streams
 };
 
 // The reader that writes the rows.
 //
 // Given:
-//   report  the file and the campaign
+//   report  the file and the campaign; its scratch is sized here
 // Returned (function value):
 //   the reader; its calls stop the run after a night whose writing failed
 NightReader csv_report_reader(CsvReport *report);

@@ -14,35 +14,51 @@ enum class SearchKind {
 // Moon down). An instant ERFA refuses counts as outside. Only the sites the
 // quantity needs are computed: the stations for the Sun, the ground point
 // for the Moon.
-double search_value(const Campaign *campaign, SearchKind kind, double mjd, SkyTrack *track) {
+//
+// For the Sun the stations are taken one at a time, the one highest at the
+// last instant first (*lead); the first that stands at or above the limit
+// decides "outside", and its height above the limit is returned: a lower
+// bound of the highest station's, which is all the search needs (its side,
+// and how far it is from the limit at least). Inside, every station is
+// computed and the highest one's value returned.
+double search_value(const Campaign *campaign, SearchKind kind, double mjd, SkyTrack *track,
+                    int *lead) {
     SkyInstant sky;
-    if (kind == SearchKind::ground_moon) {
-        const int g = ground_site(campaign);
-        if (!sky_track_instant(mjd, &campaign->sites[g], &campaign->pressure_hpa[g], 1, track, &sky)) {
-            return 1.0;
-        }
-        return moon_altitude_deg(&sky, 0);
-    }
-    if (!sky_track_instant(mjd, campaign->sites, campaign->pressure_hpa, campaign->station_count, track,
-                           &sky)) {
+    if (!sky_track_shared(mjd, track, &sky)) {
         return 1.0;
     }
-    double alt[MAX_SKY_SITES] = {};
-    sun_altitudes(&sky, campaign->station_count, alt);
-    double highest = alt[0];
-    for (int i = 1; i < campaign->station_count; ++i) {
-        highest = alt[i] > highest ? alt[i] : highest;
+    if (kind == SearchKind::ground_moon) {
+        const int g = ground_site(campaign);
+        sky_instant_site(&campaign->sites[g], campaign->pressure_hpa[g], 0, &sky);
+        sky.site_count = 1;
+        return moon_altitude_deg(&sky, 0);
     }
-    return highest - campaign->sun_limit_deg;
+    double highest = 0.0;
+    int highest_at = *lead;
+    for (int n = 0; n < campaign->station_count; ++n) {
+        const int i = (*lead + n) % campaign->station_count;
+        sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &sky);
+        const double value = sun_altitude_deg(&sky, i) - campaign->sun_limit_deg;
+        if (value >= 0.0) {
+            *lead = i;
+            return value;
+        }
+        if (n == 0 || value > highest) {
+            highest = value;
+            highest_at = i;
+        }
+    }
+    *lead = highest_at;
+    return highest;
 }
 
 // The instant of a change of side between t0 (inside when v0 < 0) and t1.
 double bisect(const Campaign *campaign, SearchKind kind, double t0, double v0, double t1,
-              SkyTrack *track) {
+              SkyTrack *track, int *lead) {
     const bool inside0 = v0 < 0.0;
     while (t1 - t0 > CROSSING_TOLERANCE_DAYS) {
         const double mid = 0.5 * (t0 + t1);
-        if ((search_value(campaign, kind, mid, track) < 0.0) == inside0) {
+        if ((search_value(campaign, kind, mid, track, lead) < 0.0) == inside0) {
             t0 = mid;
         } else {
             t1 = mid;
@@ -62,8 +78,9 @@ int inside_spans(const Campaign *campaign, SearchKind kind, double start, double
                  TimeSpan *spans, int max_spans) {
     constexpr double MAX_CHANGE_PER_STEP = MAX_ALTITUDE_RATE_DEG_PER_DAY * SEARCH_STEP_DAYS;
     int count = 0;
+    int lead = 0;
     double t0 = start;
-    double v0 = search_value(campaign, kind, t0, track);
+    double v0 = search_value(campaign, kind, t0, track, &lead);
     double open = v0 < 0.0 ? start : 0.0;
     bool inside = v0 < 0.0;
     while (t0 < end) {
@@ -73,9 +90,9 @@ int inside_spans(const Campaign *campaign, SearchKind kind, double start, double
             --same_side;
         }
         const double t1 = t0 + SEARCH_STEP_DAYS < end ? t0 + SEARCH_STEP_DAYS : end;
-        const double v1 = search_value(campaign, kind, t1, track);
+        const double v1 = search_value(campaign, kind, t1, track, &lead);
         if ((v1 < 0.0) != inside) {
-            const double t = bisect(campaign, kind, t0, v0, t1, track);
+            const double t = bisect(campaign, kind, t0, v0, t1, track, &lead);
             if (inside) {
                 if (count < max_spans) {
                     spans[count++] = TimeSpan{open, t};
@@ -98,14 +115,18 @@ int inside_spans(const Campaign *campaign, SearchKind kind, double start, double
 
 void sun_altitudes(const SkyInstant *sky, int site_count, double *alt_deg) {
     for (int i = 0; i < site_count; ++i) {
-        double ra = 0.0;
-        double dec = 0.0;
-        double az = 0.0;
-        double alt = 0.0;
-        sun_icrs(sky, i, &ra, &dec);
-        observed_place(ra, dec, &sky->astrom[i], &az, &alt);
-        alt_deg[i] = alt * ERFA_DR2D;
+        alt_deg[i] = sun_altitude_deg(sky, i);
     }
+}
+
+double sun_altitude_deg(const SkyInstant *sky, int site) {
+    double ra = 0.0;
+    double dec = 0.0;
+    double az = 0.0;
+    double alt = 0.0;
+    sun_icrs(sky, site, &ra, &dec);
+    observed_place(ra, dec, &sky->astrom[site], &az, &alt);
+    return alt * ERFA_DR2D;
 }
 
 double moon_altitude_deg(const SkyInstant *sky, int site) {

@@ -24,6 +24,15 @@ constexpr double MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0 * 24.0;
 //   alt_deg     the altitude of the Sun's centre at each site, deg
 void sun_altitudes(const SkyInstant *sky, int site_count, double *alt_deg);
 
+// The Sun's altitude at a site.
+//
+// Given:
+//   sky   instant
+//   site  site index
+// Returned (function value):
+//   altitude of the Sun's centre, deg (refracted when the site's pressure is not 0)
+double sun_altitude_deg(const SkyInstant *sky, int site);
+
 // The Moon's altitude at a site.
 //
 // Given:

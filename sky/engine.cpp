@@ -161,21 +161,26 @@ int night_steps(const Campaign *campaign, const NightSummary *night, SkyTrack *t
         if (mjd < sun_up_until) {
             continue;
         }
-        SkyInstant ground;
-        if (!sky_track_instant(mjd, &campaign->sites[g], &campaign->pressure_hpa[g], 1, track,
-                               &ground)) {
+        NightStep *step = &steps[count];
+        if (!sky_track_shared(mjd, track, &step->sky)) {
             continue;
         }
-        double sun_alt = 0.0;
-        sun_altitudes(&ground, 1, &sun_alt);
-        if (sun_alt >= 0.0) {
-            sun_up_until = mjd + sun_alt / MAX_ALTITUDE_RATE_DEG_PER_DAY;
+        sky_instant_site(&campaign->sites[g], campaign->pressure_hpa[g], g, &step->sky);
+        const double ground_sun = sun_altitude_deg(&step->sky, g);
+        if (ground_sun >= 0.0) {
+            sun_up_until = mjd + ground_sun / MAX_ALTITUDE_RATE_DEG_PER_DAY;
             continue;
         }
-        if (fill_step(campaign, mjd, track, &steps[count]) &&
-            steps[count].sun_alt_deg[g] < 0.0) {
-            ++count;
+        // A row: the stations too, on the same shared parts.
+        for (int i = 0; i < g; ++i) {
+            sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &step->sky);
+            step->sun_alt_deg[i] = sun_altitude_deg(&step->sky, i);
         }
+        step->sky.site_count = campaign->site_count;
+        step->sun_alt_deg[g] = ground_sun;
+        step->moon_alt_deg = moon_altitude_deg(&step->sky, g);
+        step->moon_illum = moon_illuminated_fraction(&step->sky);
+        ++count;
     }
     return count;
 }

@@ -4,9 +4,7 @@
 
 namespace {
 
-constexpr double MJD_ZERO = 2400000.5; // JD of MJD 0
 constexpr double M_PER_KM = 1000.0;
-constexpr double RAD_PER_DEGREE = 0.017453292519943295; // pi / 180
 constexpr double KELVIN_AT_0C = 273.15;
 constexpr double SCALE_HEIGHT_M_PER_K = 29.3; // isothermal scale height per kelvin, m
 
@@ -23,13 +21,15 @@ constexpr double SCALE_HEIGHT_M_PER_K = 29.3; // isothermal scale height per kel
 //   astrom     eraASTROM of the site
 //
 // Method: refraction constants by eraRefco, then eraApco.
-void site_astrom(const SkyInstant *sky, const SkySite *site, double pressure, double ebpv[2][3],
-                 double eh[3], double x, double y, double s, eraASTROM *astrom) {
+void site_astrom(const SkyInstant *sky, const SkySite *site, double pressure,
+                 const double ebpv[2][3], const double eh[3], double x, double y, double s,
+                 eraASTROM *astrom) {
     double refa = 0.0;
     double refb = 0.0;
     eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
-    eraApco(sky->tt1, sky->tt2, ebpv, eh, x, y, s, sky->era, site->lon_deg * RAD_PER_DEGREE,
-            site->lat_deg * RAD_PER_DEGREE, site->height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb,
+    eraApco(sky->tt1, sky->tt2, const_cast<double(*)[3]>(ebpv), const_cast<double *>(eh), x, y, s,
+            sky->era, site->lon_deg * ERFA_DD2R,
+            site->lat_deg * ERFA_DD2R, site->height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb,
             astrom);
 }
 
@@ -50,7 +50,7 @@ bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, i
     const int ref = site_count - 1;
     const SkySite *r = &sites[ref];
     double eo = 0.0;
-    if (eraApco13(MJD_ZERO, mjd_utc, 0.0, r->lon_deg * RAD_PER_DEGREE, r->lat_deg * RAD_PER_DEGREE,
+    if (eraApco13(ERFA_DJM0, mjd_utc, 0.0, r->lon_deg * ERFA_DD2R, r->lat_deg * ERFA_DD2R,
                   r->height_km * M_PER_KM, 0.0, 0.0, pressure[ref], AIR_TEMP_C, REL_HUMIDITY,
                   WAVELENGTH_UM, &sky->astrom[ref], &eo) < 0) {
         return false;
@@ -59,9 +59,9 @@ bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, i
     double tai2 = 0.0;
     double ut11 = 0.0;
     double ut12 = 0.0;
-    eraUtctai(MJD_ZERO, mjd_utc, &tai1, &tai2);
+    eraUtctai(ERFA_DJM0, mjd_utc, &tai1, &tai2);
     eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);
-    eraUtcut1(MJD_ZERO, mjd_utc, 0.0, &ut11, &ut12);
+    eraUtcut1(ERFA_DJM0, mjd_utc, 0.0, &ut11, &ut12);
     sky->era = eraEra00(ut11, ut12);
 
     double ehpv[2][3];
@@ -91,7 +91,7 @@ namespace {
 bool fill_node(double mjd_day, SkyNode *node) {
     double tai1 = 0.0;
     double tai2 = 0.0;
-    if (eraUtctai(MJD_ZERO, mjd_day, &tai1, &tai2) < 0) {
+    if (eraUtctai(ERFA_DJM0, mjd_day, &tai1, &tai2) < 0) {
         return false;
     }
     eraTaitt(tai1, tai2, &node->tt1, &node->tt2);
@@ -156,8 +156,7 @@ void sky_track_init(SkyTrack *track) {
     }
 }
 
-bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
-                       SkyTrack *track, SkyInstant *sky) {
+bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     const double day = std::floor(mjd_utc / SKY_NODE_DAYS) * SKY_NODE_DAYS;
     static_assert(SKY_TRACK_NODES >= 3, "a night's three days keep their own slots");
     const SkyNode *a = track_node(track, day);
@@ -166,13 +165,13 @@ bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *press
         return false;
     }
     sky->mjd_utc = mjd_utc;
-    sky->site_count = site_count;
+    sky->site_count = 0;
     double tai1 = 0.0;
     double tai2 = 0.0;
     double ut11 = 0.0;
     double ut12 = 0.0;
-    if (eraUtctai(MJD_ZERO, mjd_utc, &tai1, &tai2) < 0 ||
-        eraUtcut1(MJD_ZERO, mjd_utc, 0.0, &ut11, &ut12) < 0) {
+    if (eraUtctai(ERFA_DJM0, mjd_utc, &tai1, &tai2) < 0 ||
+        eraUtcut1(ERFA_DJM0, mjd_utc, 0.0, &ut11, &ut12) < 0) {
         return false;
     }
     eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);
@@ -180,21 +179,34 @@ bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *press
 
     const double span = (b->tt1 - a->tt1) + (b->tt2 - a->tt2);
     const double u = ((sky->tt1 - a->tt1) + (sky->tt2 - a->tt2)) / span;
-    const double x = a->x + u * (b->x - a->x);
-    const double y = a->y + u * (b->y - a->y);
-    const double s = a->s + u * (b->s - a->s);
+    sky->cip_x = a->x + u * (b->x - a->x);
+    sky->cip_y = a->y + u * (b->y - a->y);
+    sky->cio_s = a->s + u * (b->s - a->s);
     double ehpv[2][3];
-    double ebpv[2][3];
     double moon_pv[2][3];
     hermite_pv(a->earth_helio, b->earth_helio, span, u, ehpv);
-    hermite_pv(a->earth_bary, b->earth_bary, span, u, ebpv);
+    hermite_pv(a->earth_bary, b->earth_bary, span, u, sky->earth_bary_pv);
     hermite_pv(a->moon_geo, b->moon_geo, span, u, moon_pv);
     eraCp(ehpv[0], sky->earth_helio_au);
     eraCp(moon_pv[0], sky->moon_geo_au);
-    for (int i = 0; i < site_count; ++i) {
-        site_astrom(sky, &sites[i], pressure[i], ebpv, ehpv[0], x, y, s, &sky->astrom[i]);
-        eraPmp(sky->astrom[i].eb, ebpv[0], sky->observer_geo_au[i]);
+    return true;
+}
+
+void sky_instant_site(const SkySite *site, double pressure, int index, SkyInstant *sky) {
+    site_astrom(sky, site, pressure, sky->earth_bary_pv, sky->earth_helio_au, sky->cip_x,
+                sky->cip_y, sky->cio_s, &sky->astrom[index]);
+    eraPmp(sky->astrom[index].eb, sky->earth_bary_pv[0], sky->observer_geo_au[index]);
+}
+
+bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
+                       SkyTrack *track, SkyInstant *sky) {
+    if (!sky_track_shared(mjd_utc, track, sky)) {
+        return false;
     }
+    for (int i = 0; i < site_count; ++i) {
+        sky_instant_site(&sites[i], pressure[i], i, sky);
+    }
+    sky->site_count = site_count;
     return true;
 }
 

@@ -44,6 +44,9 @@ struct SkyInstant {
     double observer_geo_au[MAX_SKY_SITES][3]; // each site, geocentric GCRS position, au
     eraASTROM astrom[MAX_SKY_SITES];          // each site's star-independent parameters
     int site_count;
+    // What every site's parameters are made from (sky_track_shared):
+    double earth_bary_pv[2][3];  // Earth, barycentric BCRS position (au) and velocity (au/day)
+    double cip_x, cip_y, cio_s;  // CIP X, Y and CIO locator s, rad
 };
 
 // The star-independent parameters of every site at one instant.
@@ -119,6 +122,34 @@ void sky_track_init(SkyTrack *track);
 // 1.2e-6 deg for the Sun and a radiant and 2.1e-4 deg for the Moon.
 bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
                        SkyTrack *track, SkyInstant *sky);
+
+// The parts of an instant that every site shares, from a daily grid.
+//
+// Given:
+//   mjd_utc  instant, UTC MJD
+// Given and returned:
+//   track    grid nodes, filled as needed
+// Returned:
+//   sky      TT, the Earth rotation angle, the Earth and the Moon, the CIP
+//            and s; no site yet (site_count 0)
+//   (function value) false when ERFA refuses the date
+//
+// Method: as sky_track_instant, without the sites.
+bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky);
+
+// One site's parameters at an instant whose shared parts are filled.
+//
+// Given:
+//   site      the place
+//   pressure  hPa at the site (0: no refraction)
+//   index     the site's slot, 0 to MAX_SKY_SITES - 1
+// Given and returned:
+//   sky       astrom[index] and observer_geo_au[index] filled (site_count
+//             is the caller's)
+//
+// Method: eraRefco, then eraApco with the instant's shared parts: the same
+// values as sky_track_instant gives the site.
+void sky_instant_site(const SkySite *site, double pressure, int index, SkyInstant *sky);
 
 // Observed place of a direction given in the ICRS (J2000).
 //

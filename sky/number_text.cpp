@@ -1,48 +1,98 @@
 #include "sky/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
+// Powers of ten that a double holds exactly, for the fast path of line_fixed.
+constexpr double POWERS_OF_TEN[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+constexpr int FAST_DECIMALS_MAX = 6;
+// Scaled values below this in size have an ulp of at most 2^-13 (1.2e-4).
+constexpr double FAST_SCALED_MAX = 1e12;
+// A scaled value this near a half is left to the exact path: far wider than
+// the product's rounding error (half an ulp), so the fast path never has to
+// decide a tie.
+constexpr double TIE_MARGIN = 1e-3;
+
 // Appends chars, right-aligned in width with pad characters.
 void append_padded(NumberLine *line, const char *chars, int count, int width, char pad) {
-    const int room = NUMBER_LINE_MAX - 1 - line->length;
-    int fill = width > count ? width - count : 0;
+    const int fill = width > count ? width - count : 0;
     if (pad == '0' && fill > 0 && count > 0 && chars[0] == '-') {
         // "%0Wd": the sign before the zeros.
-        if (room > 0) {
-            line->text[line->length++] = '-';
-        }
+        line_char(line, '-');
         ++chars;
         --count;
     }
-    for (int i = 0; i < fill && line->length < NUMBER_LINE_MAX - 1; ++i) {
-        line->text[line->length++] = pad;
+    for (int i = 0; i < fill; ++i) {
+        line_char(line, pad);
     }
-    for (int i = 0; i < count && line->length < NUMBER_LINE_MAX - 1; ++i) {
-        line->text[line->length++] = chars[i];
+    const int room = NUMBER_LINE_MAX - 1 - line->length;
+    const int n = count < room ? count : room;
+    std::memcpy(line->text + line->length, chars, static_cast<size_t>(n > 0 ? n : 0));
+    line->length += n > 0 ? n : 0;
+}
+
+// The digits of "%.Df" when the value's rounding is not in doubt.
+//
+// Given:
+//   value     finite double
+//   decimals  0 to FAST_DECIMALS_MAX
+// Returned:
+//   digits    the text, as printf writes it
+//   (function value) its length, or 0 when the exact path must decide
+//
+// Method: value * 10^D (10^D exact) lies within half an ulp of the exact
+// product; away from a half, rounding it to the nearest whole number gives
+// the digits the exact decimal expansion rounds to.
+int fast_fixed(double value, int decimals, char *digits) {
+    const double scaled = std::fabs(value) * POWERS_OF_TEN[decimals];
+    if (!(scaled < FAST_SCALED_MAX)) {
+        return 0;
     }
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < TIE_MARGIN) {
+        return 0;
+    }
+    long long n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    char reversed[32];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 || count <= decimals);
+    int length = 0;
+    if (std::signbit(value)) {
+        digits[length++] = '-';
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        digits[length++] = reversed[i];
+        if (i == decimals && decimals > 0) {
+            digits[length++] = '.';
+        }
+    }
+    return length;
 }
 
 } // namespace
 
 void line_text(NumberLine *line, const char *text) {
-    const size_t n = std::strlen(text);
-    append_padded(line, text, static_cast<int>(n), 0, ' ');
-}
-
-void line_char(NumberLine *line, char c) {
-    if (line->length < NUMBER_LINE_MAX - 1) {
-        line->text[line->length++] = c;
-    }
+    append_padded(line, text, static_cast<int>(std::strlen(text)), 0, ' ');
 }
 
 void line_fixed(NumberLine *line, double value, int width, int decimals) {
     char digits[400];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value,
-                                                 std::chars_format::fixed, decimals);
-    const int count = r.ec == std::errc() ? static_cast<int>(r.ptr - digits) : 0;
+    int count = 0;
+    if (std::isfinite(value) && decimals >= 0 && decimals <= FAST_DECIMALS_MAX) {
+        count = fast_fixed(value, decimals, digits);
+    }
+    if (count == 0) {
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value,
+                                                     std::chars_format::fixed, decimals);
+        count = r.ec == std::errc() ? static_cast<int>(r.ptr - digits) : 0;
+    }
     append_padded(line, digits, count, width, ' ');
 }
 

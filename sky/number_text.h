@@ -1,9 +1,9 @@
 #ifndef TRELOX_SKY_NUMBER_TEXT_H
 #define TRELOX_SKY_NUMBER_TEXT_H
 
-// Lines of the text report and the CSV built in memory and written at once:
-// numbers in fixed notation by std::to_chars, which rounds the exact binary
-// value as printf's %.Nf does, at a fraction of its cost.
+// Lines of the text report and the CSV built in memory and written at once,
+// numbers in fixed notation exactly as printf's %.Nf writes them (the exact
+// binary value rounded, ties to even) at a fraction of its cost.
 
 #include <cstdio>
 
@@ -29,8 +29,12 @@ inline void line_clear(NumberLine *line) {
 //   line  text appended, cut at the line's room
 void line_text(NumberLine *line, const char *text);
 
-// Appends one character.
-void line_char(NumberLine *line, char c);
+// Appends one character (none when the line is full).
+inline void line_char(NumberLine *line, char c) {
+    if (line->length < NUMBER_LINE_MAX - 1) {
+        line->text[line->length++] = c;
+    }
+}
 
 // Appends a number as printf's "%W.Df" writes it.
 //

@@ -143,13 +143,12 @@ void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStrea
     std::fprintf(text, "\n");
 }
 
-void write_text_stream_row(FILE *text, const Campaign *campaign, const StreamRow *row) {
-    char t[24];
-    clock_time(row->mjd, t, sizeof t);
+void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clock,
+                           const StreamRow *row) {
     NumberLine line;
     line_clear(&line);
     line_text(&line, "  ");
-    line_text(&line, t);
+    line_text(&line, clock);
     for (int i = 0; i < campaign->station_count; ++i) {
         line_char(&line, ' ');
         line_fixed(&line, row->radiant_alt_deg[i], 5, 1);
@@ -198,14 +197,16 @@ namespace {
 
 bool text_night(void *context, const NightSummary *night, const NightStep *steps, int step_count,
                 int night_index) {
-    (void)steps;
-    (void)step_count;
-    const TextReport *report = static_cast<const TextReport *>(context);
+    TextReport *report = static_cast<TextReport *>(context);
     // A write that failed on the night before stops the run here.
     if (night_index > 0 && std::ferror(report->file) != 0) {
         return false;
     }
     write_text_night(report->file, report->campaign, night);
+    report->steps = steps;
+    for (int k = 0; k < step_count; ++k) {
+        clock_time(steps[k].sky.mjd_utc, report->clock[static_cast<size_t>(k)].data(), 8);
+    }
     return true;
 }
 
@@ -216,9 +217,9 @@ void text_stream_begin(void *context, const SkyStream *stream, int stream_index)
 }
 
 void text_stream_row(void *context, const NightStep *step, const StreamRow *row) {
-    (void)step;
     const TextReport *report = static_cast<const TextReport *>(context);
-    write_text_stream_row(report->file, report->campaign, row);
+    const size_t k = static_cast<size_t>(step - report->steps);
+    write_text_stream_row(report->file, report->campaign, report->clock[k].data(), row);
 }
 
 bool text_stream_end(void *context, const PairBest *best) {
@@ -230,6 +231,8 @@ bool text_stream_end(void *context, const PairBest *best) {
 } // namespace
 
 NightReader text_report_reader(TextReport *report) {
+    report->steps = nullptr;
+    report->clock.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
     NightReader reader = {};
     reader.context = report;
     reader.night = text_night;

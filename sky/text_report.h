@@ -6,7 +6,9 @@
 // active stream a table of its rows and each pair's best rows. LF line
 // ends; every line stays under 100 characters. A reader of the night engine.
 
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include "sky/engine.h"
 #include "sky/time_text.h"
@@ -30,21 +32,32 @@ void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *
 void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStream *stream);
 
 // One row of a stream's table.
-void write_text_stream_row(FILE *text, const Campaign *campaign, const StreamRow *row);
+//
+// Given:
+//   campaign  stations
+//   clock     the row's time, "HH:MM" (clock_time)
+//   row       the row
+void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clock,
+                           const StreamRow *row);
 
 // The best rows of each pair, closing a stream's table.
 void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best);
 
 // The text report as a reader of the night engine.
 struct TextReport {
-    FILE *file;                 // PREFIX.txt, header and stations written
-    const Campaign *campaign;   // stations and options
+    FILE *file;               // PREFIX.txt, header and stations written
+    const Campaign *campaign; // stations and options
+    // Kept by the reader between its calls: the night's steps and their
+    // clock times, formatted once for all its streams.
+    const NightStep *steps;
+    std::vector<std::array<char, 8>> clock;
 };
 
 // The reader that writes the nights.
 //
 // Given:
-//   report  the file and the campaign (kept by the reader)
+//   report  the file and the campaign (kept by the reader); its scratch is
+//           sized here
 // Returned (function value):
 //   the reader; its calls stop the run after a night whose writing failed
 NightReader text_report_reader(TextReport *report);
