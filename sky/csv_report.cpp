@@ -50,37 +50,38 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
                     const StreamRow *row) {
     // What every pair's line of the row shares: the instant, the night, the
     // Sun's range over the stations, the Moon and the stream.
-    NumberLine head;
-    line_clear(&head);
+    NumberLine line;
+    line_clear(&line);
     double sun_min = step->sun_alt_deg[0];
     double sun_max = step->sun_alt_deg[0];
     for (int i = 1; i < campaign->station_count; ++i) {
         sun_min = step->sun_alt_deg[i] < sun_min ? step->sun_alt_deg[i] : sun_min;
         sun_max = step->sun_alt_deg[i] > sun_max ? step->sun_alt_deg[i] : sun_max;
     }
-    line_text(&head, utc);
-    line_char(&head, ',');
-    line_int(&head, night->year, 4, true);
-    line_char(&head, '-');
-    line_int(&head, night->month, 2, true);
-    line_char(&head, '-');
-    line_int(&head, night->day, 2, true);
-    line_char(&head, ',');
-    line_fixed(&head, sun_min, 0, 3);
-    line_char(&head, ',');
-    line_fixed(&head, sun_max, 0, 3);
-    line_char(&head, ',');
-    line_fixed(&head, step->moon_alt_deg, 0, 3);
-    line_char(&head, ',');
-    line_fixed(&head, step->moon_illum, 0, 4);
-    line_char(&head, ',');
-    csv_field(&head, stream->record.name);
+    line_text(&line, utc);
+    line_char(&line, ',');
+    line_int(&line, night->year, 4, true);
+    line_char(&line, '-');
+    line_int(&line, night->month, 2, true);
+    line_char(&line, '-');
+    line_int(&line, night->day, 2, true);
+    line_char(&line, ',');
+    line_fixed(&line, sun_min, 0, 3);
+    line_char(&line, ',');
+    line_fixed(&line, sun_max, 0, 3);
+    line_char(&line, ',');
+    line_fixed(&line, step->moon_alt_deg, 0, 3);
+    line_char(&line, ',');
+    line_fixed(&line, step->moon_illum, 0, 4);
+    line_char(&line, ',');
+    csv_field(&line, stream->record.name);
+    const int head = line.length;
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
         int b = 0;
         pair_stations(campaign->station_count, p, &a, &b);
-        NumberLine line = head;
+        line.length = head;
         line_char(&line, ',');
         line_int(&line, a + 1, 0, false);
         line_char(&line, '-');

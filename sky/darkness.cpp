@@ -76,7 +76,16 @@ double bisect(const Campaign *campaign, SearchKind kind, double t0, double v0, d
 // every step.
 int inside_spans(const Campaign *campaign, SearchKind kind, double start, double end, SkyTrack *track,
                  TimeSpan *spans, int max_spans) {
-    constexpr double MAX_CHANGE_PER_STEP = MAX_ALTITUDE_RATE_DEG_PER_DAY * SEARCH_STEP_DAYS;
+    // The fastest the followed altitude can change: the Sun's at the station
+    // nearest the equator, or the Moon's anywhere.
+    double rate = MAX_ALTITUDE_RATE_DEG_PER_DAY;
+    if (kind == SearchKind::station_sun) {
+        rate = 0.0;
+        for (int i = 0; i < campaign->station_count; ++i) {
+            rate = std::fmax(rate, max_sun_rate_deg_per_day(campaign->sites[i].lat_deg));
+        }
+    }
+    const double max_change_per_step = rate * SEARCH_STEP_DAYS;
     int count = 0;
     int lead = 0;
     double t0 = start;
@@ -84,7 +93,7 @@ int inside_spans(const Campaign *campaign, SearchKind kind, double start, double
     double open = v0 < 0.0 ? start : 0.0;
     bool inside = v0 < 0.0;
     while (t0 < end) {
-        int same_side = static_cast<int>(std::ceil(std::fabs(v0) / MAX_CHANGE_PER_STEP)) - 1;
+        int same_side = static_cast<int>(std::ceil(std::fabs(v0) / max_change_per_step)) - 1;
         while (same_side > 0 && t0 + SEARCH_STEP_DAYS < end) {
             t0 += SEARCH_STEP_DAYS;
             --same_side;
@@ -112,6 +121,15 @@ int inside_spans(const Campaign *campaign, SearchKind kind, double start, double
 }
 
 } // namespace
+
+double max_sun_rate_deg_per_day(double lat_deg) {
+    constexpr double ROTATION_DEG_PER_H = 16.0; // the Earth's 15.04 deg/h, with a margin
+    constexpr double OWN_MOTION_DEG_PER_H = 1.0; // the Sun's own, under 0.05 deg/h, with a margin
+    constexpr double HOURS_PER_DAY = 24.0;
+    const double rate = (ROTATION_DEG_PER_H * std::cos(lat_deg * ERFA_DD2R) + OWN_MOTION_DEG_PER_H) *
+                        HOURS_PER_DAY;
+    return std::fmin(rate, MAX_ALTITUDE_RATE_DEG_PER_DAY);
+}
 
 void sun_altitudes(const SkyInstant *sky, int site_count, double *alt_deg) {
     for (int i = 0; i < site_count; ++i) {

@@ -15,6 +15,20 @@ constexpr double CROSSING_TOLERANCE_DAYS = 1.0 / 86400.0; // one second
 // parallax, under 16 deg/h; taken as 18 deg/h (0.3 deg a minute).
 constexpr double MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0 * 24.0;
 
+// Fastest change of the Sun's observed altitude at a latitude.
+//
+// Given:
+//   lat_deg  geodetic latitude, deg
+// Returned (function value):
+//   deg per day, at most MAX_ALTITUDE_RATE_DEG_PER_DAY
+//
+// Method: the altitude of a body of fixed declination changes at
+// w cos(lat) sin(azimuth), w = 15.04 deg/h the Earth's rotation, so never
+// faster than w cos(lat); the Sun's own motion adds under 0.05 deg/h, and
+// refraction only slows it (it falls with altitude, and ERFA holds it fixed
+// below about 3 deg). Taken as 16 cos(lat) + 1 deg/h.
+double max_sun_rate_deg_per_day(double lat_deg);
+
 // The Sun's altitude at every site.
 //
 // Given:

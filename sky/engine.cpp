@@ -143,14 +143,15 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
 // point's horizon.
 //
 // The ground point's Sun is looked at first, alone. While it stands v deg
-// above the horizon it cannot set within v / MAX_ALTITUDE_RATE_DEG_PER_DAY
-// days, so the steps before then are passed without computing them: the
-// steps kept are those of computing every step.
+// above the horizon it cannot set within v / max_sun_rate_deg_per_day days,
+// so the steps before then are passed without computing them: the steps
+// kept are those of computing every step.
 int night_steps(const Campaign *campaign, const NightSummary *night, SkyTrack *track,
                 NightStep *steps) {
     const int g = ground_site(campaign);
     const double step_days = campaign->step_min / MINUTES_PER_DAY;
     const double first = std::ceil(night->start * MINUTES_PER_DAY / campaign->step_min - 1e-9);
+    const double sun_rate = max_sun_rate_deg_per_day(campaign->sites[g].lat_deg);
     double sun_up_until = night->start;
     int count = 0;
     for (int k = 0; count < MAX_NIGHT_STEPS; ++k) {
@@ -168,7 +169,7 @@ int night_steps(const Campaign *campaign, const NightSummary *night, SkyTrack *t
         sky_instant_site(&campaign->sites[g], campaign->pressure_hpa[g], g, &step->sky);
         const double ground_sun = sun_altitude_deg(&step->sky, g);
         if (ground_sun >= 0.0) {
-            sun_up_until = mjd + ground_sun / MAX_ALTITUDE_RATE_DEG_PER_DAY;
+            sun_up_until = mjd + ground_sun / sun_rate;
             continue;
         }
         // A row: the stations too, on the same shared parts.

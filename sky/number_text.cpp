@@ -30,50 +30,58 @@ void append_padded(NumberLine *line, const char *chars, int count, int width, ch
     }
     const int room = NUMBER_LINE_MAX - 1 - line->length;
     const int n = count < room ? count : room;
-    std::memcpy(line->text + line->length, chars, static_cast<size_t>(n > 0 ? n : 0));
+    for (int i = 0; i < n; ++i) {
+        line->text[line->length + i] = chars[i];
+    }
     line->length += n > 0 ? n : 0;
 }
 
-// The digits of "%.Df" when the value's rounding is not in doubt.
+// Room the fast path writes in: its digits end at FAST_END of a buffer of
+// FAST_BUFFER, and FAST_COPY bytes from their start are copied at once.
+constexpr int FAST_END = 32;
+constexpr int FAST_BUFFER = 64;
+constexpr int FAST_COPY = 32;
+
+// The text of "%.Df" when the value's rounding is not in doubt.
 //
 // Given:
 //   value     finite double
 //   decimals  0 to FAST_DECIMALS_MAX
 // Returned:
-//   digits    the text, as printf writes it
+//   buffer    the text, ending at buffer + FAST_END
 //   (function value) its length, or 0 when the exact path must decide
 //
 // Method: value * 10^D (10^D exact) lies within half an ulp of the exact
 // product; away from a half, rounding it to the nearest whole number gives
 // the digits the exact decimal expansion rounds to.
-int fast_fixed(double value, int decimals, char *digits) {
+int fast_fixed(double value, int decimals, char buffer[FAST_BUFFER]) {
     const double scaled = std::fabs(value) * POWERS_OF_TEN[decimals];
     if (!(scaled < FAST_SCALED_MAX)) {
         return 0;
     }
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    const long long whole = static_cast<long long>(scaled); // floor: scaled >= 0
+    const double fraction = scaled - static_cast<double>(whole);
     if (std::fabs(fraction - 0.5) < TIE_MARGIN) {
         return 0;
     }
-    long long n = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
-    char reversed[32];
-    int count = 0;
+    unsigned long long n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1U : 0U);
+    // Written from the last digit backward.
+    char *p = buffer + FAST_END;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + n % 10U);
+        n /= 10U;
+    }
+    if (decimals > 0) {
+        *--p = '.';
+    }
     do {
-        reversed[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0 || count <= decimals);
-    int length = 0;
+        *--p = static_cast<char>('0' + n % 10U);
+        n /= 10U;
+    } while (n > 0U);
     if (std::signbit(value)) {
-        digits[length++] = '-';
+        *--p = '-';
     }
-    for (int i = count - 1; i >= 0; --i) {
-        digits[length++] = reversed[i];
-        if (i == decimals && decimals > 0) {
-            digits[length++] = '.';
-        }
-    }
-    return length;
+    return static_cast<int>(buffer + FAST_END - p);
 }
 
 } // namespace
@@ -83,16 +91,24 @@ void line_text(NumberLine *line, const char *text) {
 }
 
 void line_fixed(NumberLine *line, double value, int width, int decimals) {
-    char digits[400];
-    int count = 0;
     if (std::isfinite(value) && decimals >= 0 && decimals <= FAST_DECIMALS_MAX) {
-        count = fast_fixed(value, decimals, digits);
+        char buffer[FAST_BUFFER];
+        const int count = fast_fixed(value, decimals, buffer);
+        const int fill = width > count ? width - count : 0;
+        if (count > 0 && line->length + fill + FAST_COPY < NUMBER_LINE_MAX) {
+            for (int i = 0; i < fill; ++i) {
+                line->text[line->length++] = ' ';
+            }
+            // A fixed-size copy (no library call); only count bytes are kept.
+            std::memcpy(line->text + line->length, buffer + FAST_END - count, FAST_COPY);
+            line->length += count;
+            return;
+        }
     }
-    if (count == 0) {
-        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value,
-                                                     std::chars_format::fixed, decimals);
-        count = r.ec == std::errc() ? static_cast<int>(r.ptr - digits) : 0;
-    }
+    char digits[400];
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value,
+                                                 std::chars_format::fixed, decimals);
+    const int count = r.ec == std::errc() ? static_cast<int>(r.ptr - digits) : 0;
     append_padded(line, digits, count, width, ' ');
 }
 

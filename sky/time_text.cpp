@@ -8,6 +8,16 @@
 namespace {
 
 constexpr double HALF_MINUTE_DAYS = 30.0 / 86400.0;
+constexpr int ISO_CHARS = 21;  // "YYYY-MM-DDTHH:MM:SSZ" and its NUL
+constexpr int CLOCK_CHARS = 6; // "HH:MM" and its NUL
+
+// A whole number 0 to 10^width - 1 in width digits, zero-padded.
+void put_digits(int value, int width, char *out) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
 
 } // namespace
 
@@ -20,8 +30,25 @@ void iso_time(double mjd, char *text, int size) {
         std::snprintf(text, static_cast<size_t>(size), "?");
         return;
     }
-    std::snprintf(text, static_cast<size_t>(size), "%04d-%02d-%02dT%02d:%02d:%02dZ", y, m, d,
-                  hmsf[0], hmsf[1], hmsf[2]);
+    if (y < 0 || y > 9999 || size < ISO_CHARS) {
+        std::snprintf(text, static_cast<size_t>(size), "%04d-%02d-%02dT%02d:%02d:%02dZ", y, m, d,
+                      hmsf[0], hmsf[1], hmsf[2]);
+        return;
+    }
+    // "YYYY-MM-DDTHH:MM:SSZ", as the format above writes it.
+    put_digits(y, 4, text);
+    text[4] = '-';
+    put_digits(m, 2, text + 5);
+    text[7] = '-';
+    put_digits(d, 2, text + 8);
+    text[10] = 'T';
+    put_digits(hmsf[0], 2, text + 11);
+    text[13] = ':';
+    put_digits(hmsf[1], 2, text + 14);
+    text[16] = ':';
+    put_digits(hmsf[2], 2, text + 17);
+    text[19] = 'Z';
+    text[20] = '\0';
 }
 
 void clock_time(double mjd, char *text, int size) {
@@ -32,5 +59,12 @@ void clock_time(double mjd, char *text, int size) {
         std::snprintf(text, static_cast<size_t>(size), "?");
         return;
     }
-    std::snprintf(text, static_cast<size_t>(size), "%02d:%02d", hmsf[0], hmsf[1]);
+    if (size < CLOCK_CHARS) {
+        std::snprintf(text, static_cast<size_t>(size), "%02d:%02d", hmsf[0], hmsf[1]);
+        return;
+    }
+    put_digits(hmsf[0], 2, text);
+    text[2] = ':';
+    put_digits(hmsf[1], 2, text + 3);
+    text[5] = '\0';
 }

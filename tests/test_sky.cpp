@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "sky/engine.h"
 #include "sky/convergence.h"
@@ -10,6 +13,7 @@
 #include "sky/ephemeris.h"
 #include "sky/geodesy.h"
 #include "sky/nights.h"
+#include "sky/number_text.h"
 #include "sky/streams.h"
 
 namespace {
@@ -357,6 +361,57 @@ TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
             sun_altitudes(&sky, model.station_count, alt);
             const double highest = std::fmax(alt[0], alt[1]);
             EXPECT_GT((highest - c.sun_limit) * p[1], 0.0) << c.lat << " " << p[0];
+        }
+    }
+}
+
+// The rows' numbers are written without printf; every value they can take
+// must read as printf's "%W.Df" would write it.
+TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-12, 14);
+    std::vector<double> values = {0.0,     -0.0,   0.5,    -0.5,    1.5,      2.5,   0.125,
+                                  -0.125,  0.0005, -0.0005, 1e-300, -1e-300, 179.9995, 89.99995,
+                                  1e12,    -1e12,  1e15,   123456789.0125,   NAN,   -NAN,
+                                  INFINITY, -INFINITY, 1e300};
+    for (int k = -2000; k <= 2000; ++k) {
+        // Ties and their neighbours at every precision the readers use.
+        for (double scale : {10.0, 100.0, 1000.0, 10000.0}) {
+            const double tie = (k + 0.5) / scale;
+            values.push_back(tie);
+            values.push_back(std::nextafter(tie, 1e9));
+            values.push_back(std::nextafter(tie, -1e9));
+        }
+    }
+    for (int n = 0; n < 200000; ++n) {
+        values.push_back(unit(random) * std::pow(10.0, exponent(random)));
+    }
+    for (double v : values) {
+        for (int decimals : {0, 1, 3, 4, 6}) {
+            for (int width : {0, 5, 9}) {
+                char expected[512];
+                std::snprintf(expected, sizeof expected, "%*.*f", width, decimals, v);
+                NumberLine line;
+                line_clear(&line);
+                line_fixed(&line, v, width, decimals);
+                ASSERT_EQ(std::string(line.text, static_cast<size_t>(line.length)),
+                          std::string(expected))
+                    << std::hexfloat << v << " " << width << "." << decimals;
+            }
+        }
+    }
+    for (long v : {0L, 7L, -7L, 2026L, -5L, 12345L}) {
+        for (int width : {0, 2, 4}) {
+            for (bool zero : {false, true}) {
+                char expected[64];
+                std::snprintf(expected, sizeof expected, zero ? "%0*ld" : "%*ld", width, v);
+                NumberLine line;
+                line_clear(&line);
+                line_int(&line, v, width, zero);
+                EXPECT_EQ(std::string(line.text, static_cast<size_t>(line.length)),
+                          std::string(expected));
+            }
         }
     }
 }
