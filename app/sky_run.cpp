@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,31 @@ bool open_output(const std::string &path, OutputFile *out) {
     return out->file != nullptr;
 }
 
+#ifdef TRELOX_HAVE_PLOTS
+// The creation date a reproducible build asks for (SOURCE_DATE_EPOCH,
+// seconds since 1970 UTC), as ISO 8601; "" when unset or not a number, and
+// the sheet then carries no date at all.
+std::string source_date() {
+    const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr || *epoch == '\0') {
+        return "";
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end != '\0' || errno != 0 || seconds < 0) {
+        return "";
+    }
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc = {};
+    if (gmtime_r(&t, &utc) == nullptr) {
+        return "";
+    }
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
 // One line per night on standard error, for a long run watched on a terminal.
 bool progress_night(void *context, const NightSummary *night, const NightStep *steps,
                     int step_count, int night_index) {
@@ -107,6 +134,8 @@ NightReader progress_reader(const Campaign *campaign) {
     reader.night = progress_night;
     return reader;
 }
+
+#endif
 
 } // namespace
 
@@ -214,6 +243,7 @@ int run_sky(int argc, char **argv) {
     Campaign campaign;
     make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()),
                   &options, &campaign);
+    warn_campaign(&campaign, "trelox-sky", stderr);
     // The classic program's flat-model pointing, shown beside the rigorous one.
     double classic_az[MAX_STATIONS];
     double classic_el[MAX_STATIONS];
@@ -276,8 +306,9 @@ int run_sky(int argc, char **argv) {
         begin_charts(opt.plots.c_str(), opt.all_nights, &campaign, streams.data(), stream_count,
                      &charts);
         const std::string title = "trelox-sky campaign: " + opt.setup;
-        begin_sheet(opt.plots.c_str(), title.c_str(), &campaign, summary, streams.data(),
-                    stream_count, &sheet);
+        const std::string created = source_date();
+        begin_sheet(opt.plots.c_str(), title.c_str(), created.c_str(), &campaign, summary,
+                    streams.data(), stream_count, &sheet);
         readers.push_back(chart_reader(&charts));
         readers.push_back(sheet_reader(&sheet));
         if (isatty(STDERR_FILENO) == 1) {

@@ -59,3 +59,18 @@ void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double 
     campaign_from_places(&aim, stations, rs->station_count, options, first_mjd, night_count,
                          campaign);
 }
+
+void warn_campaign(const Campaign *campaign, const char *program, FILE *out) {
+    for (int i = 0; i < campaign->station_count; ++i) {
+        StationView view;
+        station_view(&campaign->aim, &campaign->sites[i], &view);
+        if (view.elevation_deg < LOW_SIGHT_DEG) {
+            const int line = setup_line_station_lat(i);
+            std::fprintf(out,
+                         "%s: warning: station %d (setup lines %d-%d) sees the aiming point %.1f "
+                         "deg above its horizon, %.0f km away: meteors that low are far and faint; "
+                         "aim nearer the station or move it closer\n",
+                         program, i + 1, line, line + 1, view.elevation_deg, view.range_km);
+        }
+    }
+}

@@ -6,6 +6,8 @@
 // Assembled once (make_campaign) from the setup file and the command line;
 // the night engine and every reader take it as given.
 
+#include <cstdio>
+
 #include "core/run_setup.h"
 #include "core/setup_file.h"
 #include "sky/ephemeris.h"
@@ -102,5 +104,21 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
 //                 (campaign_nights)
 void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,
                    int height_count, const CampaignOptions *options, Campaign *campaign);
+
+// Lines of sight lower than this over a station's horizon are warned of:
+// meteors there are far, faint and seen through the most air.
+constexpr double LOW_SIGHT_DEG = 10.0;
+
+// Warns of what the campaign's geometry makes doubtful.
+//
+// Given:
+//   campaign  the stations and the aiming point
+//   program   name that begins each line ("trelox-sky")
+// Returned:
+//   out       per station whose line of sight to the aiming point stands
+//             below LOW_SIGHT_DEG of geometric elevation, one line
+//             "PROGRAM: warning: station N (setup lines L-M) sees the aiming
+//             point E deg above its horizon, D km away: ..."
+void warn_campaign(const Campaign *campaign, const char *program, FILE *out);
 
 #endif

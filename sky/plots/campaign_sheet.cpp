@@ -290,6 +290,9 @@ bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path) {
     }
     cairo_surface_t *surface =
         cairo_pdf_surface_create_for_stream(plot_write_to_file, file, A4_WIDTH_PT, A4_HEIGHT_PT);
+    // cairo dates a PDF by the clock unless told otherwise; an empty date
+    // leaves it out.
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, sheet->created);
     cairo_t *cr = cairo_create(surface);
     const int count =
         sheet->station_count < SHEET_MAX_STATIONS ? sheet->station_count : SHEET_MAX_STATIONS;

@@ -56,6 +56,7 @@ struct SheetBest {
 // Everything the sheet shows; filled by the caller. No pointers inside.
 struct CampaignSheet {
     char title[2 * SHEET_NAME_CHARS]; // campaign name for the page heads
+    char created[SHEET_NAME_CHARS];   // creation date of the file, ISO 8601 UTC; "" for none
     int station_count;                // 1 to SHEET_MAX_STATIONS: one page each
     SheetStation station[SHEET_MAX_STATIONS];
     double aim_lat_deg;   // aiming point, geodetic latitude, deg
@@ -79,7 +80,8 @@ struct CampaignSheet {
 //   created, written (a full disk) or closed
 //
 // Method: one cairo PDF surface of A4 pages; lines that do not fit a page
-// are counted in a closing "more" line.
+// are counted in a closing "more" line. The file carries the given creation
+// date, or none: two sheets of the same contents are the same bytes.
 bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path);
 
 #endif

@@ -127,7 +127,7 @@ bool sheet_finish(void *context) {
 
 } // namespace
 
-void begin_sheet(const char *dir, const char *title, const Campaign *campaign,
+void begin_sheet(const char *dir, const char *title, const char *created, const Campaign *campaign,
                  const StationSummary *summary, const SkyStream *streams, int stream_count,
                  SheetReader *reader) {
     std::string folder = dir;
@@ -149,6 +149,7 @@ void begin_sheet(const char *dir, const char *title, const Campaign *campaign,
     CampaignSheet *sheet = &reader->sheet[0];
     std::memset(sheet, 0, sizeof *sheet);
     copy_name(sheet->title, sizeof sheet->title, title);
+    copy_name(sheet->created, sizeof sheet->created, created);
     sheet->station_count = campaign->station_count;
     for (int i = 0; i < campaign->station_count; ++i) {
         SheetStation *st = &sheet->station[i];

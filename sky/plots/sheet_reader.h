@@ -34,12 +34,13 @@ struct SheetReader {
 // Given:
 //   dir       directory of the file, existing
 //   title     the campaign's name for the page heads
+//   created   the file's creation date, ISO 8601 UTC, or "" for none
 //   campaign  stations and nights (kept by the reader)
 //   summary   each station's pointing
 //   streams   stream_count streams, as given to run_nights (kept)
 // Returned:
 //   sheet     ready
-void begin_sheet(const char *dir, const char *title, const Campaign *campaign,
+void begin_sheet(const char *dir, const char *title, const char *created, const Campaign *campaign,
                  const StationSummary *summary, const SkyStream *streams, int stream_count,
                  SheetReader *sheet);
 
