@@ -260,6 +260,13 @@ fault("trail-wrap-strict", TA, ("h >= TRAIL_WRAP_HOUR", "h > TRAIL_WRAP_HOUR"), 
 fault("nights-plus-2", PT, ("nights = static_cast<int16_t>(nights + 1);", "nights = static_cast<int16_t>(nights + 2);"),
       "two nights more for a night within one date")
 fault("mark-zero", CO, ("MARK_FACTOR = -1.0;", "MARK_FACTOR = 1.0;"), "marked angle keeps its sign")
+fault("normal-operands-reversed", TA, ("cross3(&first.radiant, &first.pointing, &n1);", "cross3(&first.pointing, &first.radiant, &n1);"),
+      "vector product operands reversed: first plane's normal pointing x radiant")
+fault("across-operands-reversed", TA, ("cross3(&n2, trail, &m2);", "cross3(trail, &n2, &m2);"),
+      "vector product operands reversed: second plane's direction across the common line")
+fault("ra-base-early-rounding", PT, ("(-static_cast<double>(station_ha[i]) * HOURS_PER_RAD_TIMES_PI / PI + rs->gst_start) +",
+                                     "to_single(-static_cast<double>(station_ha[i]) * HOURS_PER_RAD_TIMES_PI / PI + rs->gst_start) +"),
+      "right-ascension base: sidereal time less hour angle rounded to single before the longitude is added")
 
 
 # --- trelox-sky: geometry on the ellipsoid (sky-)
