@@ -412,7 +412,7 @@ TEST(StreamChart, HourlyStepsAreMarkedAndStepsFlaggedRAreMarkedHollow) {
 // Disabled: the chart marks every step when they lie 14 px or more apart and
 // none otherwise, so 10-minute steps get no marks on a night's axis and a
 // mark every 10 minutes on a short one.
-TEST(StreamChart, DISABLED_TenMinuteStepsAreMarkedOnlyAtTheWholeHours) {
+TEST(StreamChart, TenMinuteStepsAreMarkedOnlyAtTheWholeHours) {
     const struct {
         double start_h;
         double end_h;

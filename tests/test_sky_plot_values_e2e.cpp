@@ -254,7 +254,7 @@ TEST(SkyPlotValues, TimeAxisRunsFromTheHourBeforeTheFirstRowToTheHourAfterTheLas
 
 // Disabled: a row on a whole hour, 20:00 UT, comes out a hair before it in
 // the chart's hours, so the axis starts two hours before it, at 18:00.
-TEST(SkyPlotValues, DISABLED_TimeAxisOfRowsOnWholeHours) {
+TEST(SkyPlotValues, TimeAxisOfRowsOnWholeHours) {
     const std::string dir = make_temp_dir();
     const RunResult r = run_sky(dir, setup_text("2026  8 12", "2026  8 12", 2),
                                 catalogue_of({"Perseids"}), {"--step", "60"});

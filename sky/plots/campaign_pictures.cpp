@@ -30,6 +30,8 @@ constexpr double HOURS_PER_DAY = 24.0;
 constexpr double SUNSET_ALT_DEG = -0.833;
 // Whole hours of axis before the first row and after the last.
 constexpr double AXIS_MARGIN_H = 1.0;
+// Hours within this of a whole hour count as on it.
+constexpr double WHOLE_HOUR_TOLERANCE_H = 1e-6;
 // The best hours of a pair on the sheet: consecutive qualifying rows around
 // the best one whose angle lies within this of the best.
 constexpr double BEST_SPAN_TOLERANCE_DEG = 5.0;
@@ -155,8 +157,12 @@ void fill_night_spans(const SkyPlotRun *run, StreamChart *chart) {
     if (chart->step_count > 0) {
         const double first = chart->step_h[0];
         const double last = chart->step_h[chart->step_count - 1];
-        chart->start_h = std::fmax(night_start, std::floor(first) - AXIS_MARGIN_H);
-        chart->end_h = std::fmin(night_end, std::ceil(last) + AXIS_MARGIN_H);
+        // A row on a whole hour is on it, whatever the last bit of its
+        // hours from the date says (20:00 UT can come out as 19.9999999).
+        chart->start_h =
+            std::fmax(night_start, std::floor(first + WHOLE_HOUR_TOLERANCE_H) - AXIS_MARGIN_H);
+        chart->end_h =
+            std::fmin(night_end, std::ceil(last - WHOLE_HOUR_TOLERANCE_H) + AXIS_MARGIN_H);
     }
     chart->sun_down_count = 0;
     TimeSpan span;
