@@ -11,6 +11,8 @@ constexpr double MINUTES_PER_DAY = 1440.0;
 constexpr double HOURS_PER_DAY = 24.0;
 // Whole hours of a night's view before its first row and after its last.
 constexpr double VIEW_MARGIN_H = 1.0;
+// Hours within this of a whole hour count as on it.
+constexpr double WHOLE_HOUR_TOLERANCE_H = 1e-6;
 
 // The instant's Sun and Moon.
 bool fill_step(const Campaign *campaign, double mjd, SkyTrack *track, NightStep *step) {
@@ -80,8 +82,12 @@ void fill_view(const Campaign *campaign, const NightStep *steps, int step_count,
     if (step_count > 0) {
         const double first = (steps[0].sky.mjd_utc - night->date_mjd) * HOURS_PER_DAY;
         const double last = (steps[step_count - 1].sky.mjd_utc - night->date_mjd) * HOURS_PER_DAY;
-        night->view_start_h = std::fmax(night_start_h, std::floor(first) - VIEW_MARGIN_H);
-        night->view_end_h = std::fmin(night_end_h, std::ceil(last) + VIEW_MARGIN_H);
+        // A row on a whole hour is on it, whatever the last bit of its
+        // hours from the date says (20:00 UT can come out as 19.9999999).
+        night->view_start_h =
+            std::fmax(night_start_h, std::floor(first + WHOLE_HOUR_TOLERANCE_H) - VIEW_MARGIN_H);
+        night->view_end_h =
+            std::fmin(night_end_h, std::ceil(last - WHOLE_HOUR_TOLERANCE_H) + VIEW_MARGIN_H);
     }
     night->has_sun_down = sun_down_window(campaign, night->start, night->end, &night->sun_down);
     const TimeSpan view = {night->date_mjd + night->view_start_h / HOURS_PER_DAY,

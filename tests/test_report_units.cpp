@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "astro/constants.h"
+#include "astro/horizon_to_equator.h"
 #include "astro/julian_day.h"
 #include "core/setup_file.h"
 #include "report/pointing_table.h"
@@ -329,6 +331,16 @@ TEST(TrailAngle, CoincidentPlanesGiveZero) {
 
 namespace {
 
+// All that was written to a temporary file.
+std::string read_back(FILE *file) {
+    std::rewind(file);
+    std::string text;
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+        text += static_cast<char>(c);
+    }
+    return text;
+}
+
 // The trail-angle section for hand-placed pointings: two stations whose
 // right-ascension bases (h) and declinations (deg) are given, rows from 0h UT,
 // and one stream that covers the period with its radiant at ra, dec (deg).
@@ -356,11 +368,7 @@ std::string first_trail_row(float ra_base_1, float dec_1, float ra_base_2, float
     std::fprintf(catalogue, "S 10/1 11/30 10/31 %s 0 0\n", radiant);
     std::rewind(catalogue);
     write_trail_angle_section(report, catalogue, &rs);
-    std::rewind(report);
-    std::string text;
-    for (int c = std::getc(report); c != EOF; c = std::getc(report)) {
-        text += static_cast<char>(c);
-    }
+    const std::string text = read_back(report);
     std::fclose(catalogue);
     std::fclose(report);
     const std::string row_start = "\r\n                     0:00:00";
@@ -413,6 +421,208 @@ TEST(TrailSign, CoincidingPlanesGiveZeroWithoutSign) {
     for (const SignCase &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(first_trail_row(c.ra_base_1, c.dec_1, c.ra_base_2, c.dec_2, c.radiant), c.cell);
+    }
+}
+
+TEST(TrailSign, NearlyCoincidentPlanesKeepTheSignOfTheirZero) {
+    // The radiant at RA 0, dec 0 is (1, 0, 0); station 1 points at RA 0,
+    // dec d1: (cos d1, 0, sin d1), in the plane y = 0, whose normal R x P1 is
+    // (0, -sin d1, 0). Station 2 points at RA 0.0004 h (1.05e-4 rad), dec d2:
+    // its plane leans on the first by 1.05e-4 rad at |d2| = 45 deg. The
+    // common line is then exactly R, and the in-plane directions across it
+    // are (0, 0, sin d1) and (0, P2.y, P2.z): their cosine is
+    // sign(d1 d2) (1 - 5.5e-9), stored in single precision as +1 or -1.
+    // From +1 the angle is arccos 1 = +0. From -1 it is arccos -1 = pi,
+    // stored as 3.14159274, beyond pi/2, so pi - angle = 3.141592654 -
+    // 3.14159274 = -8.7e-8. The minus-sign rule multiplies either by -1:
+    // station 1 at dec 10 deg looks 10 deg from the radiant (cos 0.985 >
+    // 0.94); at 45 deg neither station is near it (0.707 < 0.94, < 0.9).
+    // Taking the normal of one plane as P x R instead of R x P turns the
+    // cosine's sign, and each of these cells into the other zero.
+    const SignCase cases[] = {
+        {"same side, no sign: +0", 0, 45, 0.0004F, 45, "0 0", "       0"},
+        {"same side, near the radiant: -0", 0, 10, 0.0004F, 45, "0 0", "      -0"},
+        {"opposite sides, no sign: -8.7e-8", 0, 45, 0.0004F, -45, "0 0", "      -0"},
+        {"opposite sides, near the radiant: +8.7e-8", 0, 10, 0.0004F, -45, "0 0", "       0"},
+    };
+    for (const SignCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(first_trail_row(c.ra_base_1, c.dec_1, c.ra_base_2, c.dec_2, c.radiant), c.cell);
+    }
+}
+
+// A three-component vector of single-precision components.
+struct Single3 {
+    float x, y, z;
+};
+
+Single3 unit_toward(float lon, float lat) {
+    return {to_single(std::cos(static_cast<double>(lon)) * std::cos(static_cast<double>(lat))),
+            to_single(std::sin(static_cast<double>(lon)) * std::cos(static_cast<double>(lat))),
+            to_single(std::sin(static_cast<double>(lat)))};
+}
+
+double scalar(Single3 a, Single3 b) {
+    return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+           static_cast<double>(a.z) * b.z;
+}
+
+Single3 vector_product(Single3 a, Single3 b) {
+    return {to_single(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
+            to_single(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
+            to_single(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
+}
+
+// The 0h cell of first_trail_row worked out from the trail-angle rules:
+// components and angles stored in single precision, each product and sum
+// formed in double; the first plane's normal radiant x pointing, or, with
+// normal_reversed, pointing x radiant.
+std::string model_trail_cell(float ra_base_1, float dec_1, float ra_base_2, float dec_2,
+                             float radiant_ra, float radiant_dec, bool normal_reversed) {
+    const double rad_per_deg = 0.017453292522222223;
+    const Single3 r =
+        unit_toward(to_single(radiant_ra * rad_per_deg), to_single(radiant_dec * rad_per_deg));
+    // At 0h the shown hour is 0: alpha = (base + 0 x 1.0027379093) deg/h rad.
+    const Single3 p1 = unit_toward(to_single((ra_base_1 + 0.0 * 1.0027379093) * rad_per_deg * 15.0),
+                                   to_single(dec_1 * rad_per_deg));
+    const Single3 p2 = unit_toward(to_single((ra_base_2 + 0.0 * 1.0027379093) * rad_per_deg * 15.0),
+                                   to_single(dec_2 * rad_per_deg));
+    const Single3 n1 = normal_reversed ? vector_product(p1, r) : vector_product(r, p1);
+    const Single3 n2 = vector_product(r, p2);
+    Single3 t = vector_product(n1, n2);
+    float angle = 0.0F;
+    const float length = to_single(std::sqrt(scalar(t, t)));
+    if (length != 0.0F) {
+        t = {to_single(t.x / static_cast<double>(length)),
+             to_single(t.y / static_cast<double>(length)),
+             to_single(t.z / static_cast<double>(length))};
+        if (scalar(r, t) < scalar(p1, t)) {
+            t = {-t.x, -t.y, -t.z};
+        }
+        const Single3 m1 = vector_product(n1, t);
+        const Single3 m2 = vector_product(n2, t);
+        const double product = scalar(m1, m1) * scalar(m2, m2);
+        float c = to_single(scalar(m1, m2) / std::sqrt(product));
+        c = c > 1.0F ? 1.0F : (c < -1.0F ? -1.0F : c);
+        angle = to_single(std::acos(static_cast<double>(c)));
+        if (angle > 1.570796327) {
+            angle = to_single(3.141592654 - angle);
+        }
+    }
+    if (std::fabs(scalar(t, p1)) > 0.94 || std::fabs(scalar(t, p2)) > 0.9) {
+        angle = to_single(angle * -1.0);
+    }
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "%8.0f", static_cast<double>(angle) / rad_per_deg);
+    return cell;
+}
+
+TEST(TrailAngle, DegreesRoundedAfterTheSinglePrecisionSteps) {
+    // Setups found by a search over random pointings in which the angle lies
+    // within 1e-5 deg of a half degree. There the rounding of the cosine and
+    // of the arc cosine's fold decide the printed degree: the planes of the
+    // first case meet at 20.49999965 deg (long double from the same
+    // single-precision vectors), the single-precision steps give 20.5000017
+    // and print 21. With the first normal taken as P x R the cosine changes
+    // sign, the arc cosine is folded from near pi, and 20 is printed.
+    struct RoundingCase {
+        float ra_base_1, dec_1, ra_base_2, dec_2;
+        float radiant_ra, radiant_dec;
+        const char *radiant;
+        const char *cell;
+    };
+    const RoundingCase cases[] = {
+        {19.45F, -19, 7.75F, 43, 56.2F, -12.6F, "56.2 -12.6", "      21"},
+        {6.66F, -73, 12.75F, 5, 320.1F, 5.9F, "320.1 5.9", "      67"},
+    };
+    for (const RoundingCase &c : cases) {
+        SCOPED_TRACE(c.radiant);
+        const std::string rule = model_trail_cell(c.ra_base_1, c.dec_1, c.ra_base_2, c.dec_2,
+                                                  c.radiant_ra, c.radiant_dec, false);
+        EXPECT_EQ(rule, c.cell);
+        // The case tells the two orders of the vector product apart.
+        EXPECT_NE(model_trail_cell(c.ra_base_1, c.dec_1, c.ra_base_2, c.dec_2, c.radiant_ra,
+                                   c.radiant_dec, true),
+                  c.cell);
+        EXPECT_EQ(first_trail_row(c.ra_base_1, c.dec_1, c.ra_base_2, c.dec_2, c.radiant), c.cell);
+    }
+}
+
+// The right ascension that the pointing table prints at row hour h for a
+// station of hour angle ha (rad): the base (-ha x 12 / 3.141592654 +
+// gst) + lon / 0.017453292522222223 / 15, summed in double and stored once
+// (or, with early, the first sum stored on its own as well); then
+// ra = base + h x 1.0027379093, stored; whole days off; "%5.0f %02.0f"
+// of the whole hours and the minutes.
+std::string model_ra_cell(float ha, float gst, float lon, float h, bool early) {
+    const double first = -static_cast<double>(ha) * 12.0 / 3.141592654 + gst;
+    const double lon_hours = static_cast<double>(lon) / 0.017453292522222223 / 15.0;
+    const float base = to_single((early ? to_single(first) : first) + lon_hours);
+    float x = to_single(base + static_cast<double>(h) * 1.0027379093);
+    while (x >= 24.0F) {
+        x = to_single(x - 24.0);
+    }
+    while (x < 0.0F) {
+        x = to_single(x + 24.0);
+    }
+    const float whole = to_single(std::floor(static_cast<double>(x)));
+    const float minutes = to_single((static_cast<double>(x) - whole) * 60.0);
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "%5.0f %02.0f", static_cast<double>(whole),
+                  static_cast<double>(minutes));
+    return cell;
+}
+
+TEST(PointingTable, RightAscensionBaseIsRoundedOnce) {
+    // A station on the equator looking at the west point of its horizon
+    // (azimuth pi/2 from south, elevation 0): the cosine of the hour angle
+    // is 0, the hour angle arccos 0 stored in single precision, 1.5707963705
+    // rad (6.000000164 h with pi = 3.141592654). One night from 0h UT of a
+    // date at the aiming longitude 0: rows 17 to 30 h. The sidereal times and
+    // longitudes were found by a search in which the base stored once and the
+    // base whose first sum is stored apart differ by one unit in the last
+    // place and the printed minutes of one row differ.
+    struct BaseCase {
+        float gst;
+        double lon_deg;
+        float h;
+        const char *row; // the row's head as the table prints it
+        const char *cell;
+    };
+    const BaseCase cases[] = {
+        {22.7896F, 5.34, 29, "\r\n            5:00:00", "   22 13"},
+        {8.2401F, -26.38, 22, "\r\n           22:00:00", "   22 33"},
+    };
+    const float west = to_single(1.570796327);
+    float ha = 0.0F;
+    float dec = 0.0F;
+    horizon_to_equator(west, 0.0F, 0.0F, &ha, &dec);
+    ASSERT_EQ(ha, to_single(std::acos(0.0)));
+    for (const BaseCase &c : cases) {
+        SCOPED_TRACE(c.row + 2);
+        RunSetup rs = {};
+        rs.start_year = rs.end_year = 1996;
+        rs.start_month = rs.end_month = 10;
+        rs.start_day = rs.end_day = 29;
+        rs.jd_start = rs.jd_end = jd_of(1996, 10, 29);
+        rs.gst_start = c.gst;
+        rs.aim_lon = 0.0F;
+        rs.station_count = 1;
+        rs.station_lat[0] = 0.0F;
+        rs.station_lon[0] = deg(c.lon_deg);
+        rs.station_az[0] = west;
+        rs.station_el[0] = 0.0F;
+        const std::string rule = model_ra_cell(ha, c.gst, rs.station_lon[0], c.h, false);
+        EXPECT_EQ(rule, c.cell);
+        EXPECT_NE(model_ra_cell(ha, c.gst, rs.station_lon[0], c.h, true), c.cell);
+        FILE *report = std::tmpfile();
+        ASSERT_NE(report, nullptr);
+        write_pointing_table(report, &rs);
+        const std::string table = read_back(report);
+        std::fclose(report);
+        const size_t at = table.find(c.row);
+        ASSERT_NE(at, std::string::npos) << table;
+        EXPECT_EQ(table.substr(at + std::strlen(c.row), 8), c.cell);
     }
 }
 

@@ -12,8 +12,12 @@ temporary directory. A fault whose source does not compile is counted apart.
 Not part of CI: the score is for reading, not for gating.
 
   tools/mutate.py                 all faults
-  tools/mutate.py --list          list the faults
+  tools/mutate.py --list          list the faults (and check their snippets)
   tools/mutate.py --only ID ...   the faults whose id starts with one of ID
+                                  (sky-, plot-, warn-, skyapp-: trelox-sky's)
+  tools/mutate.py --tests REGEX   run only the tests that ctest -R REGEX picks
+                                  (the whole suite takes about 2 s; the
+                                  rebuild after each edit dominates)
 """
 
 import argparse
@@ -256,6 +260,216 @@ fault("trail-wrap-strict", TA, ("h >= TRAIL_WRAP_HOUR", "h > TRAIL_WRAP_HOUR"), 
 fault("nights-plus-2", PT, ("nights = static_cast<int16_t>(nights + 1);", "nights = static_cast<int16_t>(nights + 2);"),
       "two nights more for a night within one date")
 fault("mark-zero", CO, ("MARK_FACTOR = -1.0;", "MARK_FACTOR = 1.0;"), "marked angle keeps its sign")
+fault("normal-operands-reversed", TA, ("cross3(&first.radiant, &first.pointing, &n1);", "cross3(&first.pointing, &first.radiant, &n1);"),
+      "vector product operands reversed: first plane's normal pointing x radiant")
+fault("across-operands-reversed", TA, ("cross3(&n2, trail, &m2);", "cross3(trail, &n2, &m2);"),
+      "vector product operands reversed: second plane's direction across the common line")
+fault("ra-base-early-rounding", PT, ("(-static_cast<double>(station_ha[i]) * HOURS_PER_RAD_TIMES_PI / PI + rs->gst_start) +",
+                                     "to_single(-static_cast<double>(station_ha[i]) * HOURS_PER_RAD_TIMES_PI / PI + rs->gst_start) +"),
+      "right-ascension base: sidereal time less hour angle rounded to single before the longitude is added")
+
+
+# --- trelox-sky: geometry on the ellipsoid (sky-)
+GE = "sky/geodesy.cpp"
+CV = "sky/convergence.cpp"
+CVH = "sky/convergence.h"
+EP = "sky/ephemeris.cpp"
+DK = "sky/darkness.cpp"
+DKH = "sky/darkness.h"
+ST = "sky/streams.cpp"
+CA = "sky/campaign.cpp"
+SS = "sky/sky_setup.cpp"
+SSH = "sky/sky_setup.h"
+SO = "sky/sky_output.cpp"
+fault("sky-site-height-m", GE, ("height_km * M_PER_KM, x, y, z);", "height_km, x, y, z);"),
+      "a site's height in km taken as metres")
+fault("sky-azimuth-n-e", GE, ("std::atan2(e, n) * DEG_PER_RAD", "std::atan2(n, e) * DEG_PER_RAD"),
+      "azimuth from east via north (atan2 operands swapped)")
+fault("sky-elevation-rad", GE, ("std::atan2(u, horizontal) * DEG_PER_RAD", "std::atan2(u, horizontal)"),
+      "elevation in radians taken as degrees")
+fault("sky-near-radiant-25", CVH, ("NEAR_RADIANT_DEG = 20.0;", "NEAR_RADIANT_DEG = 25.0;"), "flag R within 25 deg")
+fault("sky-near-antiradiant-dropped", CV, (" || sight_deg > 180.0 - NEAR_RADIANT_DEG", ""),
+      "flag R not given near the point opposite the radiant")
+fault("sky-convergence-obtuse", CV, ("std::fabs(eraPdp(n_a, n_b)) / norms", "eraPdp(n_a, n_b) / norms"),
+      "angle between the plane normals not folded to 0-90")
+fault("sky-sight-rad", CV, ("*sight_a_deg = eraSepp(sight_a, r) * ERFA_DR2D;", "*sight_a_deg = eraSepp(sight_a, r);"),
+      "first station's sight angle in radians")
+
+# --- trelox-sky: ephemerides and transformations (sky-)
+fault("sky-pressure-km-as-m", EP, ("std::exp(-height_km * M_PER_KM /", "std::exp(-height_km /"),
+      "pressure scale height: km taken as metres")
+fault("sky-refraction-always", EP, ("    if (!refraction) {\n        return 0.0;\n    }\n", ""),
+      "pressure (refraction) also with --no-refraction")
+fault("sky-site-lon-deg", EP, ("sky->era, site->lon_deg * RAD_PER_DEGREE,", "sky->era, site->lon_deg,"),
+      "a site's longitude in degrees taken as radians (ERFA_DD2R dropped)")
+fault("sky-ecef-era-reversed", EP, ("eraRz(sky->era, rotation);", "eraRz(-sky->era, rotation);"),
+      "Earth rotation angle reversed in icrs_to_ecef")
+fault("sky-ecef-j2000", EP, ("    eraAtciq(ra, dec, 0.0, 0.0, 0.0, 0.0,\n             const_cast<eraASTROM *>(&sky->astrom[sky->site_count - 1]), &ri, &di);\n",
+                             "    ri = ra;\n    di = dec;\n"),
+      "radiant in ECEF from its J2000 place (no precession-nutation, eraAtciq skipped)")
+fault("sky-moon-geocentric", EP, ("           topo);\n    eraC2s(topo, ra, dec);",
+                                  "           topo);\n    eraCp(const_cast<double *>(sky->moon_geo_au), topo);\n    eraC2s(topo, ra, dec);"),
+      "the Moon geocentric instead of topocentric")
+fault("sky-sun-reversed", EP, ("eraSxp(-1.0, const_cast<double *>(sky->astrom[site].eh), toward_sun);",
+                               "eraSxp(1.0, const_cast<double *>(sky->astrom[site].eh), toward_sun);"),
+      "the Sun's direction taken away from the Sun")
+fault("sky-illum-sign", EP, ("(1.0 + std::cos(phase_angle)) / 2.0", "(1.0 - std::cos(phase_angle)) / 2.0"),
+      "illuminated fraction of the Moon reversed (full as new)")
+fault("sky-refracted-geometric", EP, ("eraAtioq(ri, di, const_cast<eraASTROM *>(astrom), &az_obs",
+                                      "eraAtioq(ri, di, &geometric, &az_obs"),
+      "refracted altitude of a pointing is the geometric one")
+fault("sky-grid-x-held", EP, ("const double x = a->x + u * (b->x - a->x);", "const double x = a->x;"),
+      "CIP X of the daily grid not interpolated")
+
+# --- trelox-sky: nights, darkness and the Moon (sky-)
+fault("sky-night-lon-sign", DK, ("mjd_date + 0.5 - lon_deg / DEG_PER_FULL_DAY", "mjd_date + 0.5 + lon_deg / DEG_PER_FULL_DAY"),
+      "the night from local mean noon with the longitude's sign reversed")
+fault("sky-sun-lowest-station", DK, ("highest = alt[i] > highest ? alt[i] : highest;", "highest = alt[i] < highest ? alt[i] : highest;"),
+      "dark window follows the lowest Sun of the stations")
+fault("sky-bisect-tolerance", DKH, ("CROSSING_TOLERANCE_DAYS = 1.0 / 86400.0;", "CROSSING_TOLERANCE_DAYS = 120.0 / 86400.0;"),
+      "crossings bisected to two minutes only")
+fault("sky-rate-per-hour", DKH, ("MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0 * 24.0;", "MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0;"),
+      "altitude rate 18 deg/h taken per day (steps skipped too eagerly)")
+fault("sky-skip-one-more", DK, ("/ MAX_CHANGE_PER_STEP)) - 1;", "/ MAX_CHANGE_PER_STEP));"),
+      "one search step more skipped than the altitude rate allows")
+fault("sky-sun-alt-rad", DK, ("alt_deg[i] = alt * ERFA_DR2D;", "alt_deg[i] = alt;"),
+      "Sun altitude in radians taken as degrees (ERFA_DR2D dropped)")
+
+# --- trelox-sky: streams and rows (sky-)
+fault("sky-newyear-and", ST, ("return date >= first || date <= last;", "return date >= first && date <= last;"),
+      "a stream across the new year never active")
+fault("sky-drift-sign", ST, ("const double d = mjd_utc - mjd_max;", "const double d = mjd_max - mjd_utc;"),
+      "radiant drift backwards from the maximum")
+fault("sky-lower-as-higher", CA, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
+      "the higher radiant altitude of the pair taken as the lower")
+fault("sky-dark-flag-either", CA, ("model->sun_limit_deg &&\n            step->sun_alt_deg[b]", "model->sun_limit_deg ||\n            step->sun_alt_deg[b]"),
+      "flag D when dark at either station of the pair")
+fault("sky-rate-deg-as-rad", CA, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
+      "rate from the sine of degrees taken as radians (ERFA_DD2R dropped)")
+fault("sky-best-takes-r", CA, (" ||\n        std::strchr(f, 'R') != nullptr) {\n        return;", ") {\n        return;"),
+      "best rows may be flagged R")
+fault("sky-pointing-geometric", CA, ("alt = refracted_altitude(az, view.elevation_deg * ERFA_DD2R, astrom);",
+                                     "alt = view.elevation_deg * ERFA_DD2R;"),
+      "pointing's RA/Dec from the geometric elevation")
+fault("sky-s-az-reversed", CA, ("std::fmod(u->view.azimuth_deg + 180.0, 360.0)", "std::fmod(540.0 - u->view.azimuth_deg, 360.0)"),
+      "S-az counted from south through east")
+fault("sky-summary-refraction-inverted", CA, ("if (have_sky && model->refraction)", "if (have_sky && !model->refraction)"),
+      "stations' elevation refracted only with --no-refraction")
+
+# --- trelox-sky: setup checks and output (sky-)
+fault("sky-check-order-dropped", SS, ("    if (status == SetupStatus::start_after_end) {\n        return refuse(problem, SETUP_LINE_END, \"the end date lies before the start date\");\n    }\n", ""),
+      "end before start not refused")
+fault("sky-check-period-dropped", SS, ("    if (status == SetupStatus::period_too_long) {", "    if (false) {"),
+      "too long a period not refused")
+fault("sky-check-height-999", SSH, ("MAX_HEIGHT_KM = 1000.0;", "MAX_HEIGHT_KM = 999.0;"), "heights up to 999 km only")
+fault("sky-check-one-station", SS, ("if (rs->station_count < 2) {", "if (rs->station_count < 1) {"),
+      "a single station not refused")
+fault("sky-degrees-zero-negative", SS, ("dms->degrees < 0.0F ? -1.0 : 1.0", "dms->degrees <= 0.0F ? -1.0 : 1.0"),
+      "zero degrees count negative (0 30 0 read as -0.5)")
+fault("sky-clock-no-rounding", SO, ("mjd + 30.0 / 86400.0, &ymd[0]", "mjd, &ymd[0]"),
+      "clock times truncated to the minute (+30 s dropped)")
+fault("sky-csv-sun-max-as-min", SO, ("sun_max = step->sun_alt_deg[i] > sun_max ?", "sun_max = step->sun_alt_deg[i] < sun_max ?"),
+      "CSV sun_alt_max holds the minimum")
+
+# --- trelox-sky: command line (skyapp-)
+SR = "app/sky_run.cpp"
+fault("skyapp-step-30", SR, ("int step = 60;", "int step = 30;"), "default step 30 min")
+fault("skyapp-sun-12", SR, ("double sun = -18.0;", "double sun = -12.0;"), "default Sun limit -12")
+fault("skyapp-min-radiant-15", SR, ("double min_radiant = 10.0;", "double min_radiant = 15.0;"), "default low radiant 15")
+fault("skyapp-refraction-off", SR, ("bool refraction = true;", "bool refraction = false;"), "refraction off by default")
+fault("skyapp-step-any", SR, ("v >= 1 && v <= 60 && 60 % v == 0", "v >= 1 && v <= 60"), "--step accepts non-divisors of 60")
+fault("skyapp-heights-count", SR, ("opt.heights.size() > static_cast<size_t>(rs.station_count)", "opt.heights.size() >= static_cast<size_t>(rs.station_count)"),
+      "a height for every station refused")
+fault("skyapp-heights-m", SR, ("? opt.heights[i] : 0.0;", "? opt.heights[i] / 1000.0 : 0.0;"),
+      "--heights in km taken as metres")
+fault("skyapp-ground-at-height", SR, ("site_from_geodetic(aim_lat, aim_lon, 0.0, &model.sites[rs.station_count]);",
+                                      "site_from_geodetic(aim_lat, aim_lon, rs.aim_height, &model.sites[rs.station_count]);"),
+      "the ground point at the aiming height")
+fault("skyapp-night-more", SR, ("end_mjd > first_mjd ? static_cast<int>(end_mjd - first_mjd) : 1",
+                                "static_cast<int>(end_mjd - first_mjd) + 1"),
+      "one night more than the days of the period")
+fault("skyapp-plots-empty-accepted", SR, ("if (plots->count() > 0 && opt.plots.empty()) {", "if (false) {"),
+      "an empty --plots directory accepted")
+fault("skyapp-no-warnings", SR, ("    warn_setup(&as_read, &rs, status, \"trelox-sky\", stderr);\n", ""),
+      "trelox-sky gives no setup warnings")
+
+# --- trelox-sky: pictures (plot-)
+CH = "sky/plots/chart.cpp"
+CP = "sky/plots/campaign_pictures.cpp"
+CS = "sky/plots/campaign_sheet.cpp"
+SM = "sky/plots/station_map.cpp"
+fault("plot-axis-180", CH, ("ANGLE_AXIS_MAX_DEG = 90.0;", "ANGLE_AXIS_MAX_DEG = 180.0;"), "chart's angle axis to 180 deg")
+fault("plot-axis-upside-down", CH, ("return frame->plot_bottom - deg / ANGLE_AXIS_MAX_DEG", "return frame->plot_top + deg / ANGLE_AXIS_MAX_DEG"),
+      "chart's angle axis upside down")
+fault("plot-gap-0.5", CH, ("GAP_FACTOR = 1.5;", "GAP_FACTOR = 0.5;"), "no step joined by a line")
+fault("plot-markers-inverted", CH, (">= MARKER_MIN_SPACING * s : true", "< MARKER_MIN_SPACING * s : true"),
+      "markers only where the steps lie close")
+fault("plot-hollow-dropped", CH, ("            if (chart->flag_r[i][p]) {", "            if (false) {"),
+      "markers of R steps not hollow")
+fault("plot-sunset-plus", CP, ("SUNSET_ALT_DEG = -0.833;", "SUNSET_ALT_DEG = 0.833;"), "twilight from the Sun 0.833 deg up")
+fault("plot-twilight-refracted", CP, ("        run->twilight_model.pressure_hpa[i] = 0.0;\n", ""),
+      "twilight limit on the refracted Sun")
+fault("plot-axis-margin-2", CP, ("AXIS_MARGIN_H = 1.0;", "AXIS_MARGIN_H = 2.0;"), "chart axis margins two hours")
+fault("plot-axis-ceil", CP, ("std::floor(first) - AXIS_MARGIN_H", "std::ceil(first) - AXIS_MARGIN_H"),
+      "chart axis starts a whole hour late")
+fault("plot-best-tolerance-50", CP, ("BEST_SPAN_TOLERANCE_DEG = 5.0;", "BEST_SPAN_TOLERANCE_DEG = 50.0;"),
+      "sheet's best span within 50 deg of the best")
+fault("plot-best-span-unqualified", CP, ("               run->qualifies[static_cast<size_t>((last + 1) * MAX_PAIRS + p)] &&\n", ""),
+      "sheet's best span runs on over rows that do not qualify")
+fault("plot-best-last-night", CP, ("if (top < 0 || chart->angle_deg[top][p] <= best->angle_deg) {", "if (top < 0) {"),
+      "sheet's best hours of the last night, not the best night")
+fault("plot-chart-night-farthest", CP, ("distance < nearest[k]", "distance > nearest[k]"),
+      "chart of the night farthest from the maximum")
+fault("plot-map-geometric", CP, ("site->elevation_deg = summary[i].elevation_deg;", "site->elevation_deg = summary[i].view.elevation_deg;"),
+      "map's refracted elevation replaced by the geometric one")
+fault("plot-rose-letters", CS, ('{"N", "E", "S", "W"}', '{"N", "W", "S", "E"}'), "compass letters E and W swapped")
+fault("plot-rose-from-south", CS, ("const double a = azimuth_deg * M_PI / 180.0;", "const double a = (azimuth_deg + 180.0) * M_PI / 180.0;"),
+      "compass arrow from south")
+fault("plot-sheet-lat-letter", CS, ('lat < 0.0 ? "S" : "N"', 'lat > 0.0 ? "S" : "N"'), "sheet's N/S letters reversed")
+fault("plot-sheet-lon-letter", CS, ('lon < 0.0 ? "W" : "E"', 'lon < 0.0 ? "E" : "W"'), "sheet's E/W letters reversed")
+fault("plot-map-lat-lon", SM, ("return nlohmann::json::array({quantize(lon_deg, COORD_STEPS_PER_DEG),\n                                  quantize(lat_deg, COORD_STEPS_PER_DEG),",
+                               "return nlohmann::json::array({quantize(lat_deg, COORD_STEPS_PER_DEG),\n                                  quantize(lon_deg, COORD_STEPS_PER_DEG),"),
+      "map positions in latitude-longitude order")
+fault("plot-fov-full-as-half", SM, ("const double half = 0.5 * fov_deg * M_PI / 180.0;", "const double half = fov_deg * M_PI / 180.0;"),
+      "field of view's diameter taken as its radius")
+fault("plot-map-bisection-1km", SM, ("BISECTION_TOL_M = 1e-3;", "BISECTION_TOL_M = 1e3;"),
+      "field-of-view edge bisected to 1 km")
+
+# --- warnings of both programs (warn-)
+IW = "core/input_warnings.cpp"
+fault("warn-far-400", IW, ("FAR_STATION_KM = 300.0;", "FAR_STATION_KM = 400.0;"), "far-station warning beyond 400 km")
+fault("warn-low-5", IW, ("LOW_ELEVATION_DEG = 10.0;", "LOW_ELEVATION_DEG = 5.0;"), "low-elevation warning below 5 deg")
+fault("warn-low-rad", IW, ("static_cast<double>(el) / RAD_PER_DEG;", "static_cast<double>(el);"),
+      "elevation in radians compared with degrees")
+fault("warn-distance-half", IW, ("2.0 * EARTH_RADIUS_KM * std::asin", "EARTH_RADIUS_KM * std::asin"), "station distance halved")
+fault("warn-sixty-gt", IW, ("m >= SEXAGESIMAL_LIMIT || s >= SEXAGESIMAL_LIMIT", "m > SEXAGESIMAL_LIMIT || s > SEXAGESIMAL_LIMIT"),
+      "60 minutes or seconds not warned")
+fault("warn-minus-zero-plus", IW, ("words[0].text[0] == '-' &&", "words[0].text[0] == '+' &&"), "lost minus of -0 degrees not warned")
+fault("warn-minus-zero-hint", IW, ("m != 0.0 ? \"-\" : \"\", m,", "\"\", m,"), "hint for -0 degrees lacks the minutes' minus")
+fault("warn-own-minus-seconds", IW, ("(dms->minutes < 0.0F || dms->seconds < 0.0F)", "(dms->minutes < 0.0F)"),
+      "a minus of the seconds of their own not warned")
+fault("warn-pole-ge", IW, ("std::fabs(degrees) > MAX_LATITUDE_DEG", "std::fabs(degrees) >= MAX_LATITUDE_DEG"),
+      "latitude 90 warned as beyond the pole")
+fault("warn-octal-3", IW, ("} else if (length >= 2 && digits[0] == '0' &&", "} else if (length >= 3 && digits[0] == '0' &&"),
+      "two-digit octal date values not warned")
+fault("warn-values-one-short", IW, ("if (found < wanted) {", "if (found < wanted - 1) {"), "one missing value not warned")
+fault("warn-far-line", IW, ("program, i + 1, line, line + 1, km);", "program, i + 1, line + 1, line + 2, km);"),
+      "far-station warning names the next lines")
+fault("warn-shown-30", IW, ("SHOWN_CHARACTERS = 40;", "SHOWN_CHARACTERS = 30;"), "skipped catalogue line shown to 30 characters")
+fault("warn-status-dropped", IW, ("    if (status != SetupStatus::ok) {\n        return;\n    }\n", ""),
+      "positions warned also in a setup that was refused")
+
+
+def check_edits(root, faults):
+    """Whether every edit applies to the pristine sources under root."""
+    for ident, path, edits, _ in faults:
+        text = open(os.path.join(root, path)).read()
+        for old, new in edits:
+            if text.count(old) != 1:
+                print(f"fault {ident}: text found {text.count(old)} times in {path}: {old!r}")
+                return False
+            text = text.replace(old, new)
+    return True
 
 
 def run(cmd, cwd, log, timeout=None):
@@ -271,6 +485,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--only", nargs="*", default=None)
+    ap.add_argument("--tests", default=None, metavar="REGEX", help="ctest -R REGEX: only these tests")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--source", default=here, help="tree to mutate (default: this tree)")
     args = ap.parse_args()
@@ -278,9 +493,9 @@ def main():
     faults = [m for m in M if args.only is None or any(m[0].startswith(o) for o in args.only)]
     if args.list:
         for ident, path, _, what in faults:
-            print(f"{ident:26} {path:30} {what}")
+            print(f"{ident:30} {path:34} {what}")
         print(f"{len(faults)} faults")
-        return 0
+        return 0 if check_edits(args.source, faults) else 2
 
     work = tempfile.mkdtemp(prefix="trelox-mutate-")
     try:
@@ -288,19 +503,16 @@ def main():
         build = os.path.join(work, "build")
         shutil.copytree(args.source, src, ignore=shutil.ignore_patterns(".git", "build*", "run", "trelox.out"))
         # Every edit must apply to the pristine sources.
-        for ident, path, edits, _ in faults:
-            text = open(os.path.join(src, path)).read()
-            for old, new in edits:
-                if text.count(old) != 1:
-                    print(f"fault {ident}: text found {text.count(old)} times in {path}: {old!r}")
-                    return 2
-                text = text.replace(old, new)
+        if not check_edits(src, faults):
+            return 2
         log = os.path.join(work, "log")
         if run(["cmake", "-S", src, "-B", build, "-DTRELOX_BENCH=OFF"], work, log) != 0 or \
            run(["cmake", "--build", build, f"-j{args.jobs}"], work, log) != 0:
             print(open(log).read())
             return 2
         ctest = ["ctest", "--test-dir", build, f"-j{args.jobs}", "--timeout", "120"]
+        if args.tests is not None:
+            ctest += ["-R", args.tests]
         if run(ctest, work, log) != 0:
             print("the unmutated tree fails its tests:")
             print(open(log).read())
@@ -329,7 +541,7 @@ def main():
             finally:
                 with open(file, "w") as out:
                     out.write(original)
-            print(f"[{k:3}/{len(faults)}] {ident:26} {verdict}", flush=True)
+            print(f"[{k:3}/{len(faults)}] {ident:30} {verdict}", flush=True)
 
         total = len(caught) + len(survived)
         print(f"\n{len(faults)} faults seeded in {time.time() - start:.0f} s: "
@@ -337,9 +549,9 @@ def main():
               + (f", {len(broken)} did not build" if broken else "")
               + (f" ({100.0 * len(caught) / total:.0f}% caught)" if total else ""))
         for ident, what in survived:
-            print(f"  survived: {ident:26} {what}")
+            print(f"  survived: {ident:30} {what}")
         for ident, what in broken:
-            print(f"  no build: {ident:26} {what}")
+            print(f"  no build: {ident:30} {what}")
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -13,7 +13,7 @@ namespace {
 constexpr double ANGLE_AXIS_MAX_DEG = 90.0; // both axes run 0 to this
 constexpr double ANGLE_TICK_DEG = 15.0;     // labelled ticks on both axes
 constexpr double GAP_FACTOR = 1.5;          // a step gap this many times the smallest breaks a line
-constexpr double MARKER_MIN_SPACING = 14.0; // points marked when steps lie this far apart (x scale)
+constexpr double WHOLE_HOUR_TOLERANCE_H = 1e-6; // a step this near a whole hour is marked
 
 // Colours of the pair lines, in pair order.
 constexpr PlotRgb PAIR_COLOUR[CHART_MAX_PAIRS] = {OKABE_BLUE,       OKABE_ORANGE, OKABE_GREEN,
@@ -275,9 +275,6 @@ void hollow_path(const StreamChart *chart, cairo_t *cr, const ChartFrame *f, int
 
 void draw_pair_lines(const StreamChart *chart, cairo_t *cr, const ChartFrame *f, double step) {
     const double s = f->scale;
-    const bool marked =
-        chart->step_count > 0 &&
-        (step > 0.0 ? (chart_x(f, step) - chart_x(f, 0.0)) >= MARKER_MIN_SPACING * s : true);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (int p = 0; p < chart->pair_count && p < CHART_MAX_PAIRS; ++p) {
@@ -294,12 +291,11 @@ void draw_pair_lines(const StreamChart *chart, cairo_t *cr, const ChartFrame *f,
         plot_set_rgb(cr, PLOT_WHITE);
         cairo_set_line_width(cr, 1.3 * s);
         cairo_stroke(cr);
-        if (!marked) {
-            continue;
-        }
+        // Markers at the whole hours, whatever the step.
         for (int i = 0; i < chart->step_count; ++i) {
             const double v = chart->angle_deg[i][p];
-            if (!std::isfinite(v)) {
+            const double h = chart->step_h[i];
+            if (!std::isfinite(v) || std::fabs(h - std::round(h)) > WHOLE_HOUR_TOLERANCE_H) {
                 continue;
             }
             const double x = chart_x(f, chart->step_h[i]);

@@ -1,0 +1,624 @@
+// trelox-sky --plots read as a viewer reads it: where the chart puts its time
+// axis, its lines and its twilight, which nights get a chart, what elevation
+// the map shows, and which hours the campaign sheet names. Each expected
+// value is worked out here: the Sun from ERFA, the pointing from
+// GeographicLib, the sheet's choice by its rule from the run's CSV rows.
+#include <GeographicLib/Geocentric.hpp>
+#include <GeographicLib/LocalCartesian.hpp>
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/chart_svg.h"
+#include "tests/e2e.h"
+
+namespace {
+
+const std::string SKY = TRELOX_SKY_BINARY;
+
+// The chart's layout: the plot area from 64 px to 736 px of the 800 px width.
+constexpr double PLOT_LEFT_PX = 64.0;
+constexpr double PLOT_RIGHT_PX = 736.0;
+// cairo writes the SVG's coordinates to 1/256 px.
+constexpr double PX = 0.005;
+
+struct Place {
+    double lat_deg;
+    double lon_deg;
+};
+
+// Aiming point 51 30 N 5 30 E, 100 km up; stations at 52 05 24 N 5 09 48 E,
+// 50 50 51 N 4 21 10 E and 51 26 30 N 7 00 36 E, as the setup writes them.
+const char *const SETUP_PLACES[4][2] = {{"51 30  0", " 5 30  0"},
+                                        {"52  5 24", " 5  9 48"},
+                                        {"50 50 51", " 4 21 10"},
+                                        {"51 26 30", " 7  0 36"}};
+const Place AIM = {51.5, 5.5};
+const Place STATIONS[3] = {{52.0 + 5.0 / 60 + 24.0 / 3600, 5.0 + 9.0 / 60 + 48.0 / 3600},
+                           {50.0 + 50.0 / 60 + 51.0 / 3600, 4.0 + 21.0 / 60 + 10.0 / 3600},
+                           {51.0 + 26.0 / 60 + 30.0 / 3600, 7.0 + 0.0 / 60 + 36.0 / 3600}};
+constexpr double AIM_HEIGHT_KM = 100.0;
+
+std::string setup_text(const std::string &start, const std::string &end, int stations) {
+    std::string s = " Start date:  " + start + "\n End date:    " + end +
+                    "\n Height of aiming point (km): 100\n";
+    for (int i = 0; i <= stations; ++i) {
+        s += std::string(" Latitude  of position:      ") + SETUP_PLACES[i][0] + " \n";
+        s += std::string(" Longitude of position:      ") + SETUP_PLACES[i][1] + " \n";
+    }
+    return s;
+}
+
+// The Perseids (maximum 13 August), a stream with its maximum on 1 August and
+// two August streams of other radiants: Late_Max high in the south-east, Low_South
+// low in the south.
+std::string catalogue() {
+    return "# test streams\n"
+           "# name first last max ra dec dra ddec\n"
+           "Perseids            7/17  8/24  8/13    48    58    1.42     0.20  PER 100\n"
+           "Early_Max           7/25  8/31   8/1   330    30    0.00     0.00\n"
+           "Late_Max             8/1  8/31  8/25   300    20    0.00     0.00\n"
+           "Low_South            8/1  8/31  8/17   305   -10    0.00     0.00\n";
+}
+
+// Keeps the catalogue's lines of the named streams.
+std::string catalogue_of(const std::vector<std::string> &names) {
+    std::istringstream in(catalogue());
+    std::string line;
+    std::string out;
+    for (int n = 0; std::getline(in, line); ++n) {
+        bool keep = n < 2;
+        for (const std::string &name : names) {
+            keep = keep || line.compare(0, name.size() + 1, name + " ") == 0;
+        }
+        if (keep) {
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
+RunResult run_sky(const std::string &dir, const std::string &setup, const std::string &streams,
+                  const std::vector<std::string> &extra) {
+    write_file(dir + "/setup.frm", setup);
+    write_file(dir + "/trelox.dat", streams);
+    std::vector<std::string> args = {"setup.frm", "--plots", "plots", "-o", "run"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_binary(SKY, dir, args, 120);
+}
+
+// A CSV file without quoted fields, as rows of named fields.
+std::vector<std::map<std::string, std::string>> read_csv(const std::string &path) {
+    std::istringstream in(read_file(path));
+    std::string line;
+    std::vector<std::string> head;
+    std::vector<std::map<std::string, std::string>> rows;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ',')) {
+            fields.push_back(cell);
+        }
+        if (!line.empty() && line.back() == ',') {
+            fields.emplace_back();
+        }
+        if (head.empty()) {
+            head = fields;
+            continue;
+        }
+        std::map<std::string, std::string> row;
+        for (size_t i = 0; i < head.size() && i < fields.size(); ++i) {
+            row[head[i]] = fields[i];
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// UTC MJD of 0h UT of a date "2026-08-12" and of an instant "2026-08-12T19:10:00Z".
+double date_mjd(const std::string &date) {
+    double djm0 = 0.0;
+    double djm = 0.0;
+    eraCal2jd(std::stoi(date.substr(0, 4)), std::stoi(date.substr(5, 2)),
+              std::stoi(date.substr(8, 2)), &djm0, &djm);
+    return djm;
+}
+
+double instant_mjd(const std::string &utc) {
+    return date_mjd(utc) + (std::stoi(utc.substr(11, 2)) + std::stoi(utc.substr(14, 2)) / 60.0 +
+                            std::stoi(utc.substr(17, 2)) / 3600.0) /
+                               24.0;
+}
+
+// Hours UT from 0h UT of the night's date, to the second the CSV gives.
+double night_hours(const std::string &utc, const std::string &night) {
+    return std::round((instant_mjd(utc) - date_mjd(night)) * 86400.0) / 3600.0;
+}
+
+struct ChartRow {
+    double hours;
+    double angle_deg;
+};
+
+// One stream's and pair's rows of one night, in time order.
+std::vector<ChartRow> csv_rows(const std::vector<std::map<std::string, std::string>> &csv,
+                               const std::string &night, const std::string &stream,
+                               const std::string &pair) {
+    std::vector<ChartRow> out;
+    for (const auto &r : csv) {
+        if (r.at("night") == night && r.at("stream") == stream && r.at("pair") == pair) {
+            out.push_back({night_hours(r.at("utc"), night), std::stod(r.at("angle"))});
+        }
+    }
+    return out;
+}
+
+// The chart's time axis by its rule: from the whole hour before the night's
+// first row to the whole hour after its last.
+void axis_by_rule(const std::vector<ChartRow> &rows, double *start_h, double *end_h) {
+    *start_h = std::floor(rows.front().hours) - 1.0;
+    *end_h = std::ceil(rows.back().hours) + 1.0;
+}
+
+double axis_x(double hours, double start_h, double end_h) {
+    return PLOT_LEFT_PX + (hours - start_h) / (end_h - start_h) * (PLOT_RIGHT_PX - PLOT_LEFT_PX);
+}
+
+// Checks the chart of a run's first pair against its CSV rows: one point
+// per row, at the row's time on the axis that the rule gives and at its
+// angle.
+void expect_chart_shows_rows(const std::string &dir, const std::string &night,
+                             const std::string &stream) {
+    const auto csv = read_csv(dir + "/run.csv");
+    const std::vector<ChartRow> rows = csv_rows(csv, night, stream, "1-2");
+    ASSERT_GT(rows.size(), 5u);
+    double start_h = 0.0;
+    double end_h = 0.0;
+    axis_by_rule(rows, &start_h, &end_h);
+    const std::vector<SvgPath> paths =
+        svg_paths(read_file(dir + "/plots/" + night + "-" + stream + ".svg"));
+    SvgBox frame;
+    ASSERT_TRUE(plot_frame(paths, &frame));
+    EXPECT_NEAR(frame.left, PLOT_LEFT_PX, 1e-9);
+    EXPECT_NEAR(frame.right, PLOT_RIGHT_PX, 1e-9);
+    std::vector<SvgPoint> points; // cairo keeps only the ends of a straight run
+    for (const SvgPath &p : paths) {
+        if (style_number(p, "stroke-width") != 2.5) { // the pair lines' width
+            continue;
+        }
+        for (const auto &sub : p.subpaths) {
+            for (const SvgPoint &q : sub) {
+                if (points.empty() || std::fabs(q.x - points.back().x) > 1e-6) {
+                    points.push_back(q);
+                }
+            }
+        }
+    }
+    ASSERT_GE(points.size(), 2u) << stream << " on " << night;
+    auto row_y = [&](const ChartRow &row) {
+        return frame.bottom - row.angle_deg / 90.0 * (frame.bottom - frame.top);
+    };
+    // The line runs from the first row to the last.
+    EXPECT_NEAR(points.front().x, axis_x(rows.front().hours, start_h, end_h), PX)
+        << "axis " << start_h << " to " << end_h << " h";
+    EXPECT_NEAR(points.back().x, axis_x(rows.back().hours, start_h, end_h), PX)
+        << "axis " << start_h << " to " << end_h << " h";
+    // Every row lies on it (angles printed to 0.001 deg: 0.004 px), every
+    // corner of it is a row.
+    size_t j = 0;
+    for (const ChartRow &row : rows) {
+        const double x = axis_x(row.hours, start_h, end_h);
+        while (j + 2 < points.size() && points[j + 1].x < x - 1e-3) {
+            ++j;
+        }
+        const SvgPoint &a = points[j];
+        const SvgPoint &b = points[j + 1];
+        const double y = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        EXPECT_NEAR(y, row_y(row), 0.01) << "row at " << row.hours << " h";
+    }
+    for (const SvgPoint &q : points) {
+        const double h =
+            start_h + (q.x - PLOT_LEFT_PX) / (PLOT_RIGHT_PX - PLOT_LEFT_PX) * (end_h - start_h);
+        size_t k = 0;
+        while (k + 1 < rows.size() && std::fabs(rows[k].hours - h) > 2e-4) {
+            ++k;
+        }
+        EXPECT_NEAR(rows[k].hours, h, 2e-4) << "a corner at " << h << " h";
+        EXPECT_NEAR(q.y, row_y(rows[k]), 0.01) << "a corner at " << h << " h";
+    }
+}
+
+TEST(SkyPlotValues, TimeAxisRunsFromTheHourBeforeTheFirstRowToTheHourAfterTheLast) {
+    // Ten-minute rows: the night of 12 August's first row lies after a whole
+    // hour, its last before one.
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_sky(dir, setup_text("2026  8 12", "2026  8 12", 2),
+                                catalogue_of({"Perseids"}), {"--step", "10"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    expect_chart_shows_rows(dir, "2026-08-12", "Perseids");
+}
+
+// Disabled: a row on a whole hour, 20:00 UT, comes out a hair before it in
+// the chart's hours, so the axis starts two hours before it, at 18:00.
+TEST(SkyPlotValues, TimeAxisOfRowsOnWholeHours) {
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_sky(dir, setup_text("2026  8 12", "2026  8 12", 2),
+                                catalogue_of({"Perseids"}), {"--step", "60"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    expect_chart_shows_rows(dir, "2026-08-12", "Perseids");
+}
+
+// Geometric altitude of the Sun's centre at a place on the ellipsoid, deg:
+// the Sun opposite the Earth's heliocentric position (eraEpv00), then
+// ICRS -> observed by eraAtco13 with no atmosphere (pressure 0). The
+// parallax of the Sun, at most 8.8", is left out: under two seconds of time.
+double sun_geometric_alt_deg(double mjd_utc, const Place &site) {
+    double tai1 = 0.0, tai2 = 0.0, tt1 = 0.0, tt2 = 0.0;
+    eraUtctai(2400000.5, mjd_utc, &tai1, &tai2);
+    eraTaitt(tai1, tai2, &tt1, &tt2);
+    double pvh[2][3];
+    double pvb[2][3];
+    eraEpv00(tt1, tt2, pvh, pvb);
+    double sun[3];
+    eraSxp(-1.0, pvh[0], sun);
+    double ra = 0.0, dec = 0.0;
+    eraC2s(sun, &ra, &dec);
+    double aob = 0.0, zob = 0.0, hob = 0.0, dob = 0.0, rob = 0.0, eo = 0.0;
+    eraAtco13(ra, dec, 0.0, 0.0, 0.0, 0.0, 2400000.5, mjd_utc, 0.0, site.lon_deg * ERFA_DD2R,
+              site.lat_deg * ERFA_DD2R, 0.0, 0.0, 0.0, 0.0, 10.0, 0.0, 0.55, &aob, &zob, &hob, &dob,
+              &rob, &eo);
+    return 90.0 - zob * ERFA_DR2D;
+}
+
+// The span of a night, local mean noon to noon at the aiming point, in which
+// the Sun's geometric centre is below the standard sunset altitude, -0.833
+// deg (34' of refraction and 16' of semidiameter), at every station: from
+// the latest sunset to the earliest sunrise. A scan by the minute, each
+// crossing placed by linear interpolation. Hours from 0h UT of the date.
+void sun_down_at_every_station(const std::string &night, int stations, double *start_h,
+                               double *end_h) {
+    const double noon = date_mjd(night) + 0.5 - AIM.lon_deg / 360.0;
+    constexpr double SUNSET_DEG = -0.833;
+    constexpr int MINUTES = 1440;
+    *start_h = -INFINITY;
+    *end_h = INFINITY;
+    for (int s = 0; s < stations; ++s) {
+        double prev = sun_geometric_alt_deg(noon, STATIONS[s]) - SUNSET_DEG;
+        double set = NAN;
+        double rise = NAN;
+        for (int m = 1; m <= MINUTES; ++m) {
+            const double mjd = noon + m / 1440.0;
+            const double v = sun_geometric_alt_deg(mjd, STATIONS[s]) - SUNSET_DEG;
+            const double t = mjd - (v / (v - prev)) / 1440.0;
+            if (prev >= 0.0 && v < 0.0 && std::isnan(set)) {
+                set = t;
+            } else if (prev < 0.0 && v >= 0.0) {
+                rise = t;
+            }
+            prev = v;
+        }
+        ASSERT_FALSE(std::isnan(set) || std::isnan(rise)) << "station " << s + 1;
+        *start_h = std::fmax(*start_h, (set - date_mjd(night)) * 24.0);
+        *end_h = std::fmin(*end_h, (rise - date_mjd(night)) * 24.0);
+    }
+}
+
+// The shaded span of a colour that fills the plot area's height.
+bool shade(const std::vector<SvgPath> &paths, SvgRgb colour, SvgBox *box) {
+    SvgBox frame;
+    if (!plot_frame(paths, &frame)) {
+        return false;
+    }
+    for (const SvgPath &p : paths) {
+        const SvgBox b = path_box(p);
+        if (is_fill(p, colour.r, colour.g, colour.b) && std::fabs(b.top - frame.top) < 1e-6 &&
+            std::fabs(b.bottom - frame.bottom) < 1e-6) {
+            *box = b;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(SkyPlotValues, TwilightIsShadedFromTheStandardSunsetWhateverTheDarkLimit) {
+    const std::string night = "2026-08-12";
+    const SvgRgb twilight = {0.84, 0.87, 0.92};
+    const SvgRgb dark = {0.66, 0.71, 0.80};
+    double sun_down_start = 0.0;
+    double sun_down_end = 0.0;
+    sun_down_at_every_station(night, 3, &sun_down_start, &sun_down_end);
+    SvgBox twilight_box[2];
+    SvgBox dark_box[2];
+    const char *const limits[2] = {"-12", "-18"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string dir = make_temp_dir();
+        const RunResult r =
+            run_sky(dir, setup_text("2026  8 12", "2026  8 12", 3), catalogue_of({"Perseids"}),
+                    {"--step", "10", "--sun", limits[k]});
+        ASSERT_EQ(r.status, 0) << r.console;
+        const std::vector<SvgPath> paths =
+            svg_paths(read_file(dir + "/plots/" + night + "-Perseids.svg"));
+        ASSERT_TRUE(shade(paths, twilight, &twilight_box[k])) << limits[k];
+        ASSERT_TRUE(shade(paths, dark, &dark_box[k])) << limits[k];
+        double start_h = 0.0;
+        double end_h = 0.0;
+        axis_by_rule(csv_rows(read_csv(dir + "/run.csv"), night, "Perseids", "1-2"), &start_h,
+                     &end_h);
+        // 12 hours on 672 px: 0.1 px is 6 s, the bisection's second and the
+        // Sun's parallax left out here well inside it.
+        EXPECT_NEAR(twilight_box[k].left, axis_x(sun_down_start, start_h, end_h), 0.1)
+            << "--sun " << limits[k] << ": sunset " << sun_down_start << " h";
+        EXPECT_NEAR(twilight_box[k].right, axis_x(sun_down_end, start_h, end_h), 0.1)
+            << "--sun " << limits[k] << ": sunrise " << sun_down_end << " h";
+    }
+    EXPECT_NEAR(twilight_box[0].left, twilight_box[1].left, PX);
+    EXPECT_NEAR(twilight_box[0].right, twilight_box[1].right, PX);
+    // The dark window does follow --sun: at -12 deg it is some 40 minutes
+    // longer at each end.
+    EXPECT_LT(dark_box[0].left, dark_box[1].left - 20.0);
+    EXPECT_GT(dark_box[0].right, dark_box[1].right + 20.0);
+}
+
+// The chart files of the given evenings and streams, the map and the sheet.
+std::set<std::string> plot_files(const std::vector<std::pair<int, std::string>> &charts) {
+    std::set<std::string> names = {"stations.geojson", "sheet.pdf"};
+    for (const auto &c : charts) {
+        char date[16];
+        std::snprintf(date, sizeof date, "2026-08-%02d-", c.first);
+        names.insert(date + c.second + ".svg");
+        names.insert(date + c.second + ".png");
+    }
+    return names;
+}
+
+std::set<std::string> files_in(const std::string &dir) {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST(SkyPlotValues, SevenNightsAreChartedEveryNightEightOnlyNearTheMaximum) {
+    const std::string streams = catalogue_of({"Perseids", "Early_Max"});
+    // Evenings 6 to 12 August: seven nights, a chart of each stream on each.
+    const std::string week = make_temp_dir();
+    const RunResult r7 = run_sky(week, setup_text("2026  8  6", "2026  8 13", 2), streams, {});
+    ASSERT_EQ(r7.status, 0) << r7.console;
+    std::vector<std::pair<int, std::string>> every;
+    for (int day = 6; day <= 12; ++day) {
+        every.emplace_back(day, "Perseids");
+        every.emplace_back(day, "Early_Max");
+    }
+    EXPECT_EQ(files_in(week + "/plots"), plot_files(every));
+    // Evenings 5 to 12 August: eight nights. A night's middle is local mean
+    // midnight at 5 30 E, 23:38 UT of its evening: the Perseids' maximum,
+    // 13 August 0h UT, is 22 minutes after the middle of the night of the
+    // 12th; Early_Max's, 1 August, lies before the period: its first night.
+    const std::string eight = make_temp_dir();
+    const RunResult r8 = run_sky(eight, setup_text("2026  8  5", "2026  8 13", 2), streams, {});
+    ASSERT_EQ(r8.status, 0) << r8.console;
+    EXPECT_EQ(files_in(eight + "/plots"), plot_files({{12, "Perseids"}, {5, "Early_Max"}}));
+}
+
+// Pressure of the program's standard atmosphere at a height: 1010 hPa at
+// sea level, scaled by exp(-h / (29.3 m/K * T)) at T = 10 C, the
+// isothermal scale height of eraApco13's documentation.
+double standard_pressure_hpa(double height_m) {
+    return 1010.0 * std::exp(-height_m / (29.3 * (10.0 + 273.15)));
+}
+
+// The observed elevation of a direction of a geometric elevation through
+// ERFA's refraction model: the constants A, B of eraRefco (10 C, dry, 0.55
+// um) and the zenith distance z that solves z + A tan z + B tan^3 z = the
+// geometric one, by iteration.
+double refracted_elevation_deg(double geometric_deg, double pressure_hpa) {
+    double a = 0.0;
+    double b = 0.0;
+    eraRefco(pressure_hpa, 10.0, 0.0, 0.55, &a, &b);
+    const double z_geometric = (90.0 - geometric_deg) * ERFA_DD2R;
+    double z = z_geometric;
+    for (int k = 0; k < 20; ++k) {
+        const double t = std::tan(z);
+        z = z_geometric - a * t - b * t * t * t;
+    }
+    return 90.0 - z * ERFA_DR2D;
+}
+
+TEST(SkyPlotValues, MapShowsTheRefractedElevationOfTheStationsCsv) {
+    const double heights_km[3] = {0.25, 1.5, 0.8};
+    for (const bool refraction : {true, false}) {
+        const std::string dir = make_temp_dir();
+        std::vector<std::string> args = {"--heights", "0.25,1.5,0.8"};
+        if (!refraction) {
+            args.push_back("--no-refraction");
+        }
+        const RunResult r = run_sky(dir, setup_text("2026  8 12", "2026  8 12", 3),
+                                    catalogue_of({"Perseids"}), args);
+        ASSERT_EQ(r.status, 0) << r.console;
+        const auto csv = read_csv(dir + "/run-stations.csv");
+        ASSERT_EQ(csv.size(), 3u);
+        const nlohmann::json map =
+            nlohmann::json::parse(read_file(dir + "/plots/stations.geojson"));
+        int seen = 0;
+        for (const auto &f : map.at("features")) {
+            if (f.at("properties").at("kind") != "station") {
+                continue;
+            }
+            const std::string name = f.at("properties").at("name");
+            const int i = name.back() - '1';
+            ASSERT_TRUE(i >= 0 && i < 3) << name;
+            ++seen;
+            // Geometric pointing in the station's east-north-up frame.
+            const GeographicLib::LocalCartesian enu(STATIONS[i].lat_deg, STATIONS[i].lon_deg,
+                                                    heights_km[i] * 1000.0,
+                                                    GeographicLib::Geocentric::WGS84());
+            double e = 0.0, n = 0.0, u = 0.0;
+            enu.Forward(AIM.lat_deg, AIM.lon_deg, AIM_HEIGHT_KM * 1000.0, e, n, u);
+            const double geometric = std::atan2(u, std::hypot(e, n)) * ERFA_DR2D;
+            double azimuth = std::atan2(e, n) * ERFA_DR2D;
+            azimuth += azimuth < 0.0 ? 360.0 : 0.0;
+            const double expected =
+                refraction ? refracted_elevation_deg(geometric,
+                                                     standard_pressure_hpa(heights_km[i] * 1000.0))
+                           : geometric;
+            const double shown = f.at("properties").at("elevation_deg").get<double>();
+            EXPECT_NEAR(shown, expected, 1e-6) << name << (refraction ? "" : " without air");
+            EXPECT_NEAR(shown, std::stod(csv[i].at("elevation")), 5.1e-5) << name;
+            if (refraction) {
+                EXPECT_GT(shown - geometric, 0.005) << name; // refraction tells
+            }
+            EXPECT_NEAR(f.at("properties").at("azimuth_deg").get<double>(), azimuth, 1e-6) << name;
+            EXPECT_NEAR(f.at("properties").at("height_km").get<double>(), heights_km[i], 1e-12);
+        }
+        EXPECT_EQ(seen, 3);
+    }
+}
+
+// A line of the sheet's best hours.
+struct Best {
+    std::string night;
+    std::string hours;
+    double angle_deg;
+};
+
+// The best hours that one page of the sheet lists, by stream and pair.
+std::map<std::string, Best> sheet_best(const std::string &pdf, int page) {
+    std::map<std::string, Best> out;
+#ifdef TRELOX_PDFTOTEXT
+    const std::string p = std::to_string(page);
+    const RunResult r =
+        run_binary(TRELOX_PDFTOTEXT, make_temp_dir(), {"-layout", "-f", p, "-l", p, pdf, "-"});
+    EXPECT_EQ(r.status, 0) << r.console;
+    const std::regex line("\\n *(\\S+) +(\\d-\\d) +(\\d{4}-\\d\\d-\\d\\d) +(\\d\\d:\\d\\d\\S*) "
+                          "+(\\d+\\.\\d)\u00b0 *(?=\\n)");
+    for (auto it = std::sregex_iterator(r.console.begin(), r.console.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        out[(*it)[1].str() + " " + (*it)[2].str()] = {(*it)[3], (*it)[4], std::stod((*it)[5])};
+    }
+#else
+    (void)pdf;
+    (void)page;
+#endif
+    return out;
+}
+
+TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
+#ifndef TRELOX_PDFTOTEXT
+    GTEST_SKIP() << "pdftotext not found";
+#endif
+    // Three stations, two nights at ten-minute steps, the radiant's low limit
+    // at 20 deg. The largest angle of a pair often falls in twilight, near
+    // the radiant (R) or with the radiant low (L).
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_sky(dir, setup_text("2026  8 12", "2026  8 14", 3),
+                                catalogue_of({"Perseids", "Late_Max", "Low_South"}),
+                                {"--step", "10", "--min-radiant", "20"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto csv = read_csv(dir + "/run.csv");
+    // Rows of each stream and pair, in order; qualifying: D, no L, no R.
+    struct Row {
+        std::string night;
+        std::string utc;
+        double angle;
+        std::string flags;
+        bool qualifies;
+    };
+    std::map<std::string, std::vector<Row>> rows;
+    for (const auto &c : csv) {
+        const std::string f = c.at("flags");
+        const bool q = f.find('D') != std::string::npos && f.find('L') == std::string::npos &&
+                       f.find('R') == std::string::npos;
+        rows[c.at("stream") + " " + c.at("pair")].push_back(
+            {c.at("night"), c.at("utc"), std::stod(c.at("angle")), f, q});
+    }
+    ASSERT_EQ(rows.size(), 9u);
+    // By the sheet's rule: the qualifying row of the largest angle over the
+    // period (the earlier night on a tie), and around it on its night the
+    // consecutive qualifying rows within 5 deg of it.
+    std::map<std::string, Best> expected;
+    // The checks that keep a larger angle than the best off the sheet: rows
+    // that fail that check alone.
+    std::set<std::string> deciding;
+    for (const auto &[key, list] : rows) {
+        int top = -1;
+        for (int k = 0; k < static_cast<int>(list.size()); ++k) {
+            if (list[k].qualifies && (top < 0 || list[k].angle > list[top].angle)) {
+                top = k;
+            }
+        }
+        if (top < 0) {
+            continue;
+        }
+        int first = top;
+        int last = top;
+        auto in_span = [&](int k) {
+            return list[k].qualifies && list[k].night == list[top].night &&
+                   list[k].angle >= list[top].angle - 5.0;
+        };
+        while (first > 0 && in_span(first - 1)) {
+            --first;
+        }
+        while (last + 1 < static_cast<int>(list.size()) && in_span(last + 1)) {
+            ++last;
+        }
+        const std::string a = list[first].utc.substr(11, 5);
+        const std::string b = list[last].utc.substr(11, 5);
+        expected[key] = {list[top].night, a == b ? a : a + "\u2013" + b, list[top].angle};
+        for (const Row &row : list) {
+            const std::string &f = row.flags;
+            const bool dark = f.find('D') != std::string::npos;
+            const bool low = f.find('L') != std::string::npos;
+            const bool near = f.find('R') != std::string::npos;
+            if (row.angle > list[top].angle && (!dark + low + near) == 1) {
+                deciding.insert(!dark ? "not dark" : low ? "L" : "R");
+            }
+        }
+    }
+    EXPECT_EQ(deciding, (std::set<std::string>{"not dark", "L", "R"}));
+    for (int s = 1; s <= 3; ++s) {
+        std::map<std::string, Best> want;
+        for (const auto &[key, best] : expected) {
+            const std::string pair = key.substr(key.size() - 3);
+            if (pair[0] - '0' == s || pair[2] - '0' == s) {
+                want[key] = best;
+            }
+        }
+        const std::map<std::string, Best> listed = sheet_best(dir + "/plots/sheet.pdf", s);
+        std::set<std::string> want_keys;
+        std::set<std::string> listed_keys;
+        for (const auto &kv : want) {
+            want_keys.insert(kv.first);
+        }
+        for (const auto &kv : listed) {
+            listed_keys.insert(kv.first);
+        }
+        EXPECT_EQ(listed_keys, want_keys) << "page " << s;
+        for (const auto &[key, best] : want) {
+            const auto it = listed.find(key);
+            if (it == listed.end()) {
+                continue;
+            }
+            EXPECT_EQ(it->second.night, best.night) << key;
+            EXPECT_EQ(it->second.hours, best.hours) << key;
+            // Printed to 0.1 deg on the sheet, 0.001 deg in the CSV.
+            EXPECT_NEAR(it->second.angle_deg, best.angle_deg, 0.0505) << key;
+        }
+    }
+}
+
+} // namespace
