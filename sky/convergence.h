@@ -2,10 +2,16 @@
 #define TRELOX_SKY_CONVERGENCE_H
 
 // Triangulation geometry of a station pair for one radiant, in Earth-fixed
-// (ECEF) axes.
+// (ECEF) axes: the radiant's direction of date (icrs_to_ecef), the stations
+// and the aiming point on the WGS84 ellipsoid.
 
 // Lines of sight within this angle of the radiant or of the point opposite
 // it give planes whose angle is not representative (flag R).
+//
+// Note: trelox marks such hours with bounds on |cos| of its own, 0.94 for
+// the pair's first station and 0.9 for the second (about 20 and 26 deg);
+// trelox-sky takes one bound for both stations, so the pair's order does
+// not change its flag.
 constexpr double NEAR_RADIANT_DEG = 20.0;
 
 // Angle between the planes that two lines of sight span with the radiant.

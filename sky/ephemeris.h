@@ -6,6 +6,12 @@
 // ICRS -> observed transformation with refraction. UT is taken as UTC
 // (UT1 - UTC = 0) and polar motion as zero. Times are UTC Modified Julian
 // Dates (JD - 2400000.5); angles in radians unless named _deg.
+//
+// Notes: places given or returned as RA/Dec are ICRS (the J2000 equinox to
+// within 0.02"), astrometric; observed places are of date (CIO based,
+// IAU 2006/2000A) with aberration and light deflection, as ERFA's eraAtco13
+// gives them. ERFA's "dubious year" status (before 1960 or long after the
+// last leap second) is not an error here.
 
 #include <erfa.h>
 #include <erfam.h>

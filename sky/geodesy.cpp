@@ -5,11 +5,11 @@
 #include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/LocalCartesian.hpp>
+#include <erfam.h>
 
 namespace {
 
 constexpr double M_PER_KM = 1000.0;
-constexpr double DEG_PER_RAD = 57.29577951308232; // 180 / pi
 
 } // namespace
 
@@ -42,12 +42,12 @@ void station_view(const SkySite *aim, const SkySite *station, StationView *view)
     double u = 0.0;
     frame.Forward(aim->lat_deg, aim->lon_deg, aim->height_km * M_PER_KM, e, n, u);
     const double horizontal = std::hypot(e, n);
-    double az = std::atan2(e, n) * DEG_PER_RAD;
+    double az = std::atan2(e, n) * ERFA_DR2D;
     if (az < 0.0) {
         az += 360.0;
     }
     // Straight above the station the azimuth has no meaning: north.
     view->azimuth_deg = horizontal > 0.0 ? az : 0.0;
-    view->elevation_deg = std::atan2(u, horizontal) * DEG_PER_RAD;
+    view->elevation_deg = std::atan2(u, horizontal) * ERFA_DR2D;
     view->range_km = std::sqrt(e * e + n * n + u * u) / M_PER_KM;
 }

@@ -3,6 +3,11 @@
 
 // Positions on the WGS84 ellipsoid and the geometry between a station and
 // the aiming point, all from GeographicLib. Angles in degrees, lengths in km.
+//
+// Notes: azimuths run from north through east, 0 to 360 deg (trelox's own
+// run from south through west); elevations are above the ellipsoid's
+// horizon plane at the station; Earth-fixed (ECEF) axes have x toward
+// longitude 0 on the equator and z toward the north pole.
 
 // A place given by its geodetic coordinates, with its Earth-fixed position.
 struct SkySite {

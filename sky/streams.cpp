@@ -7,7 +7,6 @@
 
 #include <erfa.h>
 #include <erfam.h>
-#include <erfam.h>
 
 #include "core/text_file.h"
 
