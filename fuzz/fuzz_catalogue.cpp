@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (std::strlen(record.name) > STREAM_NAME_MAX) {
             __builtin_trap();
         }
-        if (stream_is_active(&rs, &record)) {
+        if (stream_active_in_period(&rs, &record)) {
             stream_radiant(&rs, &record);
         }
     }

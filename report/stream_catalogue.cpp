@@ -28,7 +28,7 @@ FILE *open_stream_catalogue() {
     return catalogue;
 }
 
-bool stream_is_active(const RunSetup *rs, StreamRecord *record) {
+bool stream_active_in_period(const RunSetup *rs, StreamRecord *record) {
     record->jd_first = catalogue_jd(rs, record->first_month, record->first_day);
     record->jd_last = catalogue_jd(rs, record->last_month, record->last_day);
     record->jd_max = catalogue_jd(rs, record->max_month, record->max_day);

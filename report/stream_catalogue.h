@@ -17,7 +17,8 @@
 //   standard error and the fatal-stop message to standard output
 FILE *open_stream_catalogue();
 
-// Whether a stream is active during the observing period.
+// Whether a stream is active during the observing period (the period rule:
+// trelox-sky decides night by night instead, stream_active_on_night).
 //
 // Given:
 //   rs      start_year, end_year, jd_start, jd_end
@@ -27,13 +28,13 @@ FILE *open_stream_catalogue();
 //           the others in the end year), set on every call
 //   (function value) true when the activity begins inside the period, ends
 //           inside it, or covers all of it
-bool stream_is_active(const RunSetup *rs, StreamRecord *record);
+bool stream_active_in_period(const RunSetup *rs, StreamRecord *record);
 
 // Moves the radiant to the middle of the period.
 //
 // Given:
 //   rs      jd_start, jd_end
-//   record  ra, dec, drifts, jd_max (from stream_is_active)
+//   record  ra, dec, drifts, jd_max (from stream_active_in_period)
 // Returned:
 //   record  ra, dec at 0h or 12h UT of the middle of the period, deg
 void stream_radiant(const RunSetup *rs, StreamRecord *record);

@@ -90,7 +90,7 @@ void write_trail_angle_section(FILE *report, FILE *catalogue, const RunSetup *rs
 
     StreamRecord record;
     while (read_stream_record(catalogue, &record)) {
-        if (!stream_is_active(rs, &record)) {
+        if (!stream_active_in_period(rs, &record)) {
             continue;
         }
         stream_radiant(rs, &record);

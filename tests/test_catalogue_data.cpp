@@ -81,7 +81,7 @@ TEST(ShippedCatalogue, MajorShowersActiveAroundTheirMaxima) {
         while (read_stream_record(file, &r)) {
             if (std::string(r.name) == c.name) {
                 found = true;
-                EXPECT_TRUE(stream_is_active(&rs, &r));
+                EXPECT_TRUE(stream_active_in_period(&rs, &r));
             }
         }
         std::fclose(file);

@@ -263,7 +263,7 @@ TEST(StreamActivity, TestsOfTheActivityRule) {
         rs.jd_end = jd_of(c.y1, c.m1, c.d1);
         StreamRecord r;
         ASSERT_TRUE(parse_stream_line(c.line, &r));
-        EXPECT_EQ(stream_is_active(&rs, &r), c.active);
+        EXPECT_EQ(stream_active_in_period(&rs, &r), c.active);
         if (c.active && c.days != 0) {
             const double mid = (static_cast<double>(rs.jd_start) + rs.jd_end) / 2;
             EXPECT_EQ(mid - r.jd_max, c.days);
@@ -279,7 +279,7 @@ TEST(StreamRadiant, WorkedExample) {
     rs.jd_end = 2450390.5F;
     StreamRecord r;
     ASSERT_TRUE(parse_stream_line("Stream_A 10/2 11/7 10/21 95.0 15.8 0.7 0.1", &r));
-    ASSERT_TRUE(stream_is_active(&rs, &r));
+    ASSERT_TRUE(stream_active_in_period(&rs, &r));
     EXPECT_EQ(r.jd_first, 2450358.5F);
     EXPECT_EQ(r.jd_last, 2450394.5F);
     EXPECT_EQ(r.jd_max, 2450377.5F);
