@@ -1395,9 +1395,9 @@ TEST(SkyValues, SetupWarningsReadAsTheUserSeesThem) {
     south[4] = "-95  0  0";
     std::vector<std::string> far = PERSEID_POSITIONS;
     far[7] = "11  0  0";
-    // Great-circle distances on the classic program's sphere (radius
-    // 6378 km), worked out by hand: from 51.5 N 5.5 E to 95 S 4.3528 E,
-    // an arc of 146.5 deg less the cosine terms; to 51.4417 N 11 E 381 km.
+    // The distance warning measures along a great circle of the classic
+    // program's sphere, radius 6378 km (haversine formula): 381 km from the
+    // ground point to 51 26 30 N, 11 E; a latitude of -95 lies 16308 km away.
     const auto sphere_km = [](double lat1, double lon1, double lat2, double lon2) {
         const double p1 = lat1 * ERFA_DD2R;
         const double p2 = lat2 * ERFA_DD2R;
