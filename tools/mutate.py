@@ -402,15 +402,19 @@ fault("plot-axis-180", CH, ("ANGLE_AXIS_MAX_DEG = 90.0;", "ANGLE_AXIS_MAX_DEG = 
 fault("plot-axis-upside-down", CH, ("return frame->plot_bottom - deg / ANGLE_AXIS_MAX_DEG", "return frame->plot_top + deg / ANGLE_AXIS_MAX_DEG"),
       "chart's angle axis upside down")
 fault("plot-gap-0.5", CH, ("GAP_FACTOR = 1.5;", "GAP_FACTOR = 0.5;"), "no step joined by a line")
-fault("plot-markers-inverted", CH, (">= MARKER_MIN_SPACING * s : true", "< MARKER_MIN_SPACING * s : true"),
-      "markers only where the steps lie close")
+fault("plot-markers-inverted", CH, ("std::fabs(h - std::round(h)) > WHOLE_HOUR_TOLERANCE_H", "std::fabs(h - std::round(h)) < WHOLE_HOUR_TOLERANCE_H"),
+      "markers between the whole hours only")
+fault("plot-markers-every-step", CH, ("std::fabs(h - std::round(h)) > WHOLE_HOUR_TOLERANCE_H", "false"),
+      "markers at every step")
 fault("plot-hollow-dropped", CH, ("            if (chart->flag_r[i][p]) {", "            if (false) {"),
       "markers of R steps not hollow")
 fault("plot-sunset-plus", CP, ("SUNSET_ALT_DEG = -0.833;", "SUNSET_ALT_DEG = 0.833;"), "twilight from the Sun 0.833 deg up")
 fault("plot-twilight-refracted", CP, ("        run->twilight_model.pressure_hpa[i] = 0.0;\n", ""),
       "twilight limit on the refracted Sun")
 fault("plot-axis-margin-2", CP, ("AXIS_MARGIN_H = 1.0;", "AXIS_MARGIN_H = 2.0;"), "chart axis margins two hours")
-fault("plot-axis-ceil", CP, ("std::floor(first) - AXIS_MARGIN_H", "std::ceil(first) - AXIS_MARGIN_H"),
+fault("plot-axis-whole-hour", CP, ("std::floor(first + WHOLE_HOUR_TOLERANCE_H)", "std::floor(first)"),
+      "a row on a whole hour taken as before it")
+fault("plot-axis-ceil", CP, ("std::floor(first + WHOLE_HOUR_TOLERANCE_H) - AXIS_MARGIN_H", "std::ceil(first + WHOLE_HOUR_TOLERANCE_H) - AXIS_MARGIN_H"),
       "chart axis starts a whole hour late")
 fault("plot-best-tolerance-50", CP, ("BEST_SPAN_TOLERANCE_DEG = 5.0;", "BEST_SPAN_TOLERANCE_DEG = 50.0;"),
       "sheet's best span within 50 deg of the best")
