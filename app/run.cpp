@@ -3,10 +3,10 @@
 
 #include "app/trelox.h"
 #include "core/input_warnings.h"
-#include "report/flat_model_warnings.h"
 #include "core/run_setup.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
+#include "report/flat_model_warnings.h"
 #include "report/pointing_table.h"
 #include "report/setup_echo.h"
 #include "report/station_lines.h"

@@ -25,8 +25,8 @@
 #include "core/text_file.h"
 #include "sky/csv_report.h"
 #include "sky/engine.h"
-#include "sky/text_report.h"
 #include "sky/setup_checks.h"
+#include "sky/text_report.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ bool progress_night(void *context, const NightSummary *night, const NightStep *s
     (void)steps;
     (void)step_count;
     const Campaign *campaign = static_cast<const Campaign *>(context);
-    std::fprintf(stderr, "trelox-sky: night %04d-%02d-%02d (%d of %d)\n", night->year,
-                 night->month, night->day, night_index + 1, campaign->night_count);
+    std::fprintf(stderr, "trelox-sky: night %04d-%02d-%02d (%d of %d)\n", night->year, night->month,
+                 night->day, night_index + 1, campaign->night_count);
     return true;
 }
 
@@ -241,8 +241,8 @@ int run_sky(int argc, char **argv) {
 
     const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step, opt.refraction};
     Campaign campaign;
-    make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()),
-                  &options, &campaign);
+    make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()), &options,
+                  &campaign);
     warn_campaign(&campaign, "trelox-sky", stderr);
     // The classic program's flat-model pointing, shown beside the rigorous one.
     double classic_az[MAX_STATIONS];

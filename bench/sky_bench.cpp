@@ -25,13 +25,13 @@
 #include <erfa.h>
 #include <erfam.h>
 
-#include "sky/csv_report.h"
-#include "sky/engine.h"
 #include "sky/convergence.h"
+#include "sky/csv_report.h"
 #include "sky/darkness.h"
+#include "sky/engine.h"
 #include "sky/ephemeris.h"
-#include "sky/text_report.h"
 #include "sky/streams.h"
+#include "sky/text_report.h"
 
 namespace {
 
@@ -100,7 +100,8 @@ int main() {
     for (int k = 0; k < STEPS; ++k) {
         SkyInstant sky;
         const double mjd = FIRST_MJD + k * STEP_DAYS;
-        sky_track_instant(mjd, campaign.sites, campaign.pressure_hpa, campaign.site_count, &track, &sky);
+        sky_track_instant(mjd, campaign.sites, campaign.pressure_hpa, campaign.site_count, &track,
+                          &sky);
         double sun[MAX_SKY_SITES];
         sun_altitudes(&sky, campaign.site_count, sun);
         sink += sun[0] + moon_illuminated_fraction(&sky) + moon_altitude_deg(&sky, STATIONS);

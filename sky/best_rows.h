@@ -6,11 +6,11 @@
 // the charts share.
 
 // Flags of a pair's row, as a bit set.
-constexpr unsigned ROW_DARK = 1U;          // D: the Sun below the limit at both stations
-constexpr unsigned ROW_LOW_RADIANT = 2U;   // L: the lower radiant altitude below the low limit
-constexpr unsigned ROW_NEAR_RADIANT = 4U;  // R: a line of sight near the radiant or its opposite
-constexpr unsigned ROW_MOON_UP = 8U;       // M: the Moon above the ground point's horizon
-constexpr int ROW_FLAG_LETTERS = 5;        // "DLRM" and the terminating NUL
+constexpr unsigned ROW_DARK = 1U;         // D: the Sun below the limit at both stations
+constexpr unsigned ROW_LOW_RADIANT = 2U;  // L: the lower radiant altitude below the low limit
+constexpr unsigned ROW_NEAR_RADIANT = 4U; // R: a line of sight near the radiant or its opposite
+constexpr unsigned ROW_MOON_UP = 8U;      // M: the Moon above the ground point's horizon
+constexpr int ROW_FLAG_LETTERS = 5;       // "DLRM" and the terminating NUL
 
 // Best rows kept per pair.
 constexpr int BEST_ROWS = 3;
@@ -39,9 +39,9 @@ void row_flag_letters(unsigned flags, char letters[ROW_FLAG_LETTERS]);
 
 // The best rows of a pair: those that count, by convergence angle.
 struct PairBest {
-    int count;                     // rows kept, 0 to BEST_ROWS
-    double mjd[BEST_ROWS];         // their instants, UTC MJD
-    double angle_deg[BEST_ROWS];   // their angles, deg, in descending order
+    int count;                   // rows kept, 0 to BEST_ROWS
+    double mjd[BEST_ROWS];       // their instants, UTC MJD
+    double angle_deg[BEST_ROWS]; // their angles, deg, in descending order
 };
 
 // Keeps a pair's row among its best when it counts.

@@ -35,9 +35,9 @@ struct CsvReport {
     FILE *file;               // PREFIX.csv, its header written
     const Campaign *campaign; // stations
     // Kept by the reader between its calls:
-    NightSummary night;      // the current night
-    const SkyStream *stream; // the current stream
-    const NightStep *steps;  // its steps, and their instants in ISO 8601, formatted
+    NightSummary night;                    // the current night
+    const SkyStream *stream;               // the current stream
+    const NightStep *steps;                // its steps, and their instants in ISO 8601, formatted
     std::vector<std::array<char, 24>> utc; // once for all its streams
 };
 

@@ -74,8 +74,8 @@ double bisect(const Campaign *campaign, SearchKind kind, double t0, double v0, d
 // a value |v| cannot reach zero are passed without being computed: the
 // steps looked at, and so the crossings found, are those of looking at
 // every step.
-int inside_spans(const Campaign *campaign, SearchKind kind, double start, double end, SkyTrack *track,
-                 TimeSpan *spans, int max_spans) {
+int inside_spans(const Campaign *campaign, SearchKind kind, double start, double end,
+                 SkyTrack *track, TimeSpan *spans, int max_spans) {
     // The fastest the followed altitude can change: the Sun's at the station
     // nearest the equator, or the Moon's anywhere.
     double rate = MAX_ALTITUDE_RATE_DEG_PER_DAY;
@@ -123,11 +123,11 @@ int inside_spans(const Campaign *campaign, SearchKind kind, double start, double
 } // namespace
 
 double max_sun_rate_deg_per_day(double lat_deg) {
-    constexpr double ROTATION_DEG_PER_H = 16.0; // the Earth's 15.04 deg/h, with a margin
+    constexpr double ROTATION_DEG_PER_H = 16.0;  // the Earth's 15.04 deg/h, with a margin
     constexpr double OWN_MOTION_DEG_PER_H = 1.0; // the Sun's own, under 0.05 deg/h, with a margin
     constexpr double HOURS_PER_DAY = 24.0;
-    const double rate = (ROTATION_DEG_PER_H * std::cos(lat_deg * ERFA_DD2R) + OWN_MOTION_DEG_PER_H) *
-                        HOURS_PER_DAY;
+    const double rate =
+        (ROTATION_DEG_PER_H * std::cos(lat_deg * ERFA_DD2R) + OWN_MOTION_DEG_PER_H) * HOURS_PER_DAY;
     return std::fmin(rate, MAX_ALTITUDE_RATE_DEG_PER_DAY);
 }
 
@@ -162,8 +162,8 @@ bool dark_window(const Campaign *campaign, double night_start, double night_end,
     // A noon-to-noon night has at most a few dark spans; keep the longest.
     constexpr int MAX_DARK_SPANS = 8;
     TimeSpan spans[MAX_DARK_SPANS];
-    const int n = inside_spans(campaign, SearchKind::station_sun, night_start, night_end, track, spans,
-                               MAX_DARK_SPANS);
+    const int n = inside_spans(campaign, SearchKind::station_sun, night_start, night_end, track,
+                               spans, MAX_DARK_SPANS);
     if (n == 0) {
         return false;
     }
@@ -194,7 +194,8 @@ bool sun_down_window(const Campaign *campaign, double night_start, double night_
     return dark_window(&geometric, night_start, night_end, window);
 }
 
-int moon_up_spans(const Campaign *campaign, const TimeSpan *window, SkyTrack *track, TimeSpan *spans) {
+int moon_up_spans(const Campaign *campaign, const TimeSpan *window, SkyTrack *track,
+                  TimeSpan *spans) {
     // The Moon is "inside" while below the horizon; its spans up are the gaps.
     TimeSpan down[MAX_MOON_SPANS + 1];
     const int n = inside_spans(campaign, SearchKind::ground_moon, window->start, window->end, track,

@@ -118,7 +118,8 @@ constexpr int MAX_MOON_SPANS = 4;
 //   (function value) their number
 //
 // Method: as dark_window, on the Moon's altitude at the ground point.
-int moon_up_spans(const Campaign *campaign, const TimeSpan *window, SkyTrack *track, TimeSpan *spans);
+int moon_up_spans(const Campaign *campaign, const TimeSpan *window, SkyTrack *track,
+                  TimeSpan *spans);
 
 // The same with a track of its own.
 int moon_up_spans(const Campaign *campaign, const TimeSpan *window, TimeSpan *spans);

@@ -73,12 +73,12 @@ struct StreamRow {
 // per step, stream_end; after the last night, finish. A false return stops
 // the run. Any call may be null.
 struct NightReader {
-    void *context;    // handed to every call
-    bool wants_view;  // the night's view (sunset, rows widened to hours, its Moon) is filled
+    void *context;   // handed to every call
+    bool wants_view; // the night's view (sunset, rows widened to hours, its Moon) is filled
     // A night: its summary and its steps (the Sun below the horizon at the
     // aiming point's ground point); night_index counts from 0.
-    bool (*night)(void *context, const NightSummary *night, const NightStep *steps,
-                  int step_count, int night_index);
+    bool (*night)(void *context, const NightSummary *night, const NightStep *steps, int step_count,
+                  int night_index);
     // The rows of a stream on the current night begin; stream_index is its
     // place in the streams given to run_nights.
     void (*stream_begin)(void *context, const SkyStream *stream, int stream_index);

@@ -28,9 +28,8 @@ void site_astrom(const SkyInstant *sky, const SkySite *site, double pressure,
     double refb = 0.0;
     eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
     eraApco(sky->tt1, sky->tt2, const_cast<double(*)[3]>(ebpv), const_cast<double *>(eh), x, y, s,
-            sky->era, site->lon_deg * ERFA_DD2R,
-            site->lat_deg * ERFA_DD2R, site->height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb,
-            astrom);
+            sky->era, site->lon_deg * ERFA_DD2R, site->lat_deg * ERFA_DD2R,
+            site->height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb, astrom);
 }
 
 } // namespace

@@ -51,8 +51,8 @@ struct SkyInstant {
     eraASTROM astrom[MAX_SKY_SITES];          // each site's star-independent parameters
     int site_count;
     // What every site's parameters are made from (sky_track_shared):
-    double earth_bary_pv[2][3];  // Earth, barycentric BCRS position (au) and velocity (au/day)
-    double cip_x, cip_y, cio_s;  // CIP X, Y and CIO locator s, rad
+    double earth_bary_pv[2][3]; // Earth, barycentric BCRS position (au) and velocity (au/day)
+    double cip_x, cip_y, cio_s; // CIP X, Y and CIO locator s, rad
 };
 
 // The star-independent parameters of every site at one instant.

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr double M_PER_KM = 1000.0;
-constexpr double BRACKET_START_M = 1000.0;   // first half-width of the bisection bracket
-constexpr int BRACKET_DOUBLINGS = 20;        // bracket grows to about 1000 km at most
-constexpr double BISECTION_TOL_M = 1e-3;     // bisection stops when the bracket is this narrow
+constexpr double BRACKET_START_M = 1000.0; // first half-width of the bisection bracket
+constexpr int BRACKET_DOUBLINGS = 20;      // bracket grows to about 1000 km at most
+constexpr double BISECTION_TOL_M = 1e-3;   // bisection stops when the bracket is this narrow
 constexpr int BISECTION_MAX = 80;
 constexpr double GROUND_MARGIN_M = 1.0; // a ray this far below the ground counts as blocked
 
@@ -165,4 +165,3 @@ int footprint_edge(const SkySite *station, const SkySite *aim, double fov_deg,
     }
     return n;
 }
-

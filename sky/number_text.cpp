@@ -106,8 +106,8 @@ void line_fixed(NumberLine *line, double value, int width, int decimals) {
         }
     }
     char digits[400];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value,
-                                                 std::chars_format::fixed, decimals);
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
     const int count = r.ec == std::errc() ? static_cast<int>(r.ptr - digits) : 0;
     append_padded(line, digits, count, width, ' ');
 }

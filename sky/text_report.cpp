@@ -192,7 +192,6 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
     }
 }
 
-
 namespace {
 
 bool text_night(void *context, const NightSummary *night, const NightStep *steps, int step_count,

@@ -19,9 +19,9 @@
 
 #include "chart_svg.h"
 #include "e2e.h"
+#include "sky/footprint.h"
 #include "sky/plots/campaign_sheet.h"
 #include "sky/plots/chart.h"
-#include "sky/footprint.h"
 #include "sky/plots/station_map.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sky/engine.h"
 #include "sky/convergence.h"
 #include "sky/darkness.h"
+#include "sky/engine.h"
 #include "sky/ephemeris.h"
 #include "sky/geodesy.h"
 #include "sky/nights.h"
@@ -371,10 +371,10 @@ TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
     std::mt19937_64 random(20261222);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-12, 14);
-    std::vector<double> values = {0.0,     -0.0,   0.5,    -0.5,    1.5,      2.5,   0.125,
-                                  -0.125,  0.0005, -0.0005, 1e-300, -1e-300, 179.9995, 89.99995,
-                                  1e12,    -1e12,  1e15,   123456789.0125,   NAN,   -NAN,
-                                  INFINITY, -INFINITY, 1e300};
+    std::vector<double> values = {0.0,      -0.0,     0.5,      -0.5,      1.5,    2.5,
+                                  0.125,    -0.125,   0.0005,   -0.0005,   1e-300, -1e-300,
+                                  179.9995, 89.99995, 1e12,     -1e12,     1e15,   123456789.0125,
+                                  NAN,      -NAN,     INFINITY, -INFINITY, 1e300};
     for (int k = -2000; k <= 2000; ++k) {
         // Ties and their neighbours at every precision the readers use.
         for (double scale : {10.0, 100.0, 1000.0, 10000.0}) {

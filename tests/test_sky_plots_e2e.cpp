@@ -6,11 +6,14 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e.h"
@@ -247,4 +250,45 @@ TEST(SkyPlots, PictureOptionsNeedPlots) {
     EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--all-nights"}).status, 2);
     EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--plots", "p", "--fov", "0"}).status, 2);
     EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--plots", "p", "--fov", "200"}).status, 2);
+}
+
+TEST(SkyPlots, TwoRunsWriteTheSameBytesAndTheSheetCarriesOnlyTheDateAskedFor) {
+    // Without SOURCE_DATE_EPOCH the sheet has no creation date at all; with
+    // it, the date it names: 1786492800 s after 1970 is 2026-08-12 00:00 UTC
+    // (20677 days: 56 years with 14 leap days, 212 days to August, 11 more).
+    const std::string setup = setup_text("2026  8 11", "2026  8 13", 2);
+    std::map<std::string, std::string> first;
+    for (int run = 0; run < 2; ++run) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/setup.frm", setup);
+        write_file(dir + "/trelox.dat", august_catalogue());
+        const RunResult r =
+            run_binary("/usr/bin/env", dir,
+                       {"-u", "SOURCE_DATE_EPOCH", SKY, "setup.frm", "--plots", "plots"}, 60);
+        ASSERT_EQ(r.status, 0) << r.console;
+        for (const std::string &name : files_in(dir + "/plots")) {
+            const std::string bytes = read_file(dir + "/plots/" + name);
+            if (run == 0) {
+                first[name] = bytes;
+            } else {
+                EXPECT_EQ(bytes, first[name]) << name;
+            }
+        }
+        if (run == 0) {
+            // A second apart, so that a clock's date would show.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        }
+    }
+    ASSERT_EQ(first.count("sheet.pdf"), 1U);
+    EXPECT_EQ(first["sheet.pdf"].find("CreationDate"), std::string::npos);
+
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/setup.frm", setup);
+    write_file(dir + "/trelox.dat", august_catalogue());
+    const RunResult r =
+        run_binary("/usr/bin/env", dir,
+                   {"SOURCE_DATE_EPOCH=1786492800", SKY, "setup.frm", "--plots", "plots"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string pdf = read_file(dir + "/plots/sheet.pdf");
+    EXPECT_NE(pdf.find("/CreationDate (20260812000000Z)"), std::string::npos);
 }

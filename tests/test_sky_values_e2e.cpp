@@ -1393,31 +1393,23 @@ TEST(SkyValues, SetupWarningsReadAsTheUserSeesThem) {
     minus[3] = " 5  9 -48";
     std::vector<std::string> south = PERSEID_POSITIONS;
     south[4] = "-95  0  0";
+    // trelox's flat-model distance warnings are not trelox-sky's: a station
+    // 381 km away (51 26 30 N, 11 E) that still sees the aiming point 13 deg
+    // up is fine; one at 14 E sees it below 10 deg and is warned of, with its
+    // elevation and range on the ellipsoid (closed-form WGS84).
     std::vector<std::string> far = PERSEID_POSITIONS;
     far[7] = "11  0  0";
-    // The distance warning measures along a great circle of the classic
-    // program's sphere, radius 6378 km (haversine formula): 381 km from the
-    // ground point to 51 26 30 N, 11 E; a latitude of -95 lies 16308 km away.
-    const auto sphere_km = [](double lat1, double lon1, double lat2, double lon2) {
-        const double p1 = lat1 * ERFA_DD2R;
-        const double p2 = lat2 * ERFA_DD2R;
-        const double dl = (lon2 - lon1) * ERFA_DD2R;
-        const double h = std::pow(std::sin((p2 - p1) / 2), 2) +
-                         std::cos(p1) * std::cos(p2) * std::pow(std::sin(dl / 2), 2);
-        return 2.0 * 6378.0 * std::asin(std::sqrt(std::min(h, 1.0)));
-    };
-    char south_far[200];
-    std::snprintf(south_far, sizeof south_far,
-                  "trelox-sky: warning: station 2 (setup lines 8-9) is %.0f km from the point "
-                  "below the aiming point: the flat pointing model errs by degrees there (see the "
-                  "README, section Accuracy)",
-                  sphere_km(51.5, 5.5, -95.0, dms(4, 21, 10)));
-    char east_far[200];
-    std::snprintf(east_far, sizeof east_far,
-                  "trelox-sky: warning: station 3 (setup lines 10-11) is %.0f km from the point "
-                  "below the aiming point: the flat pointing model errs by degrees there (see the "
-                  "README, section Accuracy)",
-                  sphere_km(51.5, 5.5, dms(51, 26, 30), 11.0));
+    std::vector<std::string> low = PERSEID_POSITIONS;
+    low[7] = "14  0  0";
+    const View low_view = view_of({dms(51, 26, 30), 14.0, 0.0}, PERSEID_AIM);
+    ASSERT_LT(low_view.elevation_deg, 10.0);
+    ASSERT_GT(view_of({dms(51, 26, 30), 11.0, 0.0}, PERSEID_AIM).elevation_deg, 10.0);
+    char low_sight[300];
+    std::snprintf(low_sight, sizeof low_sight,
+                  "trelox-sky: warning: station 3 (setup lines 10-11) sees the aiming point %.1f "
+                  "deg above its horizon, %.0f km away: meteors that low are far and faint; aim "
+                  "nearer the station or move it closer",
+                  low_view.elevation_deg, low_view.range_km);
     const Case cases[] = {
         {"octal month",
          setup_text("2026 08 11", "2026  8 13", "100", PERSEID_POSITIONS),
@@ -1440,12 +1432,12 @@ TEST(SkyValues, SetupWarningsReadAsTheUserSeesThem) {
          setup_text("2026  8 11", "2026  8 13", "100", south),
          {"trelox-sky: warning: setup line 8 (latitude of station 2): -95 degrees lies beyond "
           "the pole; a latitude is -90 to 90",
-          south_far,
           "trelox-sky: setup.frm: line 8: latitude of station 2 -95 deg is beyond +-90 deg"},
          1},
-        {"a station 381 km away",
-         setup_text("2026  8 11", "2026  8 13", "100", far),
-         {east_far},
+        {"a station 381 km away", setup_text("2026  8 11", "2026  8 13", "100", far), {}, 0},
+        {"a station that sees the aiming point low",
+         setup_text("2026  8 11", "2026  8 13", "100", low),
+         {low_sight},
          0},
     };
     for (const Case &c : cases) {

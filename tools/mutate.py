@@ -277,15 +277,22 @@ EP = "sky/ephemeris.cpp"
 DK = "sky/darkness.cpp"
 DKH = "sky/darkness.h"
 ST = "sky/streams.cpp"
+EN = "sky/engine.cpp"
 CA = "sky/campaign.cpp"
-SS = "sky/sky_setup.cpp"
-SSH = "sky/sky_setup.h"
-SO = "sky/sky_output.cpp"
+NI = "sky/nights.cpp"
+BR = "sky/best_rows.cpp"
+BRH = "sky/best_rows.h"
+FP = "sky/footprint.cpp"
+SS = "sky/setup_checks.cpp"
+SSH = "sky/setup_checks.h"
+TT = "sky/time_text.cpp"
+CR = "sky/csv_report.cpp"
+FW = "report/flat_model_warnings.cpp"
 fault("sky-site-height-m", GE, ("height_km * M_PER_KM, x, y, z);", "height_km, x, y, z);"),
       "a site's height in km taken as metres")
-fault("sky-azimuth-n-e", GE, ("std::atan2(e, n) * DEG_PER_RAD", "std::atan2(n, e) * DEG_PER_RAD"),
+fault("sky-azimuth-n-e", GE, ("std::atan2(e, n) * ERFA_DR2D", "std::atan2(n, e) * ERFA_DR2D"),
       "azimuth from east via north (atan2 operands swapped)")
-fault("sky-elevation-rad", GE, ("std::atan2(u, horizontal) * DEG_PER_RAD", "std::atan2(u, horizontal)"),
+fault("sky-elevation-rad", GE, ("std::atan2(u, horizontal) * ERFA_DR2D", "std::atan2(u, horizontal)"),
       "elevation in radians taken as degrees")
 fault("sky-near-radiant-25", CVH, ("NEAR_RADIANT_DEG = 20.0;", "NEAR_RADIANT_DEG = 25.0;"), "flag R within 25 deg")
 fault("sky-near-antiradiant-dropped", CV, (" || sight_deg > 180.0 - NEAR_RADIANT_DEG", ""),
@@ -300,7 +307,7 @@ fault("sky-pressure-km-as-m", EP, ("std::exp(-height_km * M_PER_KM /", "std::exp
       "pressure scale height: km taken as metres")
 fault("sky-refraction-always", EP, ("    if (!refraction) {\n        return 0.0;\n    }\n", ""),
       "pressure (refraction) also with --no-refraction")
-fault("sky-site-lon-deg", EP, ("sky->era, site->lon_deg * RAD_PER_DEGREE,", "sky->era, site->lon_deg,"),
+fault("sky-site-lon-deg", EP, ("sky->era, site->lon_deg * ERFA_DD2R,", "sky->era, site->lon_deg,"),
       "a site's longitude in degrees taken as radians (ERFA_DD2R dropped)")
 fault("sky-ecef-era-reversed", EP, ("eraRz(sky->era, rotation);", "eraRz(-sky->era, rotation);"),
       "Earth rotation angle reversed in icrs_to_ecef")
@@ -318,42 +325,42 @@ fault("sky-illum-sign", EP, ("(1.0 + std::cos(phase_angle)) / 2.0", "(1.0 - std:
 fault("sky-refracted-geometric", EP, ("eraAtioq(ri, di, const_cast<eraASTROM *>(astrom), &az_obs",
                                       "eraAtioq(ri, di, &geometric, &az_obs"),
       "refracted altitude of a pointing is the geometric one")
-fault("sky-grid-x-held", EP, ("const double x = a->x + u * (b->x - a->x);", "const double x = a->x;"),
+fault("sky-grid-x-held", EP, ("sky->cip_x = a->x + u * (b->x - a->x);", "sky->cip_x = a->x;"),
       "CIP X of the daily grid not interpolated")
 
 # --- trelox-sky: nights, darkness and the Moon (sky-)
-fault("sky-night-lon-sign", DK, ("mjd_date + 0.5 - lon_deg / DEG_PER_FULL_DAY", "mjd_date + 0.5 + lon_deg / DEG_PER_FULL_DAY"),
+fault("sky-night-lon-sign", NI, ("mjd_date + NOON_DAYS - lon_deg / DEG_PER_FULL_DAY", "mjd_date + NOON_DAYS + lon_deg / DEG_PER_FULL_DAY"),
       "the night from local mean noon with the longitude's sign reversed")
-fault("sky-sun-lowest-station", DK, ("highest = alt[i] > highest ? alt[i] : highest;", "highest = alt[i] < highest ? alt[i] : highest;"),
+fault("sky-sun-lowest-station", DK, ("if (n == 0 || value > highest) {", "if (n == 0 || value < highest) {"),
       "dark window follows the lowest Sun of the stations")
 fault("sky-bisect-tolerance", DKH, ("CROSSING_TOLERANCE_DAYS = 1.0 / 86400.0;", "CROSSING_TOLERANCE_DAYS = 120.0 / 86400.0;"),
       "crossings bisected to two minutes only")
 fault("sky-rate-per-hour", DKH, ("MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0 * 24.0;", "MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0;"),
       "altitude rate 18 deg/h taken per day (steps skipped too eagerly)")
-fault("sky-skip-one-more", DK, ("/ MAX_CHANGE_PER_STEP)) - 1;", "/ MAX_CHANGE_PER_STEP));"),
+fault("sky-skip-one-more", DK, ("/ max_change_per_step)) - 1;", "/ max_change_per_step));"),
       "one search step more skipped than the altitude rate allows")
-fault("sky-sun-alt-rad", DK, ("alt_deg[i] = alt * ERFA_DR2D;", "alt_deg[i] = alt;"),
+fault("sky-sun-alt-rad", DK, ("    return alt * ERFA_DR2D;\n}\n\ndouble moon_altitude_deg", "    return alt;\n}\n\ndouble moon_altitude_deg"),
       "Sun altitude in radians taken as degrees (ERFA_DR2D dropped)")
 
 # --- trelox-sky: streams and rows (sky-)
 fault("sky-newyear-and", ST, ("return date >= first || date <= last;", "return date >= first && date <= last;"),
       "a stream across the new year never active")
-fault("sky-drift-sign", ST, ("const double d = mjd_utc - mjd_max;", "const double d = mjd_max - mjd_utc;"),
+fault("sky-drift-sign", ST, ("const double days = mjd_utc - nearest_maximum_mjd(record, mjd_utc);", "const double days = nearest_maximum_mjd(record, mjd_utc) - mjd_utc;"),
       "radiant drift backwards from the maximum")
-fault("sky-lower-as-higher", CA, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
+fault("sky-lower-as-higher", EN, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
       "the higher radiant altitude of the pair taken as the lower")
-fault("sky-dark-flag-either", CA, ("model->sun_limit_deg &&\n            step->sun_alt_deg[b]", "model->sun_limit_deg ||\n            step->sun_alt_deg[b]"),
+fault("sky-dark-flag-either", EN, ("campaign->sun_limit_deg &&\n            step->sun_alt_deg[b]", "campaign->sun_limit_deg ||\n            step->sun_alt_deg[b]"),
       "flag D when dark at either station of the pair")
-fault("sky-rate-deg-as-rad", CA, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
+fault("sky-rate-deg-as-rad", EN, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
       "rate from the sine of degrees taken as radians (ERFA_DD2R dropped)")
-fault("sky-best-takes-r", CA, (" ||\n        std::strchr(f, 'R') != nullptr) {\n        return;", ") {\n        return;"),
+fault("sky-best-takes-r", BRH, ("(flags & (ROW_LOW_RADIANT | ROW_NEAR_RADIANT)) == 0U", "(flags & ROW_LOW_RADIANT) == 0U"),
       "best rows may be flagged R")
-fault("sky-pointing-geometric", CA, ("alt = refracted_altitude(az, view.elevation_deg * ERFA_DD2R, astrom);",
-                                     "alt = view.elevation_deg * ERFA_DD2R;"),
+fault("sky-pointing-geometric", EN, ("const double alt = refracted_altitude(az, view.elevation_deg * ERFA_DD2R, astrom);",
+                                     "const double alt = view.elevation_deg * ERFA_DD2R;"),
       "pointing's RA/Dec from the geometric elevation")
-fault("sky-s-az-reversed", CA, ("std::fmod(u->view.azimuth_deg + 180.0, 360.0)", "std::fmod(540.0 - u->view.azimuth_deg, 360.0)"),
+fault("sky-s-az-reversed", EN, ("std::fmod(u->view.azimuth_deg + 180.0, 360.0)", "std::fmod(540.0 - u->view.azimuth_deg, 360.0)"),
       "S-az counted from south through east")
-fault("sky-summary-refraction-inverted", CA, ("if (have_sky && model->refraction)", "if (have_sky && !model->refraction)"),
+fault("sky-summary-refraction-inverted", EN, ("if (have_sky && campaign->refraction)", "if (have_sky && !campaign->refraction)"),
       "stations' elevation refracted only with --no-refraction")
 
 # --- trelox-sky: setup checks and output (sky-)
@@ -366,9 +373,9 @@ fault("sky-check-one-station", SS, ("if (rs->station_count < 2) {", "if (rs->sta
       "a single station not refused")
 fault("sky-degrees-zero-negative", SS, ("dms->degrees < 0.0F ? -1.0 : 1.0", "dms->degrees <= 0.0F ? -1.0 : 1.0"),
       "zero degrees count negative (0 30 0 read as -0.5)")
-fault("sky-clock-no-rounding", SO, ("mjd + 30.0 / 86400.0, &ymd[0]", "mjd, &ymd[0]"),
+fault("sky-clock-no-rounding", TT, ("mjd + HALF_MINUTE_DAYS, &ymd[0]", "mjd, &ymd[0]"),
       "clock times truncated to the minute (+30 s dropped)")
-fault("sky-csv-sun-max-as-min", SO, ("sun_max = step->sun_alt_deg[i] > sun_max ?", "sun_max = step->sun_alt_deg[i] < sun_max ?"),
+fault("sky-csv-sun-max-as-min", CR, ("sun_max = step->sun_alt_deg[i] > sun_max ?", "sun_max = step->sun_alt_deg[i] < sun_max ?"),
       "CSV sun_alt_max holds the minimum")
 
 # --- trelox-sky: command line (skyapp-)
@@ -380,13 +387,13 @@ fault("skyapp-refraction-off", SR, ("bool refraction = true;", "bool refraction 
 fault("skyapp-step-any", SR, ("v >= 1 && v <= 60 && 60 % v == 0", "v >= 1 && v <= 60"), "--step accepts non-divisors of 60")
 fault("skyapp-heights-count", SR, ("opt.heights.size() > static_cast<size_t>(rs.station_count)", "opt.heights.size() >= static_cast<size_t>(rs.station_count)"),
       "a height for every station refused")
-fault("skyapp-heights-m", SR, ("? opt.heights[i] : 0.0;", "? opt.heights[i] / 1000.0 : 0.0;"),
+fault("skyapp-heights-m", CA, ("i < height_count ? heights_km[i] : 0.0}", "i < height_count ? heights_km[i] / 1000.0 : 0.0}"),
       "--heights in km taken as metres")
-fault("skyapp-ground-at-height", SR, ("site_from_geodetic(aim_lat, aim_lon, 0.0, &model.sites[rs.station_count]);",
-                                      "site_from_geodetic(aim_lat, aim_lon, rs.aim_height, &model.sites[rs.station_count]);"),
+fault("skyapp-ground-at-height", CA, ("site_from_geodetic(aim->lat_deg, aim->lon_deg, 0.0, &campaign->sites[station_count]);",
+                                      "site_from_geodetic(aim->lat_deg, aim->lon_deg, aim->height_km, &campaign->sites[station_count]);"),
       "the ground point at the aiming height")
-fault("skyapp-night-more", SR, ("end_mjd > first_mjd ? static_cast<int>(end_mjd - first_mjd) : 1",
-                                "static_cast<int>(end_mjd - first_mjd) + 1"),
+fault("skyapp-night-more", NI, ("end_mjd > *first_mjd ? static_cast<int>(end_mjd - *first_mjd) : 1",
+                                "static_cast<int>(end_mjd - *first_mjd) + 1"),
       "one night more than the days of the period")
 fault("skyapp-plots-empty-accepted", SR, ("if (plots->count() > 0 && opt.plots.empty()) {", "if (false) {"),
       "an empty --plots directory accepted")
@@ -395,7 +402,9 @@ fault("skyapp-no-warnings", SR, ("    warn_setup(&as_read, &rs, status, \"trelox
 
 # --- trelox-sky: pictures (plot-)
 CH = "sky/plots/chart.cpp"
-CP = "sky/plots/campaign_pictures.cpp"
+CRD = "sky/plots/chart_reader.cpp"
+SRD = "sky/plots/sheet_reader.cpp"
+MRD = "sky/plots/map_reader.cpp"
 CS = "sky/plots/campaign_sheet.cpp"
 SM = "sky/plots/station_map.cpp"
 fault("plot-axis-180", CH, ("ANGLE_AXIS_MAX_DEG = 90.0;", "ANGLE_AXIS_MAX_DEG = 180.0;"), "chart's angle axis to 180 deg")
@@ -408,23 +417,23 @@ fault("plot-markers-every-step", CH, ("std::fabs(h - std::round(h)) > WHOLE_HOUR
       "markers at every step")
 fault("plot-hollow-dropped", CH, ("            if (chart->flag_r[i][p]) {", "            if (false) {"),
       "markers of R steps not hollow")
-fault("plot-sunset-plus", CP, ("SUNSET_ALT_DEG = -0.833;", "SUNSET_ALT_DEG = 0.833;"), "twilight from the Sun 0.833 deg up")
-fault("plot-twilight-refracted", CP, ("        run->twilight_model.pressure_hpa[i] = 0.0;\n", ""),
+fault("plot-sunset-plus", DKH, ("SUNSET_ALT_DEG = -0.833;", "SUNSET_ALT_DEG = 0.833;"), "twilight from the Sun 0.833 deg up")
+fault("plot-twilight-refracted", DK, ("        geometric.pressure_hpa[i] = 0.0;\n", ""),
       "twilight limit on the refracted Sun")
-fault("plot-axis-margin-2", CP, ("AXIS_MARGIN_H = 1.0;", "AXIS_MARGIN_H = 2.0;"), "chart axis margins two hours")
-fault("plot-axis-whole-hour", CP, ("std::floor(first + WHOLE_HOUR_TOLERANCE_H)", "std::floor(first)"),
+fault("plot-axis-margin-2", EN, ("VIEW_MARGIN_H = 1.0;", "VIEW_MARGIN_H = 2.0;"), "chart axis margins two hours")
+fault("plot-axis-whole-hour", EN, ("std::floor(first + WHOLE_HOUR_TOLERANCE_H)", "std::floor(first)"),
       "a row on a whole hour taken as before it")
-fault("plot-axis-ceil", CP, ("std::floor(first + WHOLE_HOUR_TOLERANCE_H) - AXIS_MARGIN_H", "std::ceil(first + WHOLE_HOUR_TOLERANCE_H) - AXIS_MARGIN_H"),
+fault("plot-axis-ceil", EN, ("std::floor(first + WHOLE_HOUR_TOLERANCE_H) - VIEW_MARGIN_H", "std::ceil(first + WHOLE_HOUR_TOLERANCE_H) - VIEW_MARGIN_H"),
       "chart axis starts a whole hour late")
-fault("plot-best-tolerance-50", CP, ("BEST_SPAN_TOLERANCE_DEG = 5.0;", "BEST_SPAN_TOLERANCE_DEG = 50.0;"),
+fault("plot-best-tolerance-50", BRH, ("BEST_SPAN_TOLERANCE_DEG = 5.0;", "BEST_SPAN_TOLERANCE_DEG = 50.0;"),
       "sheet's best span within 50 deg of the best")
-fault("plot-best-span-unqualified", CP, ("               run->qualifies[static_cast<size_t>((last + 1) * MAX_PAIRS + p)] &&\n", ""),
+fault("plot-best-span-unqualified", BR, ("while (l + 1 < step_count && qualifies[l + 1] != 0 &&", "while (l + 1 < step_count &&"),
       "sheet's best span runs on over rows that do not qualify")
-fault("plot-best-last-night", CP, ("if (top < 0 || chart->angle_deg[top][p] <= best->angle_deg) {", "if (top < 0) {"),
+fault("plot-best-last-night", SRD, ("if (best[p].angle_deg[0] <= kept->angle_deg) {", "if (false) {"),
       "sheet's best hours of the last night, not the best night")
-fault("plot-chart-night-farthest", CP, ("distance < nearest[k]", "distance > nearest[k]"),
+fault("plot-chart-night-farthest", CRD, ("distance < nearest[k]", "distance > nearest[k]"),
       "chart of the night farthest from the maximum")
-fault("plot-map-geometric", CP, ("site->elevation_deg = summary[i].elevation_deg;", "site->elevation_deg = summary[i].view.elevation_deg;"),
+fault("plot-map-geometric", MRD, ("site->elevation_deg = summary[i].elevation_deg;", "site->elevation_deg = summary[i].view.elevation_deg;"),
       "map's refracted elevation replaced by the geometric one")
 fault("plot-rose-letters", CS, ('{"N", "E", "S", "W"}', '{"N", "W", "S", "E"}'), "compass letters E and W swapped")
 fault("plot-rose-from-south", CS, ("const double a = azimuth_deg * M_PI / 180.0;", "const double a = (azimuth_deg + 180.0) * M_PI / 180.0;"),
@@ -434,18 +443,41 @@ fault("plot-sheet-lon-letter", CS, ('lon < 0.0 ? "W" : "E"', 'lon < 0.0 ? "E" : 
 fault("plot-map-lat-lon", SM, ("return nlohmann::json::array({quantize(lon_deg, COORD_STEPS_PER_DEG),\n                                  quantize(lat_deg, COORD_STEPS_PER_DEG),",
                                "return nlohmann::json::array({quantize(lat_deg, COORD_STEPS_PER_DEG),\n                                  quantize(lon_deg, COORD_STEPS_PER_DEG),"),
       "map positions in latitude-longitude order")
-fault("plot-fov-full-as-half", SM, ("const double half = 0.5 * fov_deg * M_PI / 180.0;", "const double half = fov_deg * M_PI / 180.0;"),
+fault("plot-fov-full-as-half", FP, ("const double half = 0.5 * fov_deg * ERFA_DPI / 180.0;", "const double half = fov_deg * ERFA_DPI / 180.0;"),
       "field of view's diameter taken as its radius")
-fault("plot-map-bisection-1km", SM, ("BISECTION_TOL_M = 1e-3;", "BISECTION_TOL_M = 1e3;"),
+fault("plot-map-bisection-1km", FP, ("BISECTION_TOL_M = 1e-3;", "BISECTION_TOL_M = 1e3;"),
       "field-of-view edge bisected to 1 km")
 
 # --- warnings of both programs (warn-)
+NT = "sky/number_text.cpp"
+# --- the night engine and its readers
+fault("eng-sun-rate-low", DK, ("ROTATION_DEG_PER_H = 16.0;", "ROTATION_DEG_PER_H = 6.0;"),
+      "the Sun's altitude rate bound too low: search steps that can cross the limit passed")
+fault("eng-steps-skip-more", EN, ("sun_up_until = mjd + ground_sun / sun_rate;", "sun_up_until = mjd + 4.0 * ground_sun / sun_rate;"),
+      "night steps passed that the Sun's rate does not rule out")
+fault("eng-lazy-outside-any", DK, ("        if (value >= 0.0) {\n            *lead = i;", "        if (value >= -5.0) {\n            *lead = i;"),
+      "a station 5 deg below the limit decides 'not dark'")
+fault("eng-lazy-highest-first", DK, ("if (n == 0 || value > highest) {", "if (n == 0) {"),
+      "inside, the first station's value taken for the highest")
+fault("eng-number-tie-margin", NT, ("TIE_MARGIN = 1e-3;", "TIE_MARGIN = 0.0;"),
+      "ties rounded by the fast path (half away from zero, not to even)")
+fault("eng-number-round-up", NT, ("(fraction > 0.5 ? 1U : 0U)", "(fraction > 0.25 ? 1U : 0U)"),
+      "fast path rounds up from a quarter")
+fault("eng-number-sign", NT, ("    if (std::signbit(value)) {\n        *--p = '-';", "    if (value < 0.0) {\n        *--p = '-';"),
+      "a negative value that rounds to zero loses its minus")
+fault("eng-low-sight-5", "sky/campaign.h", ("LOW_SIGHT_DEG = 10.0;", "LOW_SIGHT_DEG = 5.0;"), "low line of sight warned below 5 deg")
+fault("eng-sheet-dated", CS, ("    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, sheet->created);\n", ""),
+      "the sheet dated by the clock")
+fault("eng-csv-head-kept", CR, ("        line.length = head;\n", ""), "each pair's CSV line appended to the one before")
+fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
+      "every row of a night printed with its first step's time")
+
 IW = "core/input_warnings.cpp"
-fault("warn-far-400", IW, ("FAR_STATION_KM = 300.0;", "FAR_STATION_KM = 400.0;"), "far-station warning beyond 400 km")
-fault("warn-low-5", IW, ("LOW_ELEVATION_DEG = 10.0;", "LOW_ELEVATION_DEG = 5.0;"), "low-elevation warning below 5 deg")
-fault("warn-low-rad", IW, ("static_cast<double>(el) / RAD_PER_DEG;", "static_cast<double>(el);"),
+fault("warn-far-400", FW, ("FAR_STATION_KM = 300.0;", "FAR_STATION_KM = 400.0;"), "far-station warning beyond 400 km")
+fault("warn-low-5", FW, ("LOW_ELEVATION_DEG = 10.0;", "LOW_ELEVATION_DEG = 5.0;"), "low-elevation warning below 5 deg")
+fault("warn-low-rad", FW, ("static_cast<double>(el) / RAD_PER_DEG;", "static_cast<double>(el);"),
       "elevation in radians compared with degrees")
-fault("warn-distance-half", IW, ("2.0 * EARTH_RADIUS_KM * std::asin", "EARTH_RADIUS_KM * std::asin"), "station distance halved")
+fault("warn-distance-half", FW, ("2.0 * EARTH_RADIUS_KM * std::asin", "EARTH_RADIUS_KM * std::asin"), "station distance halved")
 fault("warn-sixty-gt", IW, ("m >= SEXAGESIMAL_LIMIT || s >= SEXAGESIMAL_LIMIT", "m > SEXAGESIMAL_LIMIT || s > SEXAGESIMAL_LIMIT"),
       "60 minutes or seconds not warned")
 fault("warn-minus-zero-plus", IW, ("words[0].text[0] == '-' &&", "words[0].text[0] == '+' &&"), "lost minus of -0 degrees not warned")
@@ -457,7 +489,7 @@ fault("warn-pole-ge", IW, ("std::fabs(degrees) > MAX_LATITUDE_DEG", "std::fabs(d
 fault("warn-octal-3", IW, ("} else if (length >= 2 && digits[0] == '0' &&", "} else if (length >= 3 && digits[0] == '0' &&"),
       "two-digit octal date values not warned")
 fault("warn-values-one-short", IW, ("if (found < wanted) {", "if (found < wanted - 1) {"), "one missing value not warned")
-fault("warn-far-line", IW, ("program, i + 1, line, line + 1, km);", "program, i + 1, line + 1, line + 2, km);"),
+fault("warn-far-line", FW, ("program, i + 1, line, line + 1, km);", "program, i + 1, line + 1, line + 2, km);"),
       "far-station warning names the next lines")
 fault("warn-shown-30", IW, ("SHOWN_CHARACTERS = 40;", "SHOWN_CHARACTERS = 30;"), "skipped catalogue line shown to 30 characters")
 fault("warn-status-dropped", IW, ("    if (status != SetupStatus::ok) {\n        return;\n    }\n", ""),

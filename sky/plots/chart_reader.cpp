@@ -107,8 +107,8 @@ void fill_chart_head(const Campaign *campaign, StreamChart *chart) {
     }
 }
 
-bool charts_night(void *context, const NightSummary *night, const NightStep *steps,
-                  int step_count, int night_index) {
+bool charts_night(void *context, const NightSummary *night, const NightStep *steps, int step_count,
+                  int night_index) {
     (void)steps;
     (void)step_count;
     ChartReader *charts = static_cast<ChartReader *>(context);
@@ -152,8 +152,7 @@ bool charts_stream_end(void *context, const PairBest *best) {
         return true;
     }
     fill_night_spans(charts->night, chart);
-    const std::string base =
-        charts->dir + "/" + chart->night + "-" + safe_file_name(chart->stream);
+    const std::string base = charts->dir + "/" + chart->night + "-" + safe_file_name(chart->stream);
     const std::string svg = base + ".svg";
     const std::string png = base + ".png";
     if (!write_stream_chart(chart, svg.c_str(), nullptr)) {

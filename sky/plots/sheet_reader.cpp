@@ -81,7 +81,8 @@ bool sheet_stream_end(void *context, const PairBest *best) {
         const double *angle = &reader->angle_deg[static_cast<size_t>(p * MAX_NIGHT_STEPS)];
         const unsigned char *ok = &reader->qualifies[static_cast<size_t>(p * MAX_NIGHT_STEPS)];
         int top = 0;
-        while (top < reader->step_count && reader->step_mjd[static_cast<size_t>(top)] != best[p].mjd[0]) {
+        while (top < reader->step_count &&
+               reader->step_mjd[static_cast<size_t>(top)] != best[p].mjd[0]) {
             ++top;
         }
         if (top == reader->step_count) {

@@ -13,20 +13,20 @@
 
 // The sheet's state over a run.
 struct SheetReader {
-    std::string path;          // the sheet's file
-    const Campaign *campaign;  // stations
-    const SkyStream *streams;  // the streams given to run_nights
-    int stream_count;          //
-    int pairs;                 // pairs of the campaign
-    const NightSummary *night; // the current night (the engine's)
-    int stream_index;          // the current stream
-    int step_count;            // its rows so far on the current night
-    std::vector<double> step_mjd;           // per step: its instant
-    std::vector<double> angle_deg;          // per pair and step: the angle
-    std::vector<unsigned char> qualifies;   // per pair and step: row_qualifies
-    std::vector<CampaignSheet> sheet;       // one record
-    std::vector<SheetBest> best;            // per stream and pair; angle < 0 where none
-    std::string failed;                     // the file that could not be written, or ""
+    std::string path;                     // the sheet's file
+    const Campaign *campaign;             // stations
+    const SkyStream *streams;             // the streams given to run_nights
+    int stream_count;                     //
+    int pairs;                            // pairs of the campaign
+    const NightSummary *night;            // the current night (the engine's)
+    int stream_index;                     // the current stream
+    int step_count;                       // its rows so far on the current night
+    std::vector<double> step_mjd;         // per step: its instant
+    std::vector<double> angle_deg;        // per pair and step: the angle
+    std::vector<unsigned char> qualifies; // per pair and step: row_qualifies
+    std::vector<CampaignSheet> sheet;     // one record
+    std::vector<SheetBest> best;          // per stream and pair; angle < 0 where none
+    std::string failed;                   // the file that could not be written, or ""
 };
 
 // Starts the sheet.
