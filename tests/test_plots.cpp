@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -816,6 +817,47 @@ TEST(CampaignSheet, EachPageListsEveryPairOfItsStation) {
     for (const char *pair : {" 1-2 ", " 1-4 ", " 2-4 "}) {
         EXPECT_EQ(third.find(pair), std::string::npos) << pair;
     }
+}
+
+TEST(CampaignSheet, CompassLettersStandAtTheirPoints) {
+#ifndef TRELOX_PDFTOTEXT
+    GTEST_SKIP() << "pdftotext not found";
+#else
+    // The rose's centre, as the layout places it (see the arrow's test):
+    // 471.28 pt from the page's left edge, 198 pt below its top. Around it
+    // N stands above, S below, E to the right and W to the left, whatever
+    // the station's azimuth.
+    auto sheet = four_station_sheet();
+    const std::string dir = make_temp_dir();
+    const std::string path = dir + "/sheet.pdf";
+    ASSERT_TRUE(write_campaign_sheet(sheet.get(), path.c_str()));
+    const RunResult r =
+        run_binary(TRELOX_PDFTOTEXT, dir, {"-bbox", "-f", "1", "-l", "1", path, "-"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const double cx = 595.28 - 48.0 - 62.0 - 14.0;
+    const double cy = 48.0 + 150.0;
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([NESW])</word>)re");
+    std::map<std::string, std::pair<double, double>> letter; // centre offset from the rose's
+    for (auto it = std::sregex_iterator(r.console.begin(), r.console.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        const double x = 0.5 * (std::stod((*it)[1]) + std::stod((*it)[3])) - cx;
+        const double y = 0.5 * (std::stod((*it)[2]) + std::stod((*it)[4])) - cy;
+        if (std::hypot(x, y) < 100.0) {
+            letter[(*it)[5]] = {x, y};
+        }
+    }
+    ASSERT_EQ(letter.size(), 4U) << r.console;
+    const double near = 10.0; // pt off its axis at most
+    EXPECT_LT(letter["N"].second, -40.0);
+    EXPECT_LT(std::fabs(letter["N"].first), near);
+    EXPECT_GT(letter["S"].second, 40.0);
+    EXPECT_LT(std::fabs(letter["S"].first), near);
+    EXPECT_GT(letter["E"].first, 40.0);
+    EXPECT_LT(std::fabs(letter["E"].second), near);
+    EXPECT_LT(letter["W"].first, -40.0);
+    EXPECT_LT(std::fabs(letter["W"].second), near);
+#endif
 }
 
 TEST(CampaignSheet, CompassArrowPointsToTheAzimuthFromNorth) {

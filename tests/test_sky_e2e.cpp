@@ -168,6 +168,7 @@ TEST(SkyRun, CommandLineMistakesGiveStatusTwo) {
         {"setup.frm", "--heights", "0,2000"},
         {"setup.frm", "--heights", "0,0,0,0"},
         {"setup.frm", "--no-such-option"},
+        {"setup.frm", "--plots", ""},
     };
     for (const auto &args : mistakes) {
         const RunResult r = run_binary(SKY, dir, args);
@@ -196,12 +197,25 @@ TEST(SkyRun, RefusesWhatCannotBeRightNamingFileAndLine) {
         {setup_text("2026  2 29", "2026  3  1", "100", pos), "setup.frm: line 1: start day 29"},
         {setup_text("2026  8 11", "2026  4 31", "100", pos), "setup.frm: line 2: end day 31"},
         {setup_text("2026  8 11", "2026  8  1", "100", pos), "setup.frm: line 2: the end date"},
+        // 1 January 2000 to 1 January 2090 is 32872 days, over the 32766 allowed.
+        {setup_text("2000  1  1", "2090  1  1", "100", pos),
+         "setup.frm: line 2: the period is longer than 32766 days"},
         {setup_text("2026  8 11", "2026  8 13", "1001", pos), "setup.frm: line 3: aiming height"},
         {setup_text("2026  8 11", "2026  8 13", "-2", pos), "setup.frm: line 3: aiming height"},
         {setup_text("2026  8 11", "2026  8 13", "100", north), "setup.frm: line 6: latitude"},
         {setup_text("2026  8 11", "2026  8 13", "100", {pos[0], pos[1], pos[2], pos[3]}),
          "setup.frm: line 8: a second station"},
     };
+    // The bounds themselves are heights: an aiming point 1000 km up is taken.
+    {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/setup.frm", setup_text("2026  8 11", "2026  8 12", "1000", pos));
+        write_file(dir + "/trelox.dat", shipped_catalogue());
+        const RunResult r = run_binary(SKY, dir, {"setup.frm"});
+        EXPECT_EQ(r.status, 0) << r.console;
+        EXPECT_NE(read_file(dir + "/trelox-sky.txt").find("1000.0 km above the ellipsoid"),
+                  std::string::npos);
+    }
     for (const Case &c : cases) {
         const std::string dir = make_temp_dir();
         write_file(dir + "/setup.frm", c.setup);

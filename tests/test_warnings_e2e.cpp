@@ -89,6 +89,19 @@ TEST(Warnings, OneFindingPerMistakeOnStandardError) {
                           "begin, falls inside a number (its label holds a tab, which counts as "
                           "one character); keep the label 29 characters wide\n",
          true},
+        {"a latitude of 90 lies at the pole, not beyond it", 8,
+         " Latitude  of station 2:      90  0  0 ",
+         // Only the distance warning: 90 - 52 12 47 = 37.787 deg of arc on the
+         // 6378 km sphere is 4206 km.
+         std::string(W) + "station 2 (setup lines 8-9) is 4206 km from the point below the "
+                          "aiming point: the flat pointing model errs by degrees there (see the "
+                          "README, section Accuracy)\n",
+         false},
+        {"a position line with two of its three values", 6, " Latitude  of station 1:      53 11",
+         std::string(W) + "setup line 6 (latitude of station 1): 2 of its 3 values found from "
+                          "character 30 on; the missing ones keep the values of the line "
+                          "before\n",
+         false},
         {"a station 353 km away", 8, " Latitude  of station 2:      55 18 33 ",
          std::string(W) + "station 2 (setup lines 8-9) is 353 km from the point below the "
                           "aiming point: the flat pointing model errs by degrees there (see the "
