@@ -226,6 +226,7 @@ int run_sky(int argc, char **argv) {
     if (!check_sky_setup(status, &rs, &as_read, &problem)) {
         return input_error(opt.setup, problem.line, problem.what);
     }
+    warn_dubious_years(&rs, "trelox-sky", stderr);
     if (opt.heights.size() > static_cast<size_t>(rs.station_count)) {
         std::fprintf(stderr, "trelox-sky: --heights: %zu heights for %d stations\n",
                      opt.heights.size(), rs.station_count);
@@ -243,6 +244,14 @@ int run_sky(int argc, char **argv) {
     Campaign campaign;
     make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()), &options,
                   &campaign);
+    InputProblem geometry = {};
+    if (!check_campaign(&campaign, &geometry)) {
+        if (geometry.on_command_line) {
+            std::fprintf(stderr, "trelox-sky: --heights: %s\n", geometry.what);
+            return 1;
+        }
+        return input_error(opt.setup, geometry.line, geometry.what);
+    }
     warn_campaign(&campaign, "trelox-sky", stderr);
     // The classic program's flat-model pointing, shown beside the rigorous one.
     double classic_az[MAX_STATIONS];

@@ -1,5 +1,7 @@
 #include "sky/campaign.h"
 
+#include <cmath>
+
 #include "sky/nights.h"
 #include "sky/setup_checks.h"
 
@@ -45,12 +47,14 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
 
 void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,
                    int height_count, const CampaignOptions *options, Campaign *campaign) {
-    const CampaignPlace aim = {setup_degrees(&as_read->aim_lat), setup_degrees(&as_read->aim_lon),
+    // Longitudes are reduced once, here: 354 30 0 is 5 30 0 west.
+    const CampaignPlace aim = {setup_degrees(&as_read->aim_lat),
+                               reduced_longitude(setup_degrees(&as_read->aim_lon)),
                                rs->aim_height};
     CampaignPlace stations[MAX_STATIONS];
     for (int i = 0; i < rs->station_count; ++i) {
         stations[i] = {setup_degrees(&as_read->station_lat[i]),
-                       setup_degrees(&as_read->station_lon[i]),
+                       reduced_longitude(setup_degrees(&as_read->station_lon[i])),
                        i < height_count ? heights_km[i] : 0.0};
     }
     double first_mjd = 0.0;
@@ -73,4 +77,55 @@ void warn_campaign(const Campaign *campaign, const char *program, FILE *out) {
                          program, i + 1, line, line + 1, view.elevation_deg, view.range_km);
         }
     }
+}
+
+bool check_campaign(const Campaign *campaign, InputProblem *problem) {
+    problem->line = 0;
+    problem->on_command_line = false;
+    const SkySite *aim = &campaign->aim;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const SkySite *s = &campaign->sites[i];
+        const int line = setup_line_station_lat(i);
+        if (!(s->height_km >= MIN_STATION_HEIGHT_KM && s->height_km <= MAX_STATION_HEIGHT_KM)) {
+            problem->on_command_line = true;
+            std::snprintf(problem->what, sizeof problem->what,
+                          "station %d at %g km is outside %g to %g km: heights are in km (650 m is "
+                          "0.65)",
+                          i + 1, s->height_km, MIN_STATION_HEIGHT_KM, MAX_STATION_HEIGHT_KM);
+            return false;
+        }
+        if (s->height_km >= aim->height_km) {
+            problem->line = SETUP_LINE_HEIGHT;
+            std::snprintf(problem->what, sizeof problem->what,
+                          "station %d at %g km stands at or above the aiming point's %g km: "
+                          "heights are in km (650 m is 0.65)",
+                          i + 1, s->height_km, aim->height_km);
+            return false;
+        }
+        StationView view;
+        station_view(aim, s, &view);
+        if (!(view.elevation_deg > 0.0)) {
+            std::snprintf(problem->what, sizeof problem->what,
+                          "station %d (lines %d-%d) sees the aiming point %.1f deg below its "
+                          "horizon, %.0f km away: a line deleted, added or shifted?",
+                          i + 1, line, line + 1, -view.elevation_deg, view.range_km);
+            return false;
+        }
+        for (int j = 0; j < i; ++j) {
+            const double *a = campaign->sites[j].ecef_km;
+            const double *b = s->ecef_km;
+            const double km = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) +
+                                        (a[1] - b[1]) * (a[1] - b[1]) +
+                                        (a[2] - b[2]) * (a[2] - b[2]));
+            if (km < MIN_STATION_SPACING_KM) {
+                const int other = setup_line_station_lat(j);
+                std::snprintf(problem->what, sizeof problem->what,
+                              "stations %d and %d (lines %d-%d and %d-%d) are %.0f m apart: "
+                              "a pair needs two places; a station entered twice?",
+                              j + 1, i + 1, other, other + 1, line, line + 1, km * 1000.0);
+                return false;
+            }
+        }
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 #include "core/setup_file.h"
 #include "sky/ephemeris.h"
 #include "sky/geodesy.h"
+#include "sky/setup_checks.h"
 
 // Station pairs of up to MAX_STATIONS stations.
 constexpr int MAX_PAIRS = MAX_STATIONS * (MAX_STATIONS - 1) / 2;
@@ -104,6 +105,29 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
 //                 (campaign_nights)
 void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,
                    int height_count, const CampaignOptions *options, Campaign *campaign);
+
+// Heights a station may have above the ellipsoid, km: from the Dead Sea's
+// shore to above the highest summits. Heights typed in metres fall outside.
+constexpr double MIN_STATION_HEIGHT_KM = -0.5;
+constexpr double MAX_STATION_HEIGHT_KM = 9.0;
+// Two stations nearer each other than this are one place twice, km.
+constexpr double MIN_STATION_SPACING_KM = 0.1;
+
+// Refuses a campaign whose geometry cannot be right.
+//
+// Given:
+//   campaign  the stations and the aiming point
+// Returned:
+//   problem   when refused: what is wrong and what to write instead; its
+//             on_command_line set when a station's height (--heights) is out
+//             of range, its line the aiming height's when a station stands
+//             at or above it
+//   (function value) true when every station stands from
+//             MIN_STATION_HEIGHT_KM to MAX_STATION_HEIGHT_KM and below the
+//             aiming point, sees it above its horizon (geometric elevation
+//             above 0), and lies at least MIN_STATION_SPACING_KM from every
+//             other station
+bool check_campaign(const Campaign *campaign, InputProblem *problem);
 
 // Lines of sight lower than this over a station's horizon are warned of:
 // meteors there are far, faint and seen through the most air.

@@ -38,7 +38,7 @@ double search_value(const Campaign *campaign, SearchKind kind, double mjd, SkyTr
     for (int n = 0; n < campaign->station_count; ++n) {
         const int i = (*lead + n) % campaign->station_count;
         sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &sky);
-        const double value = sun_altitude_deg(&sky, i) - campaign->sun_limit_deg;
+        const double value = sun_geometric_altitude_deg(&sky, i) - campaign->sun_limit_deg;
         if (value >= 0.0) {
             *lead = i;
             return value;
@@ -56,7 +56,7 @@ double search_value(const Campaign *campaign, SearchKind kind, double mjd, SkyTr
 double bisect(const Campaign *campaign, SearchKind kind, double t0, double v0, double t1,
               SkyTrack *track, int *lead) {
     const bool inside0 = v0 < 0.0;
-    while (t1 - t0 > CROSSING_TOLERANCE_DAYS) {
+    while (std::fabs(t1 - t0) > CROSSING_TOLERANCE_DAYS) {
         const double mid = 0.5 * (t0 + t1);
         if ((search_value(campaign, kind, mid, track, lead) < 0.0) == inside0) {
             t0 = mid;
@@ -65,6 +65,73 @@ double bisect(const Campaign *campaign, SearchKind kind, double t0, double v0, d
         }
     }
     return 0.5 * (t0 + t1);
+}
+
+// The highest station's geometric Sun at an instant, deg (every station
+// computed); +90 where ERFA refuses the instant.
+double common_sun_deg(const Campaign *campaign, double mjd, SkyTrack *track) {
+    SkyInstant sky;
+    if (!sky_track_shared(mjd, track, &sky)) {
+        return 90.0;
+    }
+    double highest = -90.0;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &sky);
+        highest = std::fmax(highest, sun_geometric_altitude_deg(&sky, i));
+    }
+    return highest;
+}
+
+// The lowest point of a smooth function near its lowest sample: golden-section
+// search over the samples' neighbours, to CROSSING_TOLERANCE_DAYS.
+template <typename F>
+double golden_minimum(F f, double a, double b, double *lowest) {
+    const double ratio = 0.5 * (std::sqrt(5.0) - 1.0);
+    double c = b - ratio * (b - a);
+    double d = a + ratio * (b - a);
+    double fc = f(c);
+    double fd = f(d);
+    while (b - a > CROSSING_TOLERANCE_DAYS) {
+        if (fc < fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - ratio * (b - a);
+            fc = f(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + ratio * (b - a);
+            fd = f(d);
+        }
+    }
+    const double t = 0.5 * (a + b);
+    *lowest = f(t);
+    return t;
+}
+
+// The instant of the night's lowest common Sun (the highest station's
+// geometric Sun at its lowest) and that altitude.
+//
+// Method: every LOWEST_SCAN_DAYS from the night's start, then a golden-section
+// search between the lowest sample's neighbours.
+double lowest_common_sun(const Campaign *campaign, double start, double end, SkyTrack *track,
+                         double *lowest_deg) {
+    constexpr double LOWEST_SCAN_DAYS = 20.0 / 1440.0;
+    double best_t = start;
+    double best = 90.0;
+    for (double t = start; t <= end; t += LOWEST_SCAN_DAYS) {
+        const double v = common_sun_deg(campaign, t, track);
+        if (v < best) {
+            best = v;
+            best_t = t;
+        }
+    }
+    const double a = std::fmax(start, best_t - LOWEST_SCAN_DAYS);
+    const double b = std::fmin(end, best_t + LOWEST_SCAN_DAYS);
+    return golden_minimum([&](double t) { return common_sun_deg(campaign, t, track); }, a, b,
+                          lowest_deg);
 }
 
 // Spans within [start, end] where the followed value is below zero, up to max_spans.
@@ -147,6 +214,19 @@ double sun_altitude_deg(const SkyInstant *sky, int site) {
     return alt * ERFA_DR2D;
 }
 
+double sun_geometric_altitude_deg(const SkyInstant *sky, int site) {
+    eraASTROM geometric = sky->astrom[site];
+    geometric.refa = 0.0;
+    geometric.refb = 0.0;
+    double ra = 0.0;
+    double dec = 0.0;
+    double az = 0.0;
+    double alt = 0.0;
+    sun_icrs(sky, site, &ra, &dec);
+    observed_place(ra, dec, &geometric, &az, &alt);
+    return alt * ERFA_DR2D;
+}
+
 double moon_altitude_deg(const SkyInstant *sky, int site) {
     double ra = 0.0;
     double dec = 0.0;
@@ -165,7 +245,20 @@ bool dark_window(const Campaign *campaign, double night_start, double night_end,
     const int n = inside_spans(campaign, SearchKind::station_sun, night_start, night_end, track,
                                spans, MAX_DARK_SPANS);
     if (n == 0) {
-        return false;
+        // A window shorter than the search step falls between its points:
+        // it holds the night's lowest common Sun, so look there.
+        double lowest_deg = 0.0;
+        const double t = lowest_common_sun(campaign, night_start, night_end, track, &lowest_deg);
+        if (!(lowest_deg < campaign->sun_limit_deg)) {
+            return false;
+        }
+        int lead = 0;
+        const double v = lowest_deg - campaign->sun_limit_deg;
+        const double before = std::fmax(night_start, t - SEARCH_STEP_DAYS);
+        const double after = std::fmin(night_end, t + SEARCH_STEP_DAYS);
+        window->start = bisect(campaign, SearchKind::station_sun, t, v, before, track, &lead);
+        window->end = bisect(campaign, SearchKind::station_sun, t, v, after, track, &lead);
+        return true;
     }
     int best = 0;
     for (int i = 1; i < n; ++i) {
@@ -218,4 +311,32 @@ int moon_up_spans(const Campaign *campaign, const TimeSpan *window, TimeSpan *sp
     SkyTrack track;
     sky_track_init(&track);
     return moon_up_spans(campaign, window, &track, spans);
+}
+
+void night_lowest_sun(const Campaign *campaign, double night_start, double night_end,
+                      NightLowestSun *lowest) {
+    SkyTrack track;
+    sky_track_init(&track);
+    double common = 0.0;
+    const double t = lowest_common_sun(campaign, night_start, night_end, &track, &common);
+    lowest->common_deg = common;
+    // Each station's own lowest Sun lies near the common one's instant.
+    constexpr double STATION_SEARCH_DAYS = 2.0 / 24.0;
+    lowest->highest_station_deg = -90.0;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const auto station_sun = [&](double mjd) {
+            SkyInstant sky;
+            if (!sky_track_shared(mjd, &track, &sky)) {
+                return 90.0;
+            }
+            sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &sky);
+            return sun_geometric_altitude_deg(&sky, i);
+        };
+        double own = 0.0;
+        golden_minimum(station_sun, std::fmax(night_start, t - STATION_SEARCH_DAYS),
+                       std::fmin(night_end, t + STATION_SEARCH_DAYS), &own);
+        lowest->highest_station_deg = std::fmax(lowest->highest_station_deg, own);
+    }
+    // The whole degree above the common lowest Sun: a limit there leaves a window.
+    lowest->suggested_limit_deg = std::floor(common) + 1.0;
 }

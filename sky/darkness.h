@@ -47,6 +47,17 @@ void sun_altitudes(const SkyInstant *sky, int site_count, double *alt_deg);
 //   altitude of the Sun's centre, deg (refracted when the site's pressure is not 0)
 double sun_altitude_deg(const SkyInstant *sky, int site);
 
+// The Sun's geometric altitude at a site: its centre without refraction,
+// the altitude "dark" is judged on (astronomical twilight ends when it is
+// 18 deg below the horizon).
+//
+// Given:
+//   sky   instant
+//   site  site index
+// Returned (function value):
+//   geometric altitude of the Sun's centre, deg
+double sun_geometric_altitude_deg(const SkyInstant *sky, int site);
+
 // The Moon's altitude at a site.
 //
 // Given:
@@ -75,10 +86,14 @@ struct TimeSpan {
 //                every station
 //   (function value) false when there is no such span
 //
-// Method: the largest station Sun altitude every SEARCH_STEP_DAYS, each
-// change of side bisected to CROSSING_TOLERANCE_DAYS; steps over which the
-// altitude, at MAX_ALTITUDE_RATE_DEG_PER_DAY, cannot reach the limit are
-// passed without computing them.
+// Method: the largest station Sun altitude (geometric, as the standard
+// twilights are defined) every SEARCH_STEP_DAYS, each change of side
+// bisected to CROSSING_TOLERANCE_DAYS; steps over which the altitude, at
+// max_sun_rate_deg_per_day, cannot reach the limit are passed without
+// computing them. When no step is dark, a window shorter than the step may
+// lie between two of them: the night's lowest common Sun is found (a scan
+// and a golden-section search) and, when it is below the limit, its two
+// crossings bisected.
 bool dark_window(const Campaign *campaign, double night_start, double night_end, SkyTrack *track,
                  TimeSpan *window);
 
@@ -103,6 +118,26 @@ constexpr double SUNSET_ALT_DEG = -0.833;
 // Method: dark_window with SUNSET_ALT_DEG as the limit and no refraction.
 bool sun_down_window(const Campaign *campaign, double night_start, double night_end,
                      TimeSpan *window);
+
+// How low the Sun gets in a night, for a night without a dark window.
+struct NightLowestSun {
+    double common_deg;          // the lowest of the highest station's geometric Sun, deg
+    double highest_station_deg; // the highest over the stations of each one's lowest Sun, deg
+    double suggested_limit_deg; // the whole degree above common_deg: a --sun that gives a window
+};
+
+// How low the Sun gets at the stations in a night.
+//
+// Given:
+//   campaign     stations
+//   night_start  UTC MJD, start of the night
+//   night_end    UTC MJD, end of the night
+// Returned:
+//   lowest       the lowest common Sun, each station's lowest (the highest
+//                of them) and the --sun value in whole degrees that would
+//                give a window
+void night_lowest_sun(const Campaign *campaign, double night_start, double night_end,
+                      NightLowestSun *lowest);
 
 // Spans within a window in which the Moon is above the horizon at the
 // aiming point's ground point.

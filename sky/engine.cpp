@@ -20,7 +20,10 @@ bool fill_step(const Campaign *campaign, double mjd, SkyTrack *track, NightStep 
                            track, &step->sky)) {
         return false;
     }
-    sun_altitudes(&step->sky, campaign->site_count, step->sun_alt_deg);
+    for (int i = 0; i < ground_site(campaign); ++i) {
+        step->sun_alt_deg[i] = sun_geometric_altitude_deg(&step->sky, i);
+    }
+    step->sun_alt_deg[ground_site(campaign)] = sun_altitude_deg(&step->sky, ground_site(campaign));
     step->moon_alt_deg = moon_altitude_deg(&step->sky, ground_site(campaign));
     step->moon_illum = moon_illuminated_fraction(&step->sky);
     return true;
@@ -48,6 +51,7 @@ void summarise_night(const Campaign *campaign, double mjd_date, SkyTrack *track,
     night->moon_illum = at_mid.moon_illum;
     night->moon_alt_deg = at_mid.moon_alt_deg;
     if (!night->has_dark) {
+        night_lowest_sun(campaign, night->start, night->end, &night->lowest_sun);
         return;
     }
     night->moon_spans = moon_up_spans(campaign, &night->dark, track, night->moon_up);
@@ -178,10 +182,11 @@ int night_steps(const Campaign *campaign, const NightSummary *night, SkyTrack *t
             sun_up_until = mjd + ground_sun / sun_rate;
             continue;
         }
-        // A row: the stations too, on the same shared parts.
+        // A row: the stations too, on the same shared parts; their Sun is
+        // the geometric one that darkness is judged on.
         for (int i = 0; i < g; ++i) {
             sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &step->sky);
-            step->sun_alt_deg[i] = sun_altitude_deg(&step->sky, i);
+            step->sun_alt_deg[i] = sun_geometric_altitude_deg(&step->sky, i);
         }
         step->sky.site_count = campaign->site_count;
         step->sun_alt_deg[g] = ground_sun;

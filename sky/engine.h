@@ -26,7 +26,10 @@ struct StationSummary {
 // One instant of a night's rows, shared by every stream.
 struct NightStep {
     SkyInstant sky;
-    double sun_alt_deg[MAX_SKY_SITES]; // the Sun at each site
+    // The Sun: at each station its geometric centre (darkness is judged on
+    // it), at the ground point as seen through the atmosphere (the rows'
+    // rule: the Sun below the horizon), deg.
+    double sun_alt_deg[MAX_SKY_SITES];
     double moon_alt_deg;               // the Moon at the aiming point's ground point
     double moon_illum;                 // illuminated fraction, 0 to 1
 };
@@ -45,6 +48,7 @@ struct NightSummary {
     double pointing_ra_deg[MAX_STATIONS]; // J2000 pointing at mid-dark
     double pointing_dec_deg[MAX_STATIONS];
     double moon_distance_deg[MAX_STATIONS]; // Moon from each pointing
+    NightLowestSun lowest_sun;              // without a dark window: how low the Sun gets
     // Filled only when a reader asks for the night's view (the charts):
     bool has_sun_down; // the Sun below the standard sunset at every station
     TimeSpan sun_down; // that span (sun_down_window)

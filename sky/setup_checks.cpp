@@ -10,7 +10,7 @@ namespace {
 
 bool refuse(InputProblem *problem, int line, const char *what) {
     problem->line = line;
-    std::snprintf(problem->what, sizeof problem->what, "%s", what);
+    std::snprintf(problem->what, sizeof problem->what, "%.199s", what);
     return false;
 }
 
@@ -36,6 +36,22 @@ bool check_date(int line, int year, int month, int day, const char *which, Input
     return true;
 }
 
+// A minus on 0 degrees with minutes or seconds: trelox reads the minus as
+// lost (the position lies north or east); trelox-sky asks which was meant.
+bool check_minus_zero(int line, const SetupDms *dms, const char *what, InputProblem *problem) {
+    if (!(dms->degrees == 0.0F && std::signbit(dms->degrees) &&
+          (dms->minutes != 0.0F || dms->seconds != 0.0F))) {
+        return true;
+    }
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "%.40s: -0 degrees with minutes or seconds is ambiguous; write 0 -%g -%g for a "
+                  "position south or west of 0, or 0 %g %g for north or east",
+                  what, std::fabs(dms->minutes), std::fabs(dms->seconds), std::fabs(dms->minutes),
+                  std::fabs(dms->seconds));
+    return refuse(problem, line, text);
+}
+
 bool check_position(int lat_line, const SetupDms *lat, const SetupDms *lon, const char *which,
                     InputProblem *problem) {
     char what[160];
@@ -49,7 +65,12 @@ bool check_position(int lat_line, const SetupDms *lat, const SetupDms *lon, cons
         std::snprintf(what, sizeof what, "longitude of %s is not a number", which);
         return refuse(problem, lat_line + 1, what);
     }
-    return true;
+    char latitude[64];
+    char longitude[64];
+    std::snprintf(latitude, sizeof latitude, "latitude of %s", which);
+    std::snprintf(longitude, sizeof longitude, "longitude of %s", which);
+    return check_minus_zero(lat_line, lat, latitude, problem) &&
+           check_minus_zero(lat_line + 1, lon, longitude, problem);
 }
 
 } // namespace
@@ -57,6 +78,11 @@ bool check_position(int lat_line, const SetupDms *lat, const SetupDms *lon, cons
 double setup_degrees(const SetupDms *dms) {
     const double s = dms->degrees < 0.0F ? -1.0 : 1.0;
     return (s * dms->minutes) / 60.0 + dms->degrees + (s * dms->seconds) / 3600.0;
+}
+
+double reduced_longitude(double lon_deg) {
+    const double r = std::remainder(lon_deg, 360.0);
+    return r == -180.0 ? 180.0 : r;
 }
 
 bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *as_read,
@@ -98,4 +124,19 @@ bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *
                       "a second station is needed (fewer than two stations)");
     }
     return true;
+}
+
+void warn_dubious_years(const RunSetup *rs, const char *program, FILE *out) {
+    const int years[2] = {rs->start_year, rs->end_year};
+    for (int k = 0; k < 2; ++k) {
+        if (years[k] < FIRST_SOUND_YEAR || years[k] > LAST_SOUND_YEAR) {
+            std::fprintf(out,
+                         "%s: warning: setup line %d: %d lies outside %d-%d, the years ERFA's "
+                         "Sun, Moon and leap seconds are made for (its \"dubious year\"): "
+                         "positions and times may be off\n",
+                         program, k == 0 ? SETUP_LINE_START : SETUP_LINE_END, years[k],
+                         FIRST_SOUND_YEAR, LAST_SOUND_YEAR);
+            return;
+        }
+    }
 }

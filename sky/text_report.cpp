@@ -86,8 +86,10 @@ void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *
     std::fprintf(text, "\n========== Night %04d-%02d-%02d ==========\n", night->year, night->month,
                  night->day);
     if (!night->has_dark) {
-        std::fprintf(text, "  No dark window (the Sun stays above %.1f deg at a station)\n",
-                     campaign->sun_limit_deg);
+        std::fprintf(text,
+                     "  No dark window: the Sun gets no lower than %.1f deg (--sun %.0f would "
+                     "give one)\n",
+                     night->lowest_sun.highest_station_deg, night->lowest_sun.suggested_limit_deg);
         std::fprintf(text, "  Moon %.1f%% lit\n", 100.0 * night->moon_illum);
         return;
     }

@@ -355,8 +355,11 @@ TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
                                      {window.end - minute, -1.0},
                                      {window.end + minute, 1.0}};
         for (const auto &p : probes) {
+            // Darkness is judged on the Sun's geometric centre: the full
+            // transform at the instant, without refraction.
             SkyInstant sky;
-            ASSERT_TRUE(sky_instant(p[0], model.sites, model.pressure_hpa, model.site_count, &sky));
+            const double no_air[MAX_SKY_SITES] = {};
+            ASSERT_TRUE(sky_instant(p[0], model.sites, no_air, model.site_count, &sky));
             double alt[MAX_SKY_SITES];
             sun_altitudes(&sky, model.station_count, alt);
             const double highest = std::fmax(alt[0], alt[1]);
@@ -414,4 +417,64 @@ TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
             }
         }
     }
+}
+
+// The Sun's geometric altitude at a place, deg: the full transform at the
+// instant, no refraction.
+double geometric_sun_deg(double mjd, double lat, double lon) {
+    SkySite site;
+    site_from_geodetic(lat, lon, 0.0, &site);
+    const double no_air = 0.0;
+    SkyInstant sky;
+    EXPECT_TRUE(sky_instant(mjd, &site, &no_air, 1, &sky));
+    double alt = 0.0;
+    sun_altitudes(&sky, 1, &alt);
+    return alt;
+}
+
+TEST(SkyDarkness, WindowShorterThanTheSearchStepIsFound) {
+    // Near the solstice at about 48.5 N the Sun's geometric centre just dips
+    // below -18 deg at lower culmination. The latitude is chosen here so that
+    // it dips by 0.004 deg at most (Newton steps on the lowest altitude,
+    // 1 deg of latitude moving it by 1 deg): a window of a few minutes, which
+    // the ten-minute search steps straddle. The expected window is a scan of
+    // the full transform second by second around the lowest point.
+    const double lon = 5.0;
+    const double mjd_date = mjd_of(2026, 6, 20, 0.0);
+    double start = 0.0;
+    double end = 0.0;
+    night_bounds(mjd_date, lon, &start, &end);
+    const double culmination = mjd_date + 1.0 - lon / 360.0; // near local midnight
+    double lat = 48.5;
+    double lowest_t = culmination;
+    for (int k = 0; k < 4; ++k) {
+        double lowest = 90.0;
+        for (double t = culmination - 0.05; t < culmination + 0.05; t += 10.0 / 86400.0) {
+            const double h = geometric_sun_deg(t, lat, lon);
+            if (h < lowest) {
+                lowest = h;
+                lowest_t = t;
+            }
+        }
+        lat += -18.004 - lowest; // the lowest altitude rises with the latitude
+    }
+    double from = 0.0;
+    double to = 0.0;
+    for (double t = lowest_t - 0.02; t < lowest_t + 0.02; t += 1.0 / 86400.0) {
+        const bool dark = geometric_sun_deg(t, lat, lon) < -18.0;
+        if (dark && from == 0.0) {
+            from = t;
+        }
+        if (dark) {
+            to = t;
+        }
+    }
+    ASSERT_GT(from, 0.0) << lat;
+    ASSERT_LT((to - from) * 1440.0, 9.0) << "the case must be shorter than the search step";
+    const double stations[2][2] = {{lat, lon}, {lat, lon}};
+    const Campaign model = make_model(lat, lon, 100.0, 2, stations, true);
+    TimeSpan window;
+    ASSERT_TRUE(dark_window(&model, start, end, &window)) << lat;
+    EXPECT_NEAR(window.start * 86400.0, from * 86400.0, 2.0);
+    EXPECT_NEAR(window.end * 86400.0, to * 86400.0, 2.0);
 }

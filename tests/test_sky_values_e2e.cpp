@@ -364,9 +364,10 @@ double altitude_deg(double ra, double dec, eraASTROM *astrom) {
 }
 
 // The Sun's centre at a site: the direction opposite the observer's
-// heliocentric direction, observed with refraction.
-double sun_alt_deg(double mjd, const Place &p) {
-    eraASTROM astrom = astrom_at(mjd, p);
+// heliocentric direction, observed with refraction or geometric (the
+// altitude darkness is judged on).
+double sun_alt_deg(double mjd, const Place &p, bool refraction = true) {
+    eraASTROM astrom = astrom_at(mjd, p, refraction);
     double toward[3];
     eraSxp(-1.0, astrom.eh, toward);
     double ra = 0.0;
@@ -544,8 +545,9 @@ void night_of(double mjd_date, double lon_deg, double *start, double *end) {
     *end = *start + 1.0;
 }
 
-// The common dark window of a night: the longest span with the Sun below
-// the limit at every station.
+// The common dark window of a night: the longest span with the Sun's
+// geometric centre below the limit at every station (astronomical twilight
+// as defined: no refraction).
 bool dark_window(const std::vector<Place> &stations, double mjd_date, double lon_deg,
                  double limit_deg, double *from, double *to) {
     double start = 0.0;
@@ -554,7 +556,7 @@ bool dark_window(const std::vector<Place> &stations, double mjd_date, double lon
     const auto highest = [&](double t) {
         double h = -90.0;
         for (const Place &s : stations) {
-            h = std::max(h, sun_alt_deg(t, s));
+            h = std::max(h, sun_alt_deg(t, s, false));
         }
         return h - limit_deg;
     };
@@ -930,16 +932,19 @@ TEST(SkyValues, DarkWindowIsTheBruteForceScanRoundedToTheMinute) {
     }
 }
 
-// The README's figure: 21:47 to 01:43 UT on the first Perseid night, with
-// the README's station heights. The end lies within a second of 01:42:30.
-TEST(SkyValues, FirstPerseidNightIsDarkFrom2147To0143) {
+// The README's figure: 21:45 to 01:45 UT on the first Perseid night, with
+// the README's station heights and the Sun's geometric centre 18 deg down
+// (astronomical twilight; the refracted Sun gave 21:47 to 01:43). The scan
+// puts the ends at 21:44:32 and 01:44:30.
+TEST(SkyValues, FirstPerseidNightIsDarkFrom2145To0145) {
     const SkyRun run = run_sky(perseid_setup(), {"--heights", "0.01,0.1,0.05"});
     ASSERT_EQ(run.result.status, 0) << run.result.console;
     const std::string night = night_text(run.text, "2026-08-11");
     std::smatch m;
     ASSERT_TRUE(
         std::regex_search(night, m, std::regex(R"(Dark window (\d\d:\d\d) to (\d\d:\d\d))")));
-    EXPECT_EQ(m[1], "21:47");
+    EXPECT_EQ(m[1], "21:45");
+    EXPECT_EQ(m[2], "01:45");
     std::vector<Place> st = PERSEID_STATIONS;
     st[0].height_km = 0.01;
     st[1].height_km = 0.1;
@@ -947,8 +952,8 @@ TEST(SkyValues, FirstPerseidNightIsDarkFrom2147To0143) {
     double from = 0.0;
     double to = 0.0;
     ASSERT_TRUE(dark_window(st, mjd_of(2026, 8, 11), PERSEID_AIM.lon_deg, -18.0, &from, &to));
-    EXPECT_TRUE(clock_matches("21:47", from)) << iso_of(from);
-    EXPECT_TRUE(clock_matches("01:43", to)) << iso_of(to);
+    EXPECT_TRUE(clock_matches("21:45", from)) << iso_of(from);
+    EXPECT_TRUE(clock_matches("01:45", to)) << iso_of(to);
     EXPECT_TRUE(clock_matches(m[2], to)) << m[2] << " for " << iso_of(to);
 }
 
@@ -1179,7 +1184,7 @@ TEST(SkyValues, FlagsRatesSunAndMoonOfEveryRow) {
         std::vector<double> &sun = sun_cache[r.utc];
         if (sun.empty()) {
             for (const Place &p : NORTHERN_STATIONS) {
-                sun.push_back(sun_alt_deg(t, p));
+                sun.push_back(sun_alt_deg(t, p, false));
             }
         }
         EXPECT_NEAR(r.sun_min, *std::min_element(sun.begin(), sun.end()), 1.1e-3);
