@@ -49,8 +49,7 @@ void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double 
                    int height_count, const CampaignOptions *options, Campaign *campaign) {
     // Longitudes are reduced once, here: 354 30 0 is 5 30 0 west.
     const CampaignPlace aim = {setup_degrees(&as_read->aim_lat),
-                               reduced_longitude(setup_degrees(&as_read->aim_lon)),
-                               rs->aim_height};
+                               reduced_longitude(setup_degrees(&as_read->aim_lon)), rs->aim_height};
     CampaignPlace stations[MAX_STATIONS];
     for (int i = 0; i < rs->station_count; ++i) {
         stations[i] = {setup_degrees(&as_read->station_lat[i]),
@@ -114,9 +113,9 @@ bool check_campaign(const Campaign *campaign, InputProblem *problem) {
         for (int j = 0; j < i; ++j) {
             const double *a = campaign->sites[j].ecef_km;
             const double *b = s->ecef_km;
-            const double km = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) +
-                                        (a[1] - b[1]) * (a[1] - b[1]) +
-                                        (a[2] - b[2]) * (a[2] - b[2]));
+            const double km =
+                std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                          (a[2] - b[2]) * (a[2] - b[2]));
             if (km < MIN_STATION_SPACING_KM) {
                 const int other = setup_line_station_lat(j);
                 std::snprintf(problem->what, sizeof problem->what,

@@ -30,8 +30,8 @@ struct NightStep {
     // it), at the ground point as seen through the atmosphere (the rows'
     // rule: the Sun below the horizon), deg.
     double sun_alt_deg[MAX_SKY_SITES];
-    double moon_alt_deg;               // the Moon at the aiming point's ground point
-    double moon_illum;                 // illuminated fraction, 0 to 1
+    double moon_alt_deg; // the Moon at the aiming point's ground point
+    double moon_illum;   // illuminated fraction, 0 to 1
 };
 
 // One night's summary.

@@ -435,46 +435,55 @@ double geometric_sun_deg(double mjd, double lat, double lon) {
 TEST(SkyDarkness, WindowShorterThanTheSearchStepIsFound) {
     // Near the solstice at about 48.5 N the Sun's geometric centre just dips
     // below -18 deg at lower culmination. The latitude is chosen here so that
-    // it dips by 0.004 deg at most (Newton steps on the lowest altitude,
-    // 1 deg of latitude moving it by 1 deg): a window of a few minutes, which
-    // the ten-minute search steps straddle. The expected window is a scan of
-    // the full transform second by second around the lowest point.
-    const double lon = 5.0;
+    // it dips by 0.003 deg (Newton steps on the lowest altitude, which rises
+    // one for one with the latitude): a window of a few minutes. The stations
+    // stand east of the aiming point by as much as puts the window between
+    // two of the ten-minute search steps, which run from the aiming point's
+    // local mean noon. The expected window is a scan of the full transform
+    // second by second.
+    const double aim_lon = 5.0;
     const double mjd_date = mjd_of(2026, 6, 20, 0.0);
     double start = 0.0;
     double end = 0.0;
-    night_bounds(mjd_date, lon, &start, &end);
-    const double culmination = mjd_date + 1.0 - lon / 360.0; // near local midnight
+    night_bounds(mjd_date, aim_lon, &start, &end);
+    const double culmination = mjd_date + 1.0 - aim_lon / 360.0; // near local midnight
     double lat = 48.5;
     double lowest_t = culmination;
     for (int k = 0; k < 4; ++k) {
         double lowest = 90.0;
         for (double t = culmination - 0.05; t < culmination + 0.05; t += 10.0 / 86400.0) {
-            const double h = geometric_sun_deg(t, lat, lon);
+            const double h = geometric_sun_deg(t, lat, aim_lon);
             if (h < lowest) {
                 lowest = h;
                 lowest_t = t;
             }
         }
-        lat += -18.004 - lowest; // the lowest altitude rises with the latitude
+        lat += -18.003 - lowest; // the lowest altitude rises with the latitude
     }
-    double from = 0.0;
-    double to = 0.0;
-    for (double t = lowest_t - 0.02; t < lowest_t + 0.02; t += 1.0 / 86400.0) {
-        const bool dark = geometric_sun_deg(t, lat, lon) < -18.0;
-        if (dark && from == 0.0) {
-            from = t;
+    const double step = 10.0 / 1440.0;
+    for (double east = 0.0; east < 2.5; east += 0.25) {
+        const double lon = aim_lon + east;
+        const double centre = lowest_t - east / 360.0;
+        double from = 0.0;
+        double to = 0.0;
+        for (double t = centre - 0.01; t < centre + 0.01; t += 1.0 / 86400.0) {
+            const bool dark = geometric_sun_deg(t, lat, lon) < -18.0;
+            from = dark && from == 0.0 ? t : from;
+            to = dark ? t : to;
         }
-        if (dark) {
-            to = t;
+        ASSERT_GT(from, 0.0) << lat;
+        ASSERT_LT((to - from) * 1440.0, 9.0) << "the case must be shorter than the search step";
+        const double k = std::ceil((from - start) / step);
+        if (start + k * step <= to + 2.0 / 86400.0) {
+            continue; // a search step falls inside the window
         }
+        const double stations[2][2] = {{lat, lon}, {lat, lon}};
+        Campaign model = make_model(lat, aim_lon, 100.0, 2, stations, true);
+        TimeSpan window;
+        ASSERT_TRUE(dark_window(&model, start, end, &window)) << lat << " " << lon;
+        EXPECT_NEAR(window.start * 86400.0, from * 86400.0, 2.0);
+        EXPECT_NEAR(window.end * 86400.0, to * 86400.0, 2.0);
+        return;
     }
-    ASSERT_GT(from, 0.0) << lat;
-    ASSERT_LT((to - from) * 1440.0, 9.0) << "the case must be shorter than the search step";
-    const double stations[2][2] = {{lat, lon}, {lat, lon}};
-    const Campaign model = make_model(lat, lon, 100.0, 2, stations, true);
-    TimeSpan window;
-    ASSERT_TRUE(dark_window(&model, start, end, &window)) << lat;
-    EXPECT_NEAR(window.start * 86400.0, from * 86400.0, 2.0);
-    EXPECT_NEAR(window.end * 86400.0, to * 86400.0, 2.0);
+    FAIL() << "no station longitude puts the window between the search steps";
 }

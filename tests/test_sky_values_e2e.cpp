@@ -957,6 +957,49 @@ TEST(SkyValues, FirstPerseidNightIsDarkFrom2145To0145) {
     EXPECT_TRUE(clock_matches(m[2], to)) << m[2] << " for " << iso_of(to);
 }
 
+// A night without a dark window says how low the Sun gets: the highest
+// over the stations of each one's lowest geometric Sun, and the whole degree
+// above the lowest common Sun as the --sun that would give a window. At
+// 60 N on 1 August the Sun stays near -11 deg at its lowest. Expected from a
+// scan of each station's geometric Sun every 20 s over the night.
+TEST(SkyValues, NightWithoutDarkWindowSaysHowLowTheSunGets) {
+    const std::vector<Place> stations = {{60.5, 10.0, 0.0}, {59.6, 10.9, 0.0}};
+    const Place aim = {60.0, 10.5, 100.0};
+    const SkyRun run = run_sky(
+        setup_text("2026  8  1", "2026  8  2", "100",
+                   {"60  0  0", "10 30  0", "60 30  0", "10  0  0", "59 36  0", "10 54  0"}),
+        {});
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    double start = 0.0;
+    double end = 0.0;
+    night_of(mjd_of(2026, 8, 1), aim.lon_deg, &start, &end);
+    double highest_lowest = -90.0;
+    double common_lowest = 90.0;
+    std::vector<double> own(stations.size(), 90.0);
+    for (double t = start; t < end; t += 20.0 / 86400.0) {
+        double common = -90.0;
+        for (size_t i = 0; i < stations.size(); ++i) {
+            const double h = sun_alt_deg(t, stations[i], false);
+            own[i] = std::min(own[i], h);
+            common = std::max(common, h);
+        }
+        common_lowest = std::min(common_lowest, common);
+    }
+    for (double h : own) {
+        highest_lowest = std::max(highest_lowest, h);
+    }
+    ASSERT_GT(common_lowest, -18.0);
+    const std::string night = night_text(run.text, "2026-08-01");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        night, m,
+        std::regex(
+            R"(No dark window: the Sun gets no lower than (-?[0-9.]+) deg \(--sun (-?\d+) would give one\))")))
+        << night;
+    EXPECT_NEAR(std::stod(m[1]), highest_lowest, 0.051);
+    EXPECT_EQ(std::stoi(m[2]), static_cast<int>(std::floor(common_lowest)) + 1);
+}
+
 TEST(SkyValues, MoonOfEachNightIsEraMoon98SeenFromTheGroundPoint) {
     size_t down_all_window = 0;
     size_t up_spans = 0;
