@@ -228,13 +228,26 @@ double sun_geometric_altitude_deg(const SkyInstant *sky, int site) {
 }
 
 double moon_altitude_deg(const SkyInstant *sky, int site) {
-    double ra = 0.0;
-    double dec = 0.0;
+    // The Moon moves with the Earth: it has no stellar aberration, and its
+    // light passes the Sun's deflection too near to matter. Its geometric
+    // topocentric direction is turned straight into CIRS (the instant's
+    // bias-precession-nutation) and from there observed.
+    double topo[3];
+    eraPmp(const_cast<double *>(sky->moon_geo_au), const_cast<double *>(sky->observer_geo_au[site]),
+           topo);
+    double cirs[3];
+    eraRxp(const_cast<double(*)[3]>(sky->astrom[site].bpn), topo, cirs);
+    double ri = 0.0;
+    double di = 0.0;
+    eraC2s(cirs, &ri, &di);
     double az = 0.0;
-    double alt = 0.0;
-    moon_icrs(sky, site, &ra, &dec);
-    observed_place(ra, dec, &sky->astrom[site], &az, &alt);
-    return alt * ERFA_DR2D;
+    double zd = 0.0;
+    double hob = 0.0;
+    double dob = 0.0;
+    double rob = 0.0;
+    eraAtioq(eraAnp(ri), di, const_cast<eraASTROM *>(&sky->astrom[site]), &az, &zd, &hob, &dob,
+             &rob);
+    return 90.0 - zd * ERFA_DR2D;
 }
 
 bool dark_window(const Campaign *campaign, double night_start, double night_end, SkyTrack *track,

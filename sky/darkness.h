@@ -64,7 +64,13 @@ double sun_geometric_altitude_deg(const SkyInstant *sky, int site);
 //   sky   instant
 //   site  site index
 // Returned (function value):
-//   altitude of the Moon's centre, deg (topocentric)
+//   altitude of the Moon's centre, deg (topocentric; refracted when the
+//   site's pressure is not 0)
+//
+// Method: the geometric topocentric direction (eraMoon98 less the site's
+// geocentric position) rotated into CIRS by the instant's NPB matrix, then
+// eraAtioq. Note: no stellar aberration, which applies to stars, not to a
+// body moving with the Earth (it would displace the Moon by up to 20").
 double moon_altitude_deg(const SkyInstant *sky, int site);
 
 // An interval of UTC time.

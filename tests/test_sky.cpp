@@ -329,19 +329,23 @@ TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
     // minute inside. Cases: a long August night at 52 N, a short one at 60 N
     // in early May (the Sun just dips below -18), a limit of -6 with
     // refraction.
+    // The last case spreads the stations 6 deg in longitude (24 minutes of
+    // the Sun's time), so that the highest station changes within the window.
     struct Case {
         double lat;
         int month, day;
         double sun_limit;
         bool refraction;
+        double east; // the second station's longitude less the first's, deg
     };
     const Case cases[] = {
-        {52.0, 8, 12, -18.0, false},
-        {48.2, 6, 10, -18.0, true},
-        {60.0, 5, 5, -6.0, true},
+        {52.0, 8, 12, -18.0, false, 0.5},
+        {48.2, 6, 10, -18.0, true, 0.5},
+        {60.0, 5, 5, -6.0, true, 0.5},
+        {52.0, 8, 12, -18.0, true, 6.0},
     };
     for (const Case &c : cases) {
-        const double stations[2][2] = {{c.lat, 5.0}, {c.lat + 0.5, 5.5}};
+        const double stations[2][2] = {{c.lat, 5.0}, {c.lat + 0.5, 5.0 + c.east}};
         Campaign model = make_model(c.lat + 0.2, 5.2, 100.0, 2, stations, c.refraction);
         model.sun_limit_deg = c.sun_limit;
         double start = 0.0;

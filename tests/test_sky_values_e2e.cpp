@@ -403,12 +403,28 @@ void moon_place(double mjd, const Place &p, eraASTROM *astrom, double *ra, doubl
     *ra = eraAnp(*ra);
 }
 
+// The Moon's observed altitude: its geometric topocentric direction turned
+// into CIRS by the instant's NPB matrix (no stellar aberration: the Moon
+// moves with the Earth), then observed with refraction.
 double moon_alt_deg(double mjd, const Place &p) {
     eraASTROM astrom;
     double ra = 0.0;
     double dec = 0.0;
     moon_place(mjd, p, &astrom, &ra, &dec);
-    return altitude_deg(ra, dec, &astrom);
+    double topo[3];
+    eraS2c(ra, dec, topo);
+    double cirs[3];
+    eraRxp(astrom.bpn, topo, cirs);
+    double ri = 0.0;
+    double di = 0.0;
+    eraC2s(cirs, &ri, &di);
+    double az = 0.0;
+    double zd = 0.0;
+    double ha = 0.0;
+    double d = 0.0;
+    double r = 0.0;
+    eraAtioq(eraAnp(ri), di, &astrom, &az, &zd, &ha, &d, &r);
+    return 90.0 - zd * ERFA_DR2D;
 }
 
 // Illuminated fraction seen from the Earth's centre: (1 + cos i) / 2, i the
