@@ -1,10 +1,13 @@
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #endif
 #include "astro/station_pointing.h"
 #include "core/input_warnings.h"
+#include "core/pending_files.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "sky/csv_report.h"
@@ -70,25 +74,69 @@ std::string find_catalogue(const std::string &given) {
     return std::string(TRELOX_DATA_DIR) + "/trelox.dat";
 }
 
-// The pictures' directory: made when missing (one level).
-bool make_plot_dir(const std::string &dir) {
+// The pictures' directory: made when missing (one level); *made tells
+// whether this run made it (and so removes it again when the run fails).
+bool make_plot_dir(const std::string &dir, bool *made) {
+    *made = false;
     if (::mkdir(dir.c_str(), 0777) == 0) {
+        *made = true;
         return true;
     }
     struct stat st;
     return errno == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Charts in the pictures' directory that this run did not write: files named
+// as charts are ("YYYY-MM-DD-<stream>.svg") and not among its own.
+void warn_foreign_charts(const std::string &dir, const std::vector<std::string> &written) {
+    std::set<std::string> own(written.begin(), written.end());
+    std::set<std::string> dates;
+    int count = 0;
+    DIR *folder = ::opendir(dir.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const std::string base = dir + "/";
+    while (const dirent *entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        const bool dated = name.size() > 15 && name[4] == '-' && name[7] == '-' &&
+                           name[10] == '-' && std::isdigit(static_cast<unsigned char>(name[0]));
+        if (dated && name.compare(name.size() - 4, 4, ".svg") == 0 && own.count(base + name) == 0) {
+            ++count;
+            dates.insert(name.substr(0, 10));
+        }
+    }
+    ::closedir(folder);
+    if (count == 0) {
+        return;
+    }
+    std::string list;
+    int shown = 0;
+    for (const std::string &d : dates) {
+        if (shown++ == 5) {
+            list += ", ...";
+            break;
+        }
+        list += (list.empty() ? "" : ", ") + d;
+    }
+    std::fprintf(stderr,
+                 "trelox-sky: warning: %s holds %d chart%s this run did not write (%s); left as "
+                 "they are\n",
+                 dir.c_str(), count, count == 1 ? "" : "s", list.c_str());
+}
+
 struct OutputFile {
-    std::string path;
+    std::string path; // its final name
     FILE *file;
     std::vector<char> buffer;
 };
 
-bool open_output(const std::string &path, OutputFile *out) {
+// Opens an output under its temporary name (pending_path).
+bool open_output(const std::string &path, PendingFiles *pending, OutputFile *out) {
     out->path = path;
     out->buffer.assign(OUTPUT_BUFFER_BYTES, '\0');
-    out->file = create_text_file(path.c_str(), out->buffer.data(), out->buffer.size());
+    out->file = create_text_file(pending_path(pending, path).c_str(), out->buffer.data(),
+                                 out->buffer.size());
     return out->file != nullptr;
 }
 
@@ -265,24 +313,35 @@ int run_sky(int argc, char **argv) {
         classic_el[i] = el * ERFA_DR2D;
     }
 
-    if (!opt.plots.empty() && !make_plot_dir(opt.plots)) {
+    // Every file of the run is written under a temporary name and put in
+    // place only when all are complete: a failed run leaves none of them.
+    PendingFiles pending;
+    bool made_plots = false;
+    const auto fail = [&](const std::string &file, const char *what) {
+        discard_pending(&pending);
+        if (made_plots) {
+            ::rmdir(opt.plots.c_str());
+        }
+        return input_error(file, 0, what);
+    };
+    if (!opt.plots.empty() && !make_plot_dir(opt.plots, &made_plots)) {
         return input_error(opt.plots, 0, "cannot be created as a directory");
     }
 
     OutputFile text;
     OutputFile csv;
     OutputFile stations_csv;
-    if (!open_output(opt.prefix + ".txt", &text)) {
-        return input_error(text.path, 0, "cannot be created");
+    if (!open_output(opt.prefix + ".txt", &pending, &text)) {
+        return fail(text.path, "cannot be created");
     }
-    if (!open_output(opt.prefix + ".csv", &csv)) {
+    if (!open_output(opt.prefix + ".csv", &pending, &csv)) {
         std::fclose(text.file);
-        return input_error(csv.path, 0, "cannot be created");
+        return fail(csv.path, "cannot be created");
     }
-    if (!open_output(opt.prefix + "-stations.csv", &stations_csv)) {
+    if (!open_output(opt.prefix + "-stations.csv", &pending, &stations_csv)) {
         std::fclose(text.file);
         std::fclose(csv.file);
-        return input_error(stations_csv.path, 0, "cannot be created");
+        return fail(stations_csv.path, "cannot be created");
     }
 
     StationSummary summary[MAX_STATIONS];
@@ -309,15 +368,16 @@ int run_sky(int argc, char **argv) {
     const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
         std::string map_path;
-        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, opt.fov, &map_path)) {
+        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, opt.fov, &pending,
+                                &map_path)) {
             plot_failed = map_path;
         }
         begin_charts(opt.plots.c_str(), opt.all_nights, &campaign, streams.data(), stream_count,
-                     &charts);
+                     &pending, &charts);
         const std::string title = "trelox-sky campaign: " + opt.setup;
         const std::string created = source_date();
         begin_sheet(opt.plots.c_str(), title.c_str(), created.c_str(), &campaign, summary,
-                    streams.data(), stream_count, &sheet);
+                    streams.data(), stream_count, &pending, &sheet);
         readers.push_back(chart_reader(&charts));
         readers.push_back(sheet_reader(&sheet));
         if (isatty(STDERR_FILENO) == 1) {
@@ -340,11 +400,22 @@ int run_sky(int argc, char **argv) {
     }
 #endif
     if (!plot_failed.empty()) {
-        return input_error(plot_failed, 0, "cannot be written (disk full or no permission?)");
+        return fail(plot_failed, "cannot be written (disk full or no permission?)");
     }
     if (!text_ok || !csv_ok || !stations_ok) {
         const std::string &failed = !text_ok ? text.path : (!csv_ok ? csv.path : stations_csv.path);
-        return input_error(failed, 0, "could not be written in full (disk full?)");
+        return fail(failed, "could not be written in full (disk full?)");
+    }
+    const std::vector<std::string> written = pending.final_paths;
+    if (!commit_pending(&pending)) {
+        return input_error(opt.prefix, 0, "could not be put in place (renamed)");
+    }
+    if (!opt.plots.empty()) {
+        std::string dir = opt.plots;
+        while (dir.size() > 1 && dir.back() == '/') {
+            dir.pop_back();
+        }
+        warn_foreign_charts(dir, written);
     }
     return 0;
 }

@@ -292,3 +292,64 @@ TEST(SkyPlots, TwoRunsWriteTheSameBytesAndTheSheetCarriesOnlyTheDateAskedFor) {
     const std::string pdf = read_file(dir + "/plots/sheet.pdf");
     EXPECT_NE(pdf.find("/CreationDate (20260812000000Z)"), std::string::npos);
 }
+
+// Files a run left in a directory, recursively, with their bytes.
+std::map<std::string, std::string> tree_of(const std::string &dir) {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().lexically_relative(dir).string()] = read_file(entry.path().string());
+        }
+    }
+    return files;
+}
+
+TEST(SkyPlots, AFailedRunLeavesNoneOfItsFilesAndAnEarlierRunsAsTheyWere) {
+    const std::string setup = setup_text("2026  8 11", "2026  8 13", 2);
+    // A full disk: files may grow to 64 blocks of 512 bytes only (a write
+    // beyond fails; the signal that would end the program is ignored).
+    {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/setup.frm", setup);
+        write_file(dir + "/trelox.dat", august_catalogue());
+        const RunResult r = run_binary(
+            "/bin/sh", dir,
+            {"-c", "ulimit -f 64; trap '' XFSZ; exec \"$0\" setup.frm --plots plots", SKY}, 60);
+        EXPECT_EQ(r.status, 1) << r.console;
+        EXPECT_NE(r.console.find("(disk full"), std::string::npos) << r.console;
+        const std::map<std::string, std::string> left = tree_of(dir);
+        EXPECT_EQ(left.size(), 2U) << "only the inputs stay";
+        EXPECT_FALSE(file_exists(dir + "/plots")) << "the folder the run made is gone again";
+    }
+    // An earlier run's files stay as they were when a later one fails.
+    {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/setup.frm", setup);
+        write_file(dir + "/trelox.dat", august_catalogue());
+        ASSERT_EQ(run_plots(dir, setup, {}).status, 0);
+        const std::map<std::string, std::string> before = tree_of(dir);
+        ASSERT_GT(before.size(), 6U);
+        const RunResult r = run_binary(
+            "/bin/sh", dir,
+            {"-c", "ulimit -f 64; trap '' XFSZ; exec \"$0\" setup.frm --plots plots --fov 30", SKY},
+            60);
+        EXPECT_EQ(r.status, 1) << r.console;
+        EXPECT_EQ(tree_of(dir), before);
+    }
+}
+
+TEST(SkyPlots, ChartsOfAnotherRunAreNamedAndKept) {
+    const std::string dir = make_temp_dir();
+    ASSERT_EQ(mkdir((dir + "/plots").c_str(), 0777), 0);
+    write_file(dir + "/plots/2026-07-30-Old.svg", "<svg/>");
+    write_file(dir + "/plots/2026-07-31-Old.svg", "<svg/>");
+    write_file(dir + "/plots/notes.txt", "mine");
+    const RunResult r = run_plots(dir, setup_text("2026  8 11", "2026  8 12", 2), {});
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.console.find("trelox-sky: warning: plots holds 2 charts this run did not write "
+                             "(2026-07-30, 2026-07-31); left as they are"),
+              std::string::npos)
+        << r.console;
+    EXPECT_EQ(read_file(dir + "/plots/2026-07-30-Old.svg"), "<svg/>");
+    EXPECT_EQ(read_file(dir + "/plots/notes.txt"), "mine");
+}

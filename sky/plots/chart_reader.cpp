@@ -155,11 +155,11 @@ bool charts_stream_end(void *context, const PairBest *best) {
     const std::string base = charts->dir + "/" + chart->night + "-" + safe_file_name(chart->stream);
     const std::string svg = base + ".svg";
     const std::string png = base + ".png";
-    if (!write_stream_chart(chart, svg.c_str(), nullptr)) {
+    if (!write_stream_chart(chart, pending_path(charts->pending, svg).c_str(), nullptr)) {
         charts->failed = svg;
         return false;
     }
-    if (!write_stream_chart(chart, nullptr, png.c_str())) {
+    if (!write_stream_chart(chart, nullptr, pending_path(charts->pending, png).c_str())) {
         charts->failed = png;
         return false;
     }
@@ -169,7 +169,9 @@ bool charts_stream_end(void *context, const PairBest *best) {
 } // namespace
 
 void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
-                  const SkyStream *streams, int stream_count, ChartReader *charts) {
+                  const SkyStream *streams, int stream_count, PendingFiles *pending,
+                  ChartReader *charts) {
+    charts->pending = pending;
     charts->dir = dir;
     while (charts->dir.size() > 1 && charts->dir.back() == '/') {
         charts->dir.pop_back();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pending_files.h"
 #include "sky/engine.h"
 #include "sky/plots/chart.h"
 
@@ -25,6 +26,7 @@ struct ChartReader {
     int night_index;                //
     int stream_index;               // the current stream
     std::vector<StreamChart> chart; // one record: the current stream of the current night
+    PendingFiles *pending;          // the run's files, written under temporary names
     std::string failed;             // the file that could not be written, or ""
 };
 
@@ -35,10 +37,13 @@ struct ChartReader {
 //   all_nights  a chart for every night, whatever the period's length
 //   campaign    stations and nights (kept by the reader)
 //   streams     stream_count streams, as given to run_nights (kept)
+//   pending     the run's files: each chart is written under a temporary
+//               name recorded there (kept)
 // Returned:
 //   charts      ready; on which nights each stream is charted
 void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
-                  const SkyStream *streams, int stream_count, ChartReader *charts);
+                  const SkyStream *streams, int stream_count, PendingFiles *pending,
+                  ChartReader *charts);
 
 // The reader that writes the charts.
 //

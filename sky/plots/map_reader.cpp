@@ -10,7 +10,7 @@ static_assert(MAX_STATIONS <= MAP_MAX_STATIONS, "the map holds every station");
 static_assert(FOOTPRINT_RAYS <= MAP_FIELD_VERTICES, "the map holds every footprint vertex");
 
 bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
-                        double fov_deg, std::string *path) {
+                        double fov_deg, PendingFiles *pending, std::string *path) {
     StationMap map;
     std::memset(&map, 0, sizeof map);
     map.station_count = campaign->station_count;
@@ -37,5 +37,5 @@ bool write_campaign_map(const char *dir, const Campaign *campaign, const Station
         folder.pop_back();
     }
     *path = folder + "/stations.geojson";
-    return write_station_map(&map, path->c_str());
+    return write_station_map(&map, pending_path(pending, *path).c_str());
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/pending_files.h"
 #include "sky/engine.h"
 
 // Writes the station map.
@@ -16,10 +17,13 @@
 //   campaign  stations and the aiming point
 //   summary   each station's pointing (its refracted elevation is shown)
 //   fov_deg   full field of view of each camera, deg; 0 for none
+// Given and returned:
+//   pending   the run's files: the map is written under a temporary name
+//             recorded there
 // Returned:
 //   path      the map's file
 //   (function value) true when it was written
 bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
-                        double fov_deg, std::string *path);
+                        double fov_deg, PendingFiles *pending, std::string *path);
 
 #endif

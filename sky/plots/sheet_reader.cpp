@@ -119,7 +119,7 @@ bool sheet_finish(void *context) {
         }
     }
     sheet->best_total = total;
-    if (!write_campaign_sheet(sheet, reader->path.c_str())) {
+    if (!write_campaign_sheet(sheet, pending_path(reader->pending, reader->path).c_str())) {
         reader->failed = reader->path;
         return false;
     }
@@ -130,7 +130,8 @@ bool sheet_finish(void *context) {
 
 void begin_sheet(const char *dir, const char *title, const char *created, const Campaign *campaign,
                  const StationSummary *summary, const SkyStream *streams, int stream_count,
-                 SheetReader *reader) {
+                 PendingFiles *pending, SheetReader *reader) {
+    reader->pending = pending;
     std::string folder = dir;
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pending_files.h"
 #include "sky/engine.h"
 #include "sky/plots/campaign_sheet.h"
 
@@ -26,6 +27,7 @@ struct SheetReader {
     std::vector<unsigned char> qualifies; // per pair and step: row_qualifies
     std::vector<CampaignSheet> sheet;     // one record
     std::vector<SheetBest> best;          // per stream and pair; angle < 0 where none
+    PendingFiles *pending;                // the run's files, written under temporary names
     std::string failed;                   // the file that could not be written, or ""
 };
 
@@ -38,11 +40,13 @@ struct SheetReader {
 //   campaign  stations and nights (kept by the reader)
 //   summary   each station's pointing
 //   streams   stream_count streams, as given to run_nights (kept)
+//   pending   the run's files: the sheet is written under a temporary name
+//             recorded there (kept)
 // Returned:
 //   sheet     ready
 void begin_sheet(const char *dir, const char *title, const char *created, const Campaign *campaign,
                  const StationSummary *summary, const SkyStream *streams, int stream_count,
-                 SheetReader *sheet);
+                 PendingFiles *pending, SheetReader *sheet);
 
 // The reader that fills the sheet and writes it after the last night.
 //
