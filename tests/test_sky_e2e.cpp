@@ -117,6 +117,29 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     EXPECT_EQ(count(text, "Night 2026-08-1"), 2U);
     EXPECT_NE(text.find("Dark window"), std::string::npos);
 
+    // Every row of the text's tables is the CSV's row of that stream and
+    // instant: the same time (to the minute), altitudes and pair angles.
+    std::vector<std::string> csv_times; // "HH:MM stream" per row of pair 1-2, in order
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> f = fields_of(rows[i]);
+        if (f[7] == "1-2") {
+            csv_times.push_back(f[0].substr(11, 5) + " " + f[6]);
+        }
+    }
+    std::vector<std::string> text_times;
+    std::string stream;
+    const std::regex head(R"(^  (\S+)  \d+/\d+ to \d+/\d+, max)");
+    const std::regex row(R"(^  (\d\d:\d\d) +-?\d)");
+    for (const std::string &line : lines_of(text)) {
+        std::smatch m;
+        if (std::regex_search(line, m, head)) {
+            stream = m[1];
+        } else if (std::regex_search(line, m, row)) {
+            text_times.push_back(std::string(m[1]) + " " + stream);
+        }
+    }
+    EXPECT_EQ(text_times, csv_times);
+
     const std::vector<std::string> st = lines_of(read_file(dir + "/trelox-sky-stations.csv"));
     ASSERT_EQ(st.size(), 4U);
     EXPECT_EQ(st[0], STATIONS_HEADER);
