@@ -1511,3 +1511,116 @@ TEST(SkyValues, SetupWarningsReadAsTheUserSeesThem) {
         EXPECT_EQ(lines_of(run.result.errors), c.warnings);
     }
 }
+
+// ===========================================================================
+// What trelox-sky refuses in a setup that trelox would take as written.
+
+TEST(SkyValues, RefusesWhatCannotBeRightWithWhatToWriteInstead) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> positions;
+        std::vector<std::string> options;
+        std::string message; // the whole of standard error's last line
+        int status;
+    };
+    // Station 2's lines shifted by one: its latitude reads the longitude
+    // 4 21 10 and its longitude station 3's latitude 51 26 30: a place
+    // 4903 km away in Somalia, the aiming point far below its horizon.
+    std::vector<std::string> shifted = {"51 30  0", " 5 30  0", "52  5 24", " 5  9 48",
+                                        " 4 21 10", "51 26 30", " 7  0 36"};
+    shifted.resize(6);
+    const View below = view_of({dms(4, 21, 10), dms(51, 26, 30), 0.0}, PERSEID_AIM);
+    ASSERT_LT(below.elevation_deg, 0.0);
+    char below_text[300];
+    std::snprintf(below_text, sizeof below_text,
+                  "trelox-sky: setup.frm: station 2 (lines 8-9) sees the aiming point %.1f deg "
+                  "below its horizon, %.0f km away: a line deleted, added or shifted?",
+                  -below.elevation_deg, below.range_km);
+    std::vector<std::string> minus_zero = PERSEID_POSITIONS;
+    minus_zero[3] = "-0 19 41";
+    std::vector<std::string> twice = PERSEID_POSITIONS;
+    twice[4] = twice[2];
+    twice[5] = twice[3];
+    const Case cases[] = {
+        {"a line shifted", shifted, {}, below_text, 1},
+        {"-0 degrees with minutes",
+         minus_zero,
+         {},
+         "trelox-sky: setup.frm: line 7: longitude of station 1: -0 degrees with minutes or "
+         "seconds is ambiguous; write 0 -19 -41 for a position south or west of 0, or 0 19 41 "
+         "for north or east",
+         1},
+        {"heights in metres",
+         PERSEID_POSITIONS,
+         {"--heights", "650,530,1000"},
+         "trelox-sky: --heights: station 1 at 650 km is outside -0.5 to 9 km: heights are in km "
+         "(650 m is 0.65)",
+         1},
+        {"a station as high as the aiming point", PERSEID_POSITIONS, {"--heights", "0,0,0"}, "", 0},
+        {"one station twice",
+         twice,
+         {},
+         "trelox-sky: setup.frm: stations 1 and 2 (lines 6-7 and 8-9) are 0 m apart: a pair "
+         "needs two places; a station entered twice?",
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SkyRun run =
+            run_sky(setup_text("2026  8 11", "2026  8 13", "100", c.positions), c.options);
+        EXPECT_EQ(run.result.status, c.status) << run.result.console;
+        const std::vector<std::string> lines = lines_of(run.result.errors);
+        if (c.message.empty()) {
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.message);
+        EXPECT_TRUE(run.text.empty()) << "no output file is written";
+        EXPECT_TRUE(run.csv.empty());
+        EXPECT_TRUE(run.stations.empty());
+    }
+    // A station at the aiming height: the aiming point 0.5 km up (its range
+    // starts at -1 km) and a station on a 0.5 km hill.
+    const SkyRun high = run_sky(setup_text("2026  8 11", "2026  8 13", "0.5", PERSEID_POSITIONS),
+                                {"--heights", "0.5,0,0"});
+    EXPECT_EQ(high.result.status, 1);
+    EXPECT_EQ(lines_of(high.result.errors).back(),
+              "trelox-sky: setup.frm: line 3: station 1 at 0.5 km stands at or above the aiming "
+              "point's 0.5 km: heights are in km (650 m is 0.65)");
+}
+
+TEST(SkyValues, LongitudesAreReducedWhereRead) {
+    // 354 30 0 east is 5 30 0 west: the run is that of -5.5, named so.
+    std::vector<std::string> east = {"51 30  0",  "354 30  0", "52  5 24",
+                                     "355  9 48", "50 50 51",  "355 21 10"};
+    std::vector<std::string> west = {"51 30  0", "-5 30  0", "52  5 24",
+                                     "-4 50 12", "50 50 51", "-4 38 50"};
+    const SkyRun a = run_sky(setup_text("2026  8 11", "2026  8 12", "100", east), {});
+    const SkyRun b = run_sky(setup_text("2026  8 11", "2026  8 12", "100", west), {});
+    ASSERT_EQ(a.result.status, 0) << a.result.console;
+    ASSERT_EQ(b.result.status, 0) << b.result.console;
+    EXPECT_EQ(a.csv, b.csv);
+    // The stations alike, but for the last two columns: trelox's own flat
+    // model, in single precision, from the longitudes as written.
+    ASSERT_EQ(a.stations.size(), b.stations.size());
+    for (size_t i = 0; i < a.stations.size(); ++i) {
+        std::vector<std::string> fa = fields_of(a.stations[i]);
+        std::vector<std::string> fb = fields_of(b.stations[i]);
+        ASSERT_EQ(fa.size(), 13U);
+        fa.resize(11);
+        fb.resize(11);
+        EXPECT_EQ(fa, fb);
+    }
+    EXPECT_NE(a.text.find("Aiming    51.5000 -5.5000"), std::string::npos);
+}
+
+TEST(SkyValues, YearsOutsideErfasModelsAreWarnedOf) {
+    const SkyRun run =
+        run_sky(setup_text("1850  8 11", "1850  8 12", "100", PERSEID_POSITIONS), {});
+    EXPECT_EQ(run.result.status, 0) << run.result.console;
+    EXPECT_EQ(lines_of(run.result.errors),
+              std::vector<std::string>{
+                  "trelox-sky: warning: setup line 1: 1850 lies outside 1900-2100, the years "
+                  "ERFA's Sun, Moon and leap seconds are made for (its \"dubious year\"): "
+                  "positions and times may be off"});
+}

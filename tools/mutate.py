@@ -472,6 +472,42 @@ fault("eng-csv-head-kept", CR, ("        line.length = head;\n", ""), "each pair
 fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
+# --- what trelox-sky refuses, standard twilight, whole runs or none
+PF = "core/pending_files.cpp"
+fault("ref-geometric-sun", DK, ("    geometric.refa = 0.0;\n    geometric.refb = 0.0;\n", ""),
+      "dark judged on the refracted Sun")
+fault("ref-short-window-dropped", DK, ("        if (!(lowest_deg < campaign->sun_limit_deg)) {", "        if (true) {"),
+      "a window shorter than the search step missed")
+fault("ref-suggest-floor", DK, ("std::floor(common) + 1.0;", "std::floor(common);"),
+      "the suggested --sun a degree too low to give a window")
+fault("ref-station-lowest", DK, ("lowest->highest_station_deg = std::fmax(lowest->highest_station_deg, own);",
+                                 "lowest->highest_station_deg = std::fmin(lowest->highest_station_deg, own);"),
+      "no-window message from the lowest station's Sun")
+fault("ref-below-horizon", CA, ("if (!(view.elevation_deg > 0.0)) {", "if (view.elevation_deg < -1.0) {"),
+      "a sight up to 1 deg below the horizon taken")
+fault("ref-height-90", "sky/campaign.h", ("MAX_STATION_HEIGHT_KM = 9.0;", "MAX_STATION_HEIGHT_KM = 900.0;"),
+      "station heights up to 900 km taken")
+fault("ref-at-aim-height", CA, ("if (s->height_km >= aim->height_km) {", "if (s->height_km > aim->height_km) {"),
+      "a station at the aiming height taken")
+fault("ref-spacing-1m", "sky/campaign.h", ("MIN_STATION_SPACING_KM = 0.1;", "MIN_STATION_SPACING_KM = -1.0;"),
+      "one station twice taken")
+fault("ref-minus-zero", SS, ("    if (!(dms->degrees == 0.0F && std::signbit(dms->degrees) &&", "    if (!(dms->degrees == 0.0F && false &&"),
+      "-0 degrees with minutes taken")
+fault("ref-lon-unreduced", SS, ("    const double r = std::remainder(lon_deg, 360.0);", "    const double r = lon_deg;"),
+      "longitudes beyond 180 not reduced")
+fault("ref-years-2200", SSH, ("LAST_SOUND_YEAR = 2100;", "LAST_SOUND_YEAR = 2200;"), "years to 2200 not warned of")
+fault("ref-moon-aberration", DK, ("    eraRxp(const_cast<double(*)[3]>(sky->astrom[site].bpn), topo, cirs);",
+                                  "    eraAb(topo, const_cast<double *>(sky->astrom[site].v), sky->astrom[site].em,\n          sky->astrom[site].bm1, cirs);\n    eraCp(cirs, topo);\n    eraRxp(const_cast<double(*)[3]>(sky->astrom[site].bpn), topo, cirs);"),
+      "the Moon with stellar aberration")
+fault("ref-discard-kept", PF, ("            std::remove(files->temp_paths[i].c_str());\n        }\n    }\n    files->final_paths.clear();\n    files->temp_paths.clear();\n    files->direct.clear();\n}",
+                               "        }\n    }\n    files->final_paths.clear();\n    files->temp_paths.clear();\n    files->direct.clear();\n}"),
+      "a failed run leaves its temporary files")
+fault("ref-plots-dir-kept", SR, ("            ::rmdir(opt.plots.c_str());", "            (void)0;"),
+      "a failed run leaves the plots folder it made")
+fault("ref-direct-dropped", PF, ("const bool direct = ::lstat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);",
+                                 "const bool direct = false;"),
+      "a link named as an output replaced by the file")
+
 IW = "core/input_warnings.cpp"
 fault("warn-far-400", FW, ("FAR_STATION_KM = 300.0;", "FAR_STATION_KM = 400.0;"), "far-station warning beyond 400 km")
 fault("warn-low-5", FW, ("LOW_ELEVATION_DEG = 10.0;", "LOW_ELEVATION_DEG = 5.0;"), "low-elevation warning below 5 deg")
