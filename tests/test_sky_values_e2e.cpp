@@ -1536,6 +1536,17 @@ TEST(SkyValues, RefusesWhatCannotBeRightWithWhatToWriteInstead) {
                   "trelox-sky: setup.frm: station 2 (lines 8-9) sees the aiming point %.1f deg "
                   "below its horizon, %.0f km away: a line deleted, added or shifted?",
                   -below.elevation_deg, below.range_km);
+    // A station 1200 km east sees the aiming point just under its horizon.
+    std::vector<std::string> just_below = PERSEID_POSITIONS;
+    just_below[7] = "22 48  0";
+    const View grazing = view_of({dms(51, 26, 30), dms(22, 48, 0), 0.0}, PERSEID_AIM);
+    ASSERT_LT(grazing.elevation_deg, 0.0);
+    ASSERT_GT(grazing.elevation_deg, -1.0);
+    char grazing_text[300];
+    std::snprintf(grazing_text, sizeof grazing_text,
+                  "trelox-sky: setup.frm: station 3 (lines 10-11) sees the aiming point %.1f deg "
+                  "below its horizon, %.0f km away: a line deleted, added or shifted?",
+                  -grazing.elevation_deg, grazing.range_km);
     std::vector<std::string> minus_zero = PERSEID_POSITIONS;
     minus_zero[3] = "-0 19 41";
     std::vector<std::string> twice = PERSEID_POSITIONS;
@@ -1543,6 +1554,7 @@ TEST(SkyValues, RefusesWhatCannotBeRightWithWhatToWriteInstead) {
     twice[5] = twice[3];
     const Case cases[] = {
         {"a line shifted", shifted, {}, below_text, 1},
+        {"a sight just under the horizon", just_below, {}, grazing_text, 1},
         {"-0 degrees with minutes",
          minus_zero,
          {},
