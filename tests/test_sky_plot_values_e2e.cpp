@@ -554,7 +554,9 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
     // The checks that keep a larger angle than the best off the sheet: rows
     // that fail that check alone.
     std::set<std::string> deciding;
-    for (const auto &[key, list] : rows) {
+    for (const auto &entry : rows) {
+        const std::string &key = entry.first;
+        const auto &list = entry.second;
         int top = -1;
         for (int k = 0; k < static_cast<int>(list.size()); ++k) {
             if (list[k].qualifies && (top < 0 || list[k].angle > list[top].angle)) {
