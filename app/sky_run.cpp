@@ -24,7 +24,7 @@
 #endif
 #include "astro/station_pointing.h"
 #include "core/input_warnings.h"
-#include "core/pending_files.h"
+#include "sky/pending_files.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "sky/csv_report.h"

@@ -473,7 +473,7 @@ fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_
       "every row of a night printed with its first step's time")
 
 # --- what trelox-sky refuses, standard twilight, whole runs or none
-PF = "core/pending_files.cpp"
+PF = "sky/pending_files.cpp"
 fault("ref-geometric-sun", DK, ("    geometric.refa = 0.0;\n    geometric.refb = 0.0;\n", ""),
       "dark judged on the refracted Sun")
 fault("ref-short-window-dropped", DK, ("        if (!(lowest_deg < campaign->sun_limit_deg)) {", "        if (true) {"),
