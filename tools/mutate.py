@@ -78,7 +78,7 @@ fault("period-ge", SF, ("rs->jd_start > MAX_PERIOD_DAYS", "rs->jd_start >= MAX_P
 fault("period-32767", SH, ("MAX_PERIOD_DAYS = 32766;", "MAX_PERIOD_DAYS = 32767;"), "period limit 32767")
 fault("period-32765", SH, ("MAX_PERIOD_DAYS = 32766;", "MAX_PERIOD_DAYS = 32765;"), "period limit 32765")
 fault("stations-3", SF, ("n == MAX_STATIONS)", "n == MAX_STATIONS - 1)"), "at most three stations")
-fault("lookahead-not-emptied", SF, ("        line.text[0] = '\\0';\n        read_text_line", "        read_text_line"),
+fault("lookahead-not-emptied", SF, ("        line.text[0] = '\\0';\n        FilePlace begun;", "        FilePlace begun;"),
       "look-ahead buffer not emptied")
 fault("gst-of-end", SF, [("&rs->jd_end, &gst_end);", "&rs->jd_end, &rs->gst_start);"),
                          ("&rs->jd_start,\n               &rs->gst_start);", "&rs->jd_start,\n               &gst_end);")],
@@ -494,6 +494,24 @@ fault("warn-far-line", FW, ("program, i + 1, line, line + 1, km);", "program, i 
 fault("warn-shown-30", IW, ("SHOWN_CHARACTERS = 40;", "SHOWN_CHARACTERS = 30;"), "skipped catalogue line shown to 30 characters")
 fault("warn-status-dropped", IW, ("    if (status != SetupStatus::ok) {\n        return;\n    }\n", ""),
       "positions warned also in a setup that was refused")
+
+fault("warn-octal-same-warned", IW, ("if (ends >= run && significant <= 1) {", "if (false) {"),
+      "01 to 07 warned as octal, though they read as written")
+fault("warn-octal-two-digits", IW, ("if (ends >= run && significant <= 1) {", "if (ends >= run && significant <= 2) {"),
+      "010 not warned (read as 8)")
+fault("warn-octal-value-decimal", IW, ("std::strtoll(octal, nullptr, 8), sign, significant", "std::strtoll(octal, nullptr, 10), sign, significant"),
+      "the octal value told in decimal")
+fault("warn-layout-line-named", IW, ("const int file_line = as_read->file_line[number - 1];", "const int file_line = number;"),
+      "warnings name the layout's line, not the file's")
+fault("warn-column-offset-dropped", IW, ("const int offset = column_offset(as_read, number);\n    const size_t length",
+                                         "const int offset = 0;\n    const size_t length"),
+      "the value column of a long line's rest counted from its cut")
+fault("warn-cut-own-line", SF, ("if (begun.column == 1 || length == 0", "if (length == 0"),
+      "a list ended by a short line of its own warned as cut")
+fault("warn-cut-next-short", SF, ("std::strlen(next.text) > static_cast<size_t>(STATION_LINE_MIN)", "std::strlen(next.text) > 0"),
+      "a cut list warned before a line that ends the list anyway")
+fault("warn-cut-length", SF, ("begun.column - 1 + static_cast<int>(length) - 1;", "begun.column + static_cast<int>(length) - 1;"),
+      "a cut line's length one too many")
 
 
 def check_edits(root, faults):
