@@ -297,6 +297,18 @@ int check_flag(const CLI::Option *flag) {
     return 0;
 }
 
+// Every flag, --help and --version too: none given a value.
+int check_flags(const CLI::App &app, const CommandLine &cl) {
+    const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,
+                                  cl.no_refraction, cl.all_nights};
+    for (const CLI::Option *flag : flags) {
+        if (const int status = check_flag(flag)) {
+            return status;
+        }
+    }
+    return 0;
+}
+
 // --heights: a number from MIN_HEIGHT_KM to MAX_HEIGHT_KM between each two commas.
 int read_heights(const std::string &list, std::vector<double> *heights) {
     size_t begin = 0;
@@ -372,10 +384,8 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
     if (const int status = check_other_words(app, &files)) {
         return status;
     }
-    for (const CLI::Option *flag : {cl.refraction, cl.no_refraction, cl.all_nights}) {
-        if (const int status = check_flag(flag)) {
-            return status;
-        }
+    if (const int status = check_flags(app, cl)) {
+        return status;
     }
 
     std::string word;
@@ -579,8 +589,13 @@ int run_sky(int argc, char **argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
+        // --help and --version end the parse (and a value given to one of
+        // them may end it as a parse error).
+        if (const int status = check_flags(app, cl)) {
+            return status;
+        }
         if (e.get_exit_code() == 0) {
-            app.exit(e); // --help, --version
+            app.exit(e);
             return 0;
         }
         return command_line_mistake(std::string(e.what()) +

@@ -288,6 +288,8 @@ TEST(SkyRun, CommandLineMistakesInPlainWords) {
         {{"setup.frm", "--no-refraction=-9223372036854775808"},
          "--no-refraction takes no value; write --no-refraction alone, without "
          "=-9223372036854775808"},
+        {{"--help=5"}, "--help takes no value; write --help alone, without =5"},
+        {{"--version=x"}, "--version takes no value; write --version alone, without =x"},
         {{"setup.frm", "--refraction", "--no-refraction"},
          "--refraction and --no-refraction are both given; give one of them"},
         {{"setup.frm", "--heights", "0.1,,0.3"},

@@ -408,6 +408,9 @@ fault("cli-unknown-as-file", SR, ("if (!after_dashes && word.size() > 1 && word[
       "an unknown option taken for a setup file")
 fault("cli-dash-point", SR, ("word[1] == '.' &&", "word[1] == ',' &&"), "a value -.5 called an unknown option")
 fault("cli-flag-value-taken", SR, ('if (given != "true") {', "if (false) {"), "a flag's value (--no-refraction=1) accepted")
+fault("cli-help-value-taken", SR, ("const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,",
+                                   "const CLI::Option *flags[] = {cl.refraction,"),
+      "--help=5 and --version=x taken")
 fault("cli-repeat-taken", SR, ("if (opt->count() > 1) {", "if (false) {"), "an option given twice: the first taken")
 fault("cli-fov-zero", SR, ("opt->fov <= 0.0", "opt->fov < 0.0"), "--fov 0 accepted")
 fault("cli-altitude-below", SR, ("*deg < MIN_ALTITUDE_DEG ||", ""), "altitudes below -90 accepted")
