@@ -30,6 +30,7 @@
 #include "sky/csv_report.h"
 #include "sky/engine.h"
 #include "sky/setup_checks.h"
+#include "sky/shower_catalogue.h"
 #include "sky/text_report.h"
 
 namespace {
@@ -61,17 +62,20 @@ int input_error(const std::string &file, int line, const char *what) {
     return 1;
 }
 
-// The catalogue to use: -c, else ./trelox.dat, else the installed one.
+// The catalogue to use: -c, else ./showers.tsv, else ./trelox.dat, else the
+// installed showers.tsv.
 std::string find_catalogue(const std::string &given) {
     if (!given.empty()) {
         return given;
     }
-    FILE *here = open_text_for_reading("trelox.dat");
-    if (here != nullptr) {
-        std::fclose(here);
-        return "trelox.dat";
+    for (const char *name : {"showers.tsv", "trelox.dat"}) {
+        FILE *here = open_text_for_reading(name);
+        if (here != nullptr) {
+            std::fclose(here);
+            return name;
+        }
     }
-    return std::string(TRELOX_DATA_DIR) + "/trelox.dat";
+    return std::string(TRELOX_DATA_DIR) + "/showers.tsv";
 }
 
 // The pictures' directory: made when missing (one level); *made tells
@@ -196,7 +200,8 @@ int run_sky(int argc, char **argv) {
                                           GEOGRAPHICLIB_VERSION_STRING + ")");
     app.add_option("SETUPFILE", opt.setup, "setup file, as for trelox")->required();
     app.add_option("-c,--catalogue", opt.catalogue,
-                   "stream catalogue (default ./trelox.dat, then " TRELOX_DATA_DIR "/trelox.dat)");
+                   "stream catalogue, shower (.tsv) or classic format (default ./showers.tsv, then "
+                   "./trelox.dat, then " TRELOX_DATA_DIR "/showers.tsv)");
     app.add_option("-o,--output", opt.prefix, "writes PREFIX.txt, PREFIX.csv, PREFIX-stations.csv")
         ->capture_default_str();
     app.add_option("--heights", opt.heights, "station heights above the ellipsoid, km, in order")
@@ -284,7 +289,7 @@ int run_sky(int argc, char **argv) {
     const std::string catalogue_path = find_catalogue(opt.catalogue);
     std::vector<SkyStream> streams;
     streams.reserve(MAX_SKY_STREAMS);
-    if (!read_sky_catalogue(catalogue_path.c_str(), &streams, &problem)) {
+    if (!read_shower_catalogue(catalogue_path.c_str(), &streams, &problem)) {
         return input_error(catalogue_path, problem.line, problem.what);
     }
 
