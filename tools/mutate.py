@@ -407,7 +407,7 @@ fault("sky-shower-activity-unchecked", SC6, ("if (longitude_difference_deg(strea
       "a maximum outside the activity accepted")
 fault("sky-classic-maximum-2025", ST, ("CATALOGUE_DATES_YEAR, stream->record.max_month", "CATALOGUE_DATES_YEAR - 1, stream->record.max_month"),
       "a classic maximum's solar longitude from its date in 2025")
-fault("skyapp-default-trelox-dat-first", SR, ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
+fault("skyapp-default-trelox-dat-first", "app/sky_run.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
       "./trelox.dat read before ./showers.tsv")
 fault("sky-check-order-dropped", SS, ("    if (status == SetupStatus::start_after_end) {\n        return refuse(problem, SETUP_LINE_END, \"the end date lies before the start date\");\n    }\n", ""),
       "end before start not refused")
