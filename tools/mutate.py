@@ -447,6 +447,26 @@ fault("plot-fov-full-as-half", FP, ("const double half = 0.5 * fov_deg * ERFA_DP
       "field of view's diameter taken as its radius")
 fault("plot-map-bisection-1km", FP, ("BISECTION_TOL_M = 1e-3;", "BISECTION_TOL_M = 1e3;"),
       "field-of-view edge bisected to 1 km")
+fault("plot-map-lon-unwrapped", SM, ("    return std::remainder(lon_deg, DEG_PER_TURN);", "    return lon_deg;"),
+      "map longitudes not moved into [-180, 180]")
+fault("plot-map-line-uncut", SM, ("    if (edge == 0.0) {\n        return geometry(\"LineString\",", "    if (true) {\n        return geometry(\"LineString\","),
+      "line of sight across the antimeridian not cut")
+fault("plot-map-line-cut-at-start", SM, ("    if (edge != 0.0 && a.lon_deg == edge) {", "    if (false) {"),
+      "line of sight starting on the antimeridian cut there into an empty part")
+fault("plot-map-cut-lat-start", SM, ("    return {lon_deg, p.lat_deg + f * (q.lat_deg - p.lat_deg),", "    return {lon_deg, p.lat_deg,"),
+      "latitude at the antimeridian not interpolated")
+fault("plot-map-cut-lat-half", SM, ("const double f = (lon_deg - p.lon_deg) / (q.lon_deg - p.lon_deg);", "const double f = 0.5;"),
+      "cut at the antimeridian half way along the side")
+fault("plot-map-field-one-turn", SM, ("for (double t = first_turn; t <= last_turn; t += 1.0) {", "for (double t = 0.0; t <= 0.0; t += 1.0) {"),
+      "the part of a field past the antimeridian dropped")
+fault("plot-map-field-unclipped", SM, ("        Ring part =\n            clip_ring(clip_ring(ring, shift - HALF_TURN_DEG, true), shift + HALF_TURN_DEG, false);", "        Ring part = ring;"),
+      "a field across the antimeridian drawn whole on both sides")
+fault("plot-map-pole-north", SM, ("const double dir = lat_sum >= 0.0 ? 1.0 : -1.0;", "const double dir = 1.0;"),
+      "a field round the south pole closed through the north pole")
+fault("plot-footprint-lon-near-zero", FP, ("    return ref + std::remainder(lon - ref, 360.0);", "    return lon;"),
+      "footprint's orientation with longitudes not taken near the aiming point's")
+fault("plot-footprint-lon-turn-by-turn", FP, ("    return ref + std::remainder(lon - ref, 360.0);", "    while (lon - ref > 180.0) {\n        lon -= 360.0;\n    }\n    while (lon - ref < -180.0) {\n        lon += 360.0;\n    }\n    return lon;"),
+      "footprint's longitudes moved into range a turn at a time (seconds for 1e10 deg)")
 
 # --- warnings of both programs (warn-)
 NT = "sky/number_text.cpp"
