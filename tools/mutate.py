@@ -465,7 +465,8 @@ fault("plot-map-pole-north", SM, ("const double dir = lat_sum >= 0.0 ? 1.0 : -1.
       "a field round the south pole closed through the north pole")
 fault("plot-footprint-lon-near-zero", FP, ("    return ref + std::remainder(lon - ref, 360.0);", "    return lon;"),
       "footprint's orientation with longitudes not taken near the aiming point's")
-fault("plot-footprint-lon-turn-by-turn", FP, ("    return ref + std::remainder(lon - ref, 360.0);", "    while (lon - ref > 180.0) {\n        lon -= 360.0;\n    }\n    while (lon - ref < -180.0) {\n        lon += 360.0;\n    }\n    return lon;"),
+fault("plot-footprint-lon-turn-by-turn", FP, [("const double ref_lon = std::remainder(aim->lon_deg, 360.0);", "const double ref_lon = aim->lon_deg;"),
+                                             ("    return ref + std::remainder(lon - ref, 360.0);", "    while (lon - ref > 180.0) {\n        lon -= 360.0;\n    }\n    while (lon - ref < -180.0) {\n        lon += 360.0;\n    }\n    return lon;")],
       "footprint's longitudes moved into range a turn at a time (seconds for 1e10 deg)")
 
 # --- warnings of both programs (warn-)
