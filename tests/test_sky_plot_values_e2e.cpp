@@ -554,7 +554,10 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
     // The checks that keep a larger angle than the best off the sheet: rows
     // that fail that check alone.
     std::set<std::string> deciding;
-    for (const auto &[key, list] : rows) {
+    for (const auto &row : rows) {
+        // Named, not bound: C++17 lambdas cannot capture a structured binding.
+        const std::string &key = row.first;
+        const auto &list = row.second;
         int top = -1;
         for (int k = 0; k < static_cast<int>(list.size()); ++k) {
             if (list[k].qualifies && (top < 0 || list[k].angle > list[top].angle)) {
