@@ -953,6 +953,45 @@ TEST(StationMap, AFieldRoundAPoleIsClosedThroughThePole) {
     }
 }
 
+TEST(StationMap, AClockwiseEdgeRoundAPoleWithAHalfTurnSideIsClosedTheSameWay) {
+    // Round the north pole westward (clockwise from above): 0, 60 E, 120 W,
+    // 90 E. The side from 60 E to 120 W is exactly half a turn; taken
+    // westward as the edge's order has it, the edge goes once round, and the
+    // map draws it reversed, counter-clockwise. No side but the one along
+    // the pole spans more than half a turn of longitude.
+    StationMap m{};
+    m.station_count = 1;
+    m.station[0] = {
+        "Polar", 80.0, 0.0, 0.0, 0.0, 0.0, 4, {80.0, 82.0, 84.0, 86.0}, {0.0, 60.0, -120.0, 90.0}};
+    m.aim = {"Aim", 85.0, 0.0, 100.0, 0.0, 0.0, 0, {}, {}};
+    m.fov_deg = 60.0;
+    const std::string path = make_temp_dir() + "/stations.geojson";
+    ASSERT_TRUE(write_station_map(&m, path.c_str()));
+    const nlohmann::json doc = read_json(path);
+    int fields = 0;
+    for (const auto &f : doc["features"]) {
+        const std::vector<nlohmann::json> rings = field_rings(f["geometry"]);
+        if (rings.empty()) {
+            continue;
+        }
+        ++fields;
+        ASSERT_EQ(rings.size(), 1u) << f["geometry"];
+        const nlohmann::json &ring = rings[0];
+        for (size_t k = 0; k + 1 < ring.size(); ++k) {
+            const bool along_pole =
+                ring[k][1].get<double>() == 90.0 && ring[k + 1][1].get<double>() == 90.0;
+            if (!along_pole) {
+                EXPECT_LE(std::fabs(ring[k + 1][0].get<double>() - ring[k][0].get<double>()), 180.0)
+                    << ring[k] << " to " << ring[k + 1];
+            }
+        }
+        EXPECT_GT(ring_area2(ring), 0.0) << "not counter-clockwise";
+        const FieldVertices v = sort_field_vertices(rings, m.station[0]);
+        EXPECT_EQ(v.at_pole.size(), 2u);
+    }
+    EXPECT_EQ(fields, 1);
+}
+
 TEST(CampaignSheet, OnePagePerStation) {
     auto sheet = std::make_unique<CampaignSheet>();
     std::memset(sheet.get(), 0, sizeof *sheet);

@@ -463,6 +463,8 @@ fault("plot-map-field-unclipped", SM, ("        Ring part =\n            clip_ri
       "a field across the antimeridian drawn whole on both sides")
 fault("plot-map-pole-north", SM, ("const double dir = lat_sum >= 0.0 ? 1.0 : -1.0;", "const double dir = 1.0;"),
       "a field round the south pole closed through the north pole")
+fault("plot-map-pole-reversed-afresh", SM, ("            std::reverse(ring.begin(), ring.end());\n", "            std::reverse(ring.begin(), ring.end());\n            ring[0].lon_deg = wrap_lon(ring[0].lon_deg);\n            for (size_t k = 1; k < ring.size(); ++k) {\n                ring[k].lon_deg = ring[k - 1].lon_deg + wrap_lon(ring[k].lon_deg - ring[k - 1].lon_deg);\n            }\n"),
+      "a clockwise edge round a pole unwrapped afresh when reversed (a half-turn side taken eastward both ways)")
 fault("plot-footprint-lon-near-zero", FP, ("    return ref + std::remainder(lon - ref, 360.0);", "    return lon;"),
       "footprint's orientation with longitudes not taken near the aiming point's")
 fault("plot-footprint-lon-turn-by-turn", FP, [("const double ref_lon = std::remainder(aim->lon_deg, 360.0);", "const double ref_lon = aim->lon_deg;"),

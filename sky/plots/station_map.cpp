@@ -144,12 +144,10 @@ Ring clip_ring(const Ring &ring, double lon_deg, bool keep_east) {
 }
 
 // A field of view's edge with its longitudes unwrapped: the first in
-// [-180, 180], each next one within half a turn of the one before. In the
-// order given, or reversed.
-Ring unwrapped_edge(const MapSite *st, int n, double height_m, bool reversed) {
+// [-180, 180], each next one within half a turn of the one before.
+Ring unwrapped_edge(const MapSite *st, int n, double height_m) {
     Ring ring;
-    for (int i = 0; i < n; ++i) {
-        const int k = reversed ? n - 1 - i : i;
+    for (int k = 0; k < n; ++k) {
         const double lon = wrap_lon(st->field_lon_deg[k]);
         const double prev = ring.empty() ? lon : ring.back().lon_deg;
         ring.push_back({prev + wrap_lon(lon - prev), st->field_lat_deg[k], height_m});
@@ -203,7 +201,7 @@ Ring round_the_pole(const Ring &edge, double dir, double pole_lat) {
 // leaves parts joined by sides along it.
 std::vector<Ring> field_parts(const MapSite *st, double height_m) {
     const int n = std::min(st->field_count, MAP_FIELD_VERTICES);
-    Ring ring = unwrapped_edge(st, n, height_m, false);
+    Ring ring = unwrapped_edge(st, n, height_m);
     const double back_to_first =
         ring.back().lon_deg + wrap_lon(ring.front().lon_deg - ring.back().lon_deg);
     const double turns = std::round((back_to_first - ring.front().lon_deg) / DEG_PER_TURN);
@@ -219,7 +217,10 @@ std::vector<Ring> field_parts(const MapSite *st, double height_m) {
         }
         const double dir = lat_sum >= 0.0 ? 1.0 : -1.0;
         if (turns != dir) {
-            ring = unwrapped_edge(st, n, height_m, true);
+            // The same longitudes the other way round: it winds the other
+            // way (unwrapped afresh, a side of exactly half a turn could be
+            // taken eastward both ways).
+            std::reverse(ring.begin(), ring.end());
         }
         ring = round_the_pole(ring, dir, dir * 90.0);
     }
