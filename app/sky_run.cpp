@@ -48,7 +48,10 @@ struct SkyOptions {
     double min_radiant = 10.0;
     bool refraction = true;
     std::string plots;       // directory of the pictures, "" for none
-    double fov = 0.0;        // field of view for the map, deg, 0 for none
+    double fov = DEFAULT_FOV_DEG;           // each camera's full field of view, deg
+    double lm = DEFAULT_LM;                 // each camera's limiting magnitude, dark sky
+    double extinction = DEFAULT_EXTINCTION; // mag per airmass
+    double min_angle = DEFAULT_MIN_ANGLE_DEG; // least convergence angle that counts, deg
     bool all_nights = false; // a chart for every night of a long period
 };
 
@@ -236,10 +239,22 @@ int run_sky(int argc, char **argv) {
                        )
             ->type_name("DIR");
     app.add_option("--fov", opt.fov,
-                   "with --plots: each station's field of view on the map, full diameter, deg")
+                   "each camera's field of view, full diameter, deg (the expected meteors, and "
+                   "the map's fields)")
+        ->capture_default_str()
         ->check(CLI::PositiveNumber & CLI::Range(0.0, MAX_FOV_DEG))
-        ->type_name("DEG")
-        ->needs(plots);
+        ->type_name("DEG");
+    app.add_option("--lm", opt.lm,
+                   "each camera's meteor limiting magnitude under a dark moonless sky")
+        ->capture_default_str()
+        ->check(CLI::Range(-5.0, 10.0));
+    app.add_option("--extinction", opt.extinction, "extinction, magnitudes per airmass")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 2.0));
+    app.add_option("--min-angle", opt.min_angle,
+                   "least convergence angle of a row whose meteors count, deg")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 90.0));
     app.add_flag("--all-nights", opt.all_nights,
                  "with --plots: a chart for every night also in periods of more than 7 nights")
         ->needs(plots);
@@ -288,7 +303,8 @@ int run_sky(int argc, char **argv) {
         return input_error(catalogue_path, problem.line, problem.what);
     }
 
-    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step, opt.refraction};
+    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step,      opt.refraction,
+                                     opt.fov, opt.lm,          opt.extinction, opt.min_angle};
     Campaign campaign;
     make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()), &options,
                   &campaign);
@@ -368,7 +384,7 @@ int run_sky(int argc, char **argv) {
     const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
         std::string map_path;
-        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, opt.fov, &pending,
+        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, campaign.fov_deg, &pending,
                                 &map_path)) {
             plot_failed = map_path;
         }

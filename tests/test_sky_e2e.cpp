@@ -61,10 +61,10 @@ std::string perseid_setup() {
 
 const std::string CSV_HEADER = "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,"
                                "pair,radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,"
-                               "sight_radiant_b,flags,rate";
+                               "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,expected";
 const std::string STATIONS_HEADER = "station,lat,lon,height_km,distance_km,bearing,azimuth,"
                                     "azimuth_south,elevation,elevation_geometric,range_km,"
-                                    "classic_azimuth,classic_elevation";
+                                    "classic_azimuth,classic_elevation,fov_deg,lm";
 
 std::string shipped_catalogue() {
     return read_file(std::string(TRELOX_SOURCE_DIR) + "/data/trelox.dat");
@@ -88,7 +88,7 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     std::set<std::string> streams;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> f = fields_of(rows[i]);
-        ASSERT_EQ(f.size(), 15U) << rows[i];
+        ASSERT_EQ(f.size(), 20U) << rows[i];
         EXPECT_TRUE(std::regex_match(f[0], iso)) << f[0];
         EXPECT_TRUE(std::regex_match(f[1], night)) << f[1];
         EXPECT_TRUE(std::regex_match(f[13], flags)) << f[13];
@@ -144,7 +144,7 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     ASSERT_EQ(st.size(), 4U);
     EXPECT_EQ(st[0], STATIONS_HEADER);
     for (size_t i = 1; i < st.size(); ++i) {
-        EXPECT_EQ(fields_of(st[i]).size(), 13U);
+        EXPECT_EQ(fields_of(st[i]).size(), 15U);
     }
 }
 

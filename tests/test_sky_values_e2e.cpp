@@ -140,8 +140,8 @@ std::vector<CsvRow> csv_rows(const SkyRun &run) {
     std::vector<CsvRow> rows;
     for (size_t i = 1; i < run.csv.size(); ++i) {
         const std::vector<std::string> f = fields_of(run.csv[i]);
-        EXPECT_EQ(f.size(), 15U) << run.csv[i];
-        if (f.size() != 15U) {
+        EXPECT_EQ(f.size(), 20U) << run.csv[i];
+        if (f.size() != 20U) {
             continue;
         }
         CsvRow r;
@@ -657,7 +657,7 @@ TEST(SkyValues, StationBlockIsTheWgs84GeometryOfEachStation) {
             const double south = std::fmod(v.azimuth_deg + 180.0, 360.0);
 
             const std::vector<std::string> f = fields_of(run.stations[static_cast<size_t>(i) + 1]);
-            ASSERT_EQ(f.size(), 13U);
+            ASSERT_EQ(f.size(), 15U);
             EXPECT_EQ(f[0], std::to_string(i + 1));
             EXPECT_NEAR(std::stod(f[1]), st.lat_deg, 1e-6);
             EXPECT_NEAR(std::stod(f[2]), st.lon_deg, 1e-6);
@@ -1618,7 +1618,7 @@ TEST(SkyValues, LongitudesAreReducedWhereRead) {
     for (size_t i = 0; i < a.stations.size(); ++i) {
         std::vector<std::string> fa = fields_of(a.stations[i]);
         std::vector<std::string> fb = fields_of(b.stations[i]);
-        ASSERT_EQ(fa.size(), 13U);
+        ASSERT_EQ(fa.size(), 15U);
         fa.resize(11);
         fb.resize(11);
         EXPECT_EQ(fa, fb);
