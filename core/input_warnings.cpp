@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/catalogue_file.h"
@@ -53,7 +54,7 @@ bool in_number(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '+';
 }
 
-// What each layout line holds, for the messages.
+// What each layout line holds.
 void describe_line(int number, char *text, size_t size) {
     if (number == SETUP_LINE_START || number == SETUP_LINE_END) {
         std::snprintf(text, size, "%s date", number == SETUP_LINE_START ? "start" : "end");
@@ -66,6 +67,32 @@ void describe_line(int number, char *text, size_t size) {
         const int i = (number - setup_line_station_lat(0)) / 2;
         const bool lat = number == setup_line_station_lat(i);
         std::snprintf(text, size, "%s of station %d", lat ? "latitude" : "longitude", i + 1);
+    }
+}
+
+// Characters of its file line before layout line number (1-based): 0, or
+// 79, 158, ... for the rest of a long line.
+int column_offset(const SetupAsRead *as_read, int number) {
+    const int column = as_read->file_column[number - 1];
+    return column > 1 ? column - 1 : 0;
+}
+
+// How the messages name layout line number: by its line in the file and
+// what the layout reads there, "setup line 7 (longitude of station 1)";
+// "(read as the ...)" where the file line is not that layout line, and
+// "after character 79" for the rest of a long line.
+void name_line(const SetupAsRead *as_read, int number, char *text, size_t size) {
+    char what[48];
+    describe_line(number, what, sizeof what);
+    const int file_line = as_read->file_line[number - 1];
+    const int offset = column_offset(as_read, number);
+    if (file_line <= 0 || (file_line == number && offset == 0)) {
+        std::snprintf(text, size, "setup line %d (%s)", number, what);
+    } else if (offset == 0) {
+        std::snprintf(text, size, "setup line %d (read as the %s)", file_line, what);
+    } else {
+        std::snprintf(text, size, "setup line %d after character %d (read as the %s)", file_line,
+                      offset, what);
     }
 }
 
@@ -82,10 +109,12 @@ int values_read(const char *values, bool integers) {
 // Warns when the value column of a line falls inside a number (a label
 // made shorter or longer, or one that holds a tab) or when the line gives
 // fewer values than it should. Returns whether it warned.
-bool warn_columns(const char *line, int number, int label, int wanted, const char *program,
-                  FILE *out) {
-    char what[48];
-    describe_line(number, what, sizeof what);
+bool warn_columns(const SetupAsRead *as_read, int number, int label, int wanted,
+                  const char *program, FILE *out) {
+    const char *line = as_read->line[number - 1];
+    char named[128];
+    name_line(as_read, number, named, sizeof named);
+    const int offset = column_offset(as_read, number);
     const size_t length = std::strlen(line);
     const bool tab =
         std::memchr(line, '\t',
@@ -95,9 +124,9 @@ bool warn_columns(const char *line, int number, int label, int wanted, const cha
     if (length > static_cast<size_t>(label) && in_number(line[label - 1]) &&
         in_number(line[label])) {
         std::fprintf(out,
-                     "%s: warning: setup line %d (%s): character %d, where the values begin, "
-                     "falls inside a number%s; keep the label %d characters wide\n",
-                     program, number, what, label + 1, tab_note, label);
+                     "%s: warning: %s: character %d, where the values begin, falls inside a "
+                     "number%s; keep the label %d characters wide\n",
+                     program, named, offset + label + 1, tab_note, label);
         return true;
     }
     const int got =
@@ -105,9 +134,9 @@ bool warn_columns(const char *line, int number, int label, int wanted, const cha
     const int found = got < wanted ? got : wanted;
     if (found < wanted) {
         std::fprintf(out,
-                     "%s: warning: setup line %d (%s): %d of its %d values found from character "
-                     "%d on%s; the missing ones keep the values of the line before\n",
-                     program, number, what, found, wanted, label + 1, tab_note);
+                     "%s: warning: %s: %d of its %d values found from character %d on%s; the "
+                     "missing ones keep the values of the line before\n",
+                     program, named, found, wanted, offset + label + 1, tab_note);
         return true;
     }
     return false;
@@ -123,15 +152,68 @@ int days_in_month(int year, int month) {
     return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
+// A date value written with a leading zero, which the reader takes as an
+// octal number (in automatic base). Warns, and returns true, where that
+// changes what is read: an 8 or a 9 ends the octal number, and the rest
+// is read as the next value ("08" reads as 0, then 8); two or more digits
+// after the zeros read as another number ("010" reads as 8). "01" to "07"
+// read as written and are not warned of.
+//
+// Given:
+//   named  the line as the messages name it
+//   word   the value as written; after its sign a zero and another digit
+bool warn_octal(const char *named, const Word *word, const char *program, FILE *out) {
+    const char *digits = word->text;
+    const char *sign = "";
+    if (*digits == '-' || *digits == '+') {
+        sign = *digits == '-' ? "-" : "";
+        ++digits;
+    }
+    const int run = static_cast<int>(std::strspn(digits, "0123456789"));
+    const int zeros = static_cast<int>(std::strspn(digits, "0"));
+    const int ends = static_cast<int>(std::strcspn(digits, "89"));
+    const int significant = run - zeros;
+    if (ends >= run && significant <= 1) {
+        return false;
+    }
+    const bool several = zeros > 1;
+    if (ends < run) {
+        // The octal part before the 8 or 9, as the reader takes it.
+        char octal[SETUP_LINE_LIMIT + 1];
+        std::snprintf(octal, sizeof octal, "%.*s", ends, digits);
+        const long long value = std::strtoll(octal, nullptr, 8);
+        std::fprintf(out,
+                     "%s: warning: %s: \"%.*s\" has a leading zero and is read as an octal "
+                     "number, which ends before its %c: it reads as %s%lld, and %.*s as the next "
+                     "value; write %s%.*s without the zero%s, padded with %s\n",
+                     program, named, word->length, word->text, digits[ends], value != 0 ? sign : "",
+                     value, run - ends, digits + ends, sign, significant, digits + zeros,
+                     several ? "s" : "", several ? "blanks" : "a blank");
+    } else {
+        char octal[SETUP_LINE_LIMIT + 1];
+        std::snprintf(octal, sizeof octal, "%.*s", run, digits);
+        std::fprintf(out,
+                     "%s: warning: %s: \"%.*s\" has a leading zero and is read as the octal "
+                     "number %s%lld, not %s%.*s; write %s%.*s without the zero%s, padded with "
+                     "%s\n",
+                     program, named, word->length, word->text, sign,
+                     std::strtoll(octal, nullptr, 8), sign, significant, digits + zeros, sign,
+                     significant, digits + zeros, several ? "s" : "",
+                     several ? "blanks" : "a blank");
+    }
+    return true;
+}
+
 // Date line: integers in octal or hexadecimal, a month or day not in the calendar.
 void warn_date(const SetupAsRead *as_read, int number, int year, int month, int day,
                const char *program, FILE *out) {
-    const char *line = as_read->line[number - 1];
-    if (line[0] == '\0' || warn_columns(line, number, DATE_LABEL, 3, program, out)) {
+    if (as_read->line[number - 1][0] == '\0' ||
+        warn_columns(as_read, number, DATE_LABEL, 3, program, out)) {
         return;
     }
-    char what[48];
-    describe_line(number, what, sizeof what);
+    const char *line = as_read->line[number - 1];
+    char named[128];
+    name_line(as_read, number, named, sizeof named);
     Word words[WORDS_MAX];
     const int n = split_words(line + DATE_LABEL, words);
     bool base_warned = false;
@@ -144,32 +226,24 @@ void warn_date(const SetupAsRead *as_read, int number, int year, int month, int 
         }
         if (length >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
             std::fprintf(out,
-                         "%s: warning: setup line %d (%s): \"%.*s\" is read as a hexadecimal "
-                         "number; write it in decimal\n",
-                         program, number, what, words[i].length, words[i].text);
+                         "%s: warning: %s: \"%.*s\" is read as a hexadecimal number; write it "
+                         "in decimal\n",
+                         program, named, words[i].length, words[i].text);
             base_warned = true;
         } else if (length >= 2 && digits[0] == '0' &&
                    std::isdigit(static_cast<unsigned char>(digits[1])) != 0) {
-            std::fprintf(out,
-                         "%s: warning: setup line %d (%s): \"%.*s\" has a leading zero and is "
-                         "read as an octal number (08 reads as 0 and its 8 as the next value); "
-                         "write it without the zero, padded with a blank\n",
-                         program, number, what, words[i].length, words[i].text);
-            base_warned = true;
+            base_warned = warn_octal(named, &words[i], program, out) || base_warned;
         }
     }
     if (base_warned) {
         return;
     }
     if (month < 1 || month > 12) {
-        std::fprintf(out,
-                     "%s: warning: setup line %d (%s): month %d is not a month; write 1 to 12\n",
-                     program, number, what, month);
+        std::fprintf(out, "%s: warning: %s: month %d is not a month; write 1 to 12\n", program,
+                     named, month);
     } else if (day < 1 || day > days_in_month(year, month)) {
-        std::fprintf(out,
-                     "%s: warning: setup line %d (%s): day %d is not in month %d of %d; write 1 "
-                     "to %d\n",
-                     program, number, what, day, month, year, days_in_month(year, month));
+        std::fprintf(out, "%s: warning: %s: day %d is not in month %d of %d; write 1 to %d\n",
+                     program, named, day, month, year, days_in_month(year, month));
     }
 }
 
@@ -178,11 +252,11 @@ void warn_date(const SetupAsRead *as_read, int number, int year, int month, int 
 void warn_position(const SetupAsRead *as_read, int number, const SetupDms *dms, bool latitude,
                    const char *program, FILE *out) {
     const char *line = as_read->line[number - 1];
-    if (line[0] == '\0' || warn_columns(line, number, VALUE_LABEL, 3, program, out)) {
+    if (line[0] == '\0' || warn_columns(as_read, number, VALUE_LABEL, 3, program, out)) {
         return;
     }
-    char what[48];
-    describe_line(number, what, sizeof what);
+    char named[128];
+    name_line(as_read, number, named, sizeof named);
     Word words[WORDS_MAX];
     split_words(line + VALUE_LABEL, words);
     const double m = std::fabs(static_cast<double>(dms->minutes));
@@ -192,22 +266,20 @@ void warn_position(const SetupAsRead *as_read, int number, const SetupDms *dms, 
 
     if (dms->degrees == 0.0F && words[0].text[0] == '-' && (m != 0.0 || s != 0.0)) {
         std::fprintf(out,
-                     "%s: warning: setup line %d (%s): the minus of -0 degrees is lost, so the "
-                     "position lies %s, not %s; for a position between 0 and -1 degrees write "
-                     "0 %s%g %s%g\n",
-                     program, number, what, toward, away, m != 0.0 ? "-" : "", m,
-                     s != 0.0 ? "-" : "", s);
+                     "%s: warning: %s: the minus of -0 degrees is lost, so the position lies "
+                     "%s, not %s; for a position between 0 and -1 degrees write 0 %s%g %s%g\n",
+                     program, named, toward, away, m != 0.0 ? "-" : "", m, s != 0.0 ? "-" : "", s);
     } else if (dms->degrees != 0.0F && (dms->minutes < 0.0F || dms->seconds < 0.0F)) {
         std::fprintf(out,
-                     "%s: warning: setup line %d (%s): minutes and seconds take the sign of the "
-                     "degrees, so a minus of their own turns them back; write %g %g %g\n",
-                     program, number, what, static_cast<double>(dms->degrees), m, s);
+                     "%s: warning: %s: minutes and seconds take the sign of the degrees, so a "
+                     "minus of their own turns them back; write %g %g %g\n",
+                     program, named, static_cast<double>(dms->degrees), m, s);
     }
     if (m >= SEXAGESIMAL_LIMIT || s >= SEXAGESIMAL_LIMIT) {
         std::fprintf(out,
-                     "%s: warning: setup line %d (%s): minutes or seconds of 60 or more; carry "
-                     "them into the degrees or minutes\n",
-                     program, number, what);
+                     "%s: warning: %s: minutes or seconds of 60 or more; carry them into the "
+                     "degrees or minutes\n",
+                     program, named);
     }
     if (latitude) {
         const double sign = dms->degrees < 0.0F ? -1.0 : 1.0;
@@ -216,9 +288,9 @@ void warn_position(const SetupAsRead *as_read, int number, const SetupDms *dms, 
                                sign * static_cast<double>(dms->seconds) / 3600.0;
         if (std::fabs(degrees) > MAX_LATITUDE_DEG) {
             std::fprintf(out,
-                         "%s: warning: setup line %d (%s): %g degrees lies beyond the pole; a "
-                         "latitude is -90 to 90\n",
-                         program, number, what, degrees);
+                         "%s: warning: %s: %g degrees lies beyond the pole; a latitude is -90 "
+                         "to 90\n",
+                         program, named, degrees);
         }
     }
 }
@@ -233,9 +305,8 @@ void warn_setup(const SetupAsRead *as_read, const RunSetup *rs, SetupStatus stat
     if (status != SetupStatus::ok) {
         return;
     }
-    const char *height = as_read->line[SETUP_LINE_HEIGHT - 1];
-    if (height[0] != '\0') {
-        warn_columns(height, SETUP_LINE_HEIGHT, VALUE_LABEL, 1, program, out);
+    if (as_read->line[SETUP_LINE_HEIGHT - 1][0] != '\0') {
+        warn_columns(as_read, SETUP_LINE_HEIGHT, VALUE_LABEL, 1, program, out);
     }
     warn_position(as_read, SETUP_LINE_AIM_LAT, &as_read->aim_lat, true, program, out);
     warn_position(as_read, SETUP_LINE_AIM_LON, &as_read->aim_lon, false, program, out);
@@ -244,12 +315,25 @@ void warn_setup(const SetupAsRead *as_read, const RunSetup *rs, SetupStatus stat
         warn_position(as_read, line, &as_read->station_lat[i], true, program, out);
         warn_position(as_read, line + 1, &as_read->station_lon[i], false, program, out);
     }
+    if (as_read->cut_list_line > 0) {
+        std::fprintf(out,
+                     "%s: warning: setup line %d has %d characters; lines are read %d characters "
+                     "at a time, and the rest of this one, read as a line of its own, ends the "
+                     "station list: line %d and the lines after it are not read; shorten line %d "
+                     "to at most %d characters\n",
+                     program, as_read->cut_list_line, as_read->cut_list_length, SETUP_LINE_LIMIT,
+                     as_read->cut_list_line + 1, as_read->cut_list_line, SETUP_LINE_LIMIT - 1);
+    }
     if (rs->station_count < 2) {
+        // After the file line that holds the first station's longitude.
+        const int longitude = setup_line_station_lat(0) + 1;
+        const int after =
+            as_read->file_line[longitude - 1] > 0 ? as_read->file_line[longitude - 1] : longitude;
         std::fprintf(out,
                      "%s: warning: the setup file gives one station: no trail angles can be "
                      "computed; add a second station's latitude and longitude lines after line "
                      "%d\n",
-                     program, setup_line_station_lat(0) + 1);
+                     program, after);
     }
 }
 

@@ -22,13 +22,18 @@
 // Returned:
 //   out      one line per finding, none for a well-formed setup
 //
-// Findings: date fields with a leading zero (octal) or in hexadecimal, a
-// month or day that is not in the calendar; a position whose -0 degrees lose
-// their minus, minutes or seconds of 60 or more, a minus on minutes or
-// seconds beside non-zero degrees; a latitude beyond 90 degrees; a value
-// column that falls inside a number; a line that gives fewer values than it
-// should; fewer than two stations. (How far each program's pointing can be
-// trusted is for the program to say: report/flat_model_warnings for trelox.)
+// Findings: date fields in hexadecimal, or with a leading zero where the
+// octal reading changes the value or stops at an 8 or 9 (010, 08; not 01 to
+// 07, which read as written), a month or day that is not in the calendar; a
+// position whose -0 degrees lose their minus, minutes or seconds of 60 or
+// more, a minus on minutes or seconds beside non-zero degrees; a latitude
+// beyond 90 degrees; a value column that falls inside a number; a line that
+// gives fewer values than it should; a line of 79 or more characters whose
+// rest ended the station list before a further station's lines; fewer than
+// two stations. Lines are named by their number in the file (a long line
+// read in pieces moves the layout's lines onto earlier file lines). (How far
+// each program's pointing can be trusted is for the program to say:
+// report/flat_model_warnings for trelox.)
 void warn_setup(const SetupAsRead *as_read, const RunSetup *rs, SetupStatus status,
                 const char *program, FILE *out);
 

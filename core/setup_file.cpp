@@ -38,15 +38,68 @@ struct SetupLine {
     char text[SETUP_LINE_LIMIT + 1];
 };
 
+// Where the next read begins in the file: its line and the character of
+// that line (both from 1).
+struct FilePlace {
+    int line;
+    int column;
+};
+
+// Reads one layout line (at most SETUP_LINE_LIMIT characters) into text,
+// where it began in begun, and moves place past it. Returns false, with
+// text unchanged, when the file had ended.
+bool read_piece(FILE *setup, char *text, FilePlace *place, FilePlace *begun) {
+    *begun = *place;
+    if (!read_text_line(setup, SETUP_LINE_LIMIT, text)) {
+        return false;
+    }
+    const size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] == '\n') {
+        ++place->line;
+        place->column = 1;
+    } else {
+        place->column += static_cast<int>(length);
+    }
+    return true;
+}
+
+// Keeps the text of layout line number (1-based) and where it stands in the file.
+void keep_line(int number, const SetupLine *line, FilePlace begun, SetupAsRead *as_read) {
+    std::memcpy(as_read->line[number - 1], line->text, sizeof line->text);
+    as_read->file_line[number - 1] = begun.line;
+    as_read->file_column[number - 1] = begun.column;
+    as_read->line_count = number;
+}
+
 // Reads layout line number (1-based) into line, and keeps its text for the
 // warnings ("" when the file had ended before it).
-void next_line(FILE *setup, int number, SetupLine *line, SetupAsRead *as_read) {
-    char *kept = as_read->line[number - 1];
-    kept[0] = '\0';
-    if (read_text_line(setup, SETUP_LINE_LIMIT, line->text)) {
-        std::memcpy(kept, line->text, sizeof line->text);
+void next_line(FILE *setup, int number, FilePlace *place, SetupLine *line, SetupAsRead *as_read) {
+    FilePlace begun;
+    if (read_piece(setup, line->text, place, &begun)) {
+        keep_line(number, line, begun, as_read);
+    } else {
+        as_read->line[number - 1][0] = '\0';
+        as_read->file_line[number - 1] = 0;
+        as_read->file_column[number - 1] = 0;
+        as_read->line_count = number;
     }
-    as_read->line_count = number;
+}
+
+// After the look-ahead line end that ended the station list: notes a list
+// cut short, where that line is the rest of a file line of SETUP_LINE_LIMIT
+// or more characters (it does not begin its file line) and the next file
+// line is long enough to have been one more station.
+void note_cut_list(FILE *setup, const SetupLine *end, FilePlace begun, SetupAsRead *as_read) {
+    const size_t length = std::strlen(end->text);
+    if (begun.column == 1 || length == 0 || end->text[length - 1] != '\n') {
+        return; // a file line of its own, or the end of the file
+    }
+    SetupLine next = {};
+    if (read_text_line(setup, SETUP_LINE_LIMIT, next.text) &&
+        std::strlen(next.text) > static_cast<size_t>(STATION_LINE_MIN)) {
+        as_read->cut_list_line = begun.line;
+        as_read->cut_list_length = begun.column - 1 + static_cast<int>(length) - 1;
+    }
 }
 
 // The value part of a line, or nullptr when the line is no longer than its label.
@@ -125,10 +178,15 @@ float dms_to_rad(float degrees, float minutes, float seconds) {
 
 SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
     SetupLine line = {};
+    FilePlace place = {1, 1};
+    std::memset(as_read->file_line, 0, sizeof as_read->file_line);
+    std::memset(as_read->file_column, 0, sizeof as_read->file_column);
+    as_read->cut_list_line = 0;
+    as_read->cut_list_length = 0;
 
-    next_line(setup, SETUP_LINE_START, &line, as_read);
+    next_line(setup, SETUP_LINE_START, &place, &line, as_read);
     parse_date(&line, &rs->start_year, &rs->start_month, &rs->start_day);
-    next_line(setup, SETUP_LINE_END, &line, as_read);
+    next_line(setup, SETUP_LINE_END, &place, &line, as_read);
     parse_date(&line, &rs->end_year, &rs->end_month, &rs->end_day);
 
     // End date first, then the start date, whose sidereal time is kept.
@@ -143,19 +201,19 @@ SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
         return SetupStatus::period_too_long;
     }
 
-    next_line(setup, SETUP_LINE_HEIGHT, &line, as_read);
+    next_line(setup, SETUP_LINE_HEIGHT, &place, &line, as_read);
     const char *values = values_of(&line, VALUE_LABEL);
     if (values != nullptr) {
         std::sscanf(values, "%f", &rs->aim_height);
     }
 
     SetupDms dms = {0.0F, 0.0F, 0.0F};
-    next_line(setup, SETUP_LINE_AIM_LAT, &line, as_read);
+    next_line(setup, SETUP_LINE_AIM_LAT, &place, &line, as_read);
     parse_dms(&line, &dms);
     as_read->aim_lat = dms;
     rs->aim_lat = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
 
-    next_line(setup, SETUP_LINE_AIM_LON, &line, as_read);
+    next_line(setup, SETUP_LINE_AIM_LON, &place, &line, as_read);
     parse_dms(&line, &dms);
     as_read->aim_lon = dms;
     rs->aim_lon = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
@@ -163,14 +221,14 @@ SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
     // Stations: the first always; each further one while the look-ahead
     // line after a longitude line is long enough. Lines after the last
     // station slot are not used.
-    next_line(setup, setup_line_station_lat(0), &line, as_read);
+    next_line(setup, setup_line_station_lat(0), &place, &line, as_read);
     int n = 0;
     for (;;) {
         parse_dms(&line, &dms);
         as_read->station_lat[n] = dms;
         rs->station_lat[n] = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
 
-        next_line(setup, setup_line_station_lat(n) + 1, &line, as_read);
+        next_line(setup, setup_line_station_lat(n) + 1, &place, &line, as_read);
         parse_dms(&line, &dms);
         as_read->station_lon[n] = dms;
         rs->station_lon[n] = dms_to_rad(dms.degrees, dms.minutes, dms.seconds);
@@ -182,12 +240,13 @@ SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
         // The look-ahead reads into an emptied buffer, so the end of the
         // file reads as an empty line and ends the list.
         line.text[0] = '\0';
-        read_text_line(setup, SETUP_LINE_LIMIT, line.text);
+        FilePlace begun;
+        read_piece(setup, line.text, &place, &begun);
         if (std::strlen(line.text) <= static_cast<size_t>(STATION_LINE_MIN)) {
+            note_cut_list(setup, &line, begun, as_read);
             break;
         }
-        std::memcpy(as_read->line[setup_line_station_lat(n) - 1], line.text, sizeof line.text);
-        as_read->line_count = setup_line_station_lat(n);
+        keep_line(setup_line_station_lat(n), &line, begun, as_read);
     }
     rs->station_count = static_cast<int16_t>(n);
     return SetupStatus::ok;

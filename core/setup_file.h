@@ -57,12 +57,28 @@ struct SetupDms {
     float seconds;
 };
 
-// The setup file as read: the text of each layout line (for the warnings)
-// and the position values as parsed (what the report's setup echo shows).
-// Only the first station_count station elements are set.
+// The setup file as read: the text of each layout line (for the warnings),
+// where it stands in the file, and the position values as parsed (what the
+// report's setup echo shows). Only the first station_count station elements
+// are set.
+//
+// A layout line is one read of at most SETUP_LINE_LIMIT characters, so a
+// file line of SETUP_LINE_LIMIT characters or more is read as several layout
+// lines, and every layout line after it lies on an earlier file line.
 struct SetupAsRead {
     int line_count;                                   // layout lines read
     char line[SETUP_LINES_MAX][SETUP_LINE_LIMIT + 1]; // "" for a line past the end
+    // Per layout line: the file line it was read from (from 1; 0 for a line
+    // past the end) and the character of that file line it begins at (1, or
+    // 80, 159, ... for what follows a cut after 79 characters).
+    int file_line[SETUP_LINES_MAX];
+    int file_column[SETUP_LINES_MAX];
+    // A station list ended early by a long line: the file line of 79 or more
+    // characters whose rest, read as a line of its own, was short enough to
+    // end the list while the next file line is long enough to have been one
+    // more station's latitude line (0 for none), and its length in characters.
+    int cut_list_line;
+    int cut_list_length;
 
     SetupDms aim_lat;
     SetupDms aim_lon;
@@ -83,12 +99,16 @@ enum class SetupStatus {
 //   setup     setup file open for reading, positioned at its first line
 // Returned:
 //   rs        start_year to station_count filled; fields no line sets stay as given
-//   as_read   the position values as parsed (for the setup echo)
+//   as_read   the position values as parsed (for the setup echo), each
+//             layout line's text and place in the file, and a station list
+//             that a long line ended early (for the warnings)
 //   (function value) SetupStatus; the caller reports a refused period
 //
 // Method: fixed line layout; values start at character 13 on the date lines
 // and at character 30 on all others. A further station follows while the
-// line after a longitude line is longer than 29 characters. Positions share
+// line after a longitude line is longer than 29 characters (when it is the
+// rest of a long line, the next file line is read too, to tell whether the
+// list was cut short; it changes nothing read). Positions share
 // one set of working values: a value a line does not give keeps the value
 // of the position line before.
 SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read);

@@ -1,6 +1,11 @@
 // The sky program run as a user starts it, in a fresh directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <regex>
@@ -68,6 +73,62 @@ const std::string STATIONS_HEADER = "station,lat,lon,height_km,distance_km,beari
 
 std::string shipped_catalogue() {
     return read_file(std::string(TRELOX_SOURCE_DIR) + "/data/trelox.dat");
+}
+
+// Runs the program in dir with its standard error on a terminal (a
+// pseudo-terminal that passes the bytes as they are) and its standard
+// output to /dev/null; errors holds what the terminal received. Killed
+// after seconds_limit seconds.
+RunResult run_on_terminal(const std::string &binary, const std::string &dir,
+                          const std::vector<std::string> &args, int seconds_limit = 60) {
+    RunResult r = {-1, "", ""};
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        return r;
+    }
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios raw = {};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    std::vector<std::string> words = {binary};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (chdir(dir.c_str()) != 0 || dup2(null, STDOUT_FILENO) < 0 ||
+            dup2(slave, STDERR_FILENO) < 0) {
+            _exit(127);
+        }
+        close(master);
+        close(slave);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(slave);
+    // Read until the program has closed the terminal (read then fails with EIO).
+    pollfd wait = {master, POLLIN, 0};
+    char buffer[4096];
+    while (poll(&wait, 1, seconds_limit * 1000) > 0) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        r.errors.append(buffer, static_cast<size_t>(n));
+    }
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(master);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
 } // namespace
@@ -179,31 +240,173 @@ TEST(SkyRun, JuneAt60NorthListsNightsWithoutDarkWindow) {
     EXPECT_EQ(lines_of(read_file(dir + "/june.csv"))[0], CSV_HEADER);
 }
 
-TEST(SkyRun, CommandLineMistakesGiveStatusTwo) {
+TEST(SkyRun, HelpInPlainWords) {
+    const RunResult r = run_binary(SKY, make_temp_dir(), {"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.console,
+              "trelox-sky: a multi-station meteor campaign planned against the real sky\n"
+              "Usage: trelox-sky [OPTIONS] SETUPFILE\n"
+              "\n"
+              "Arguments:\n"
+              "  SETUPFILE             the setup file, as for trelox\n"
+              "\n"
+              "Options:\n"
+              "  -h,--help             show these options and end\n"
+              "  --version             show the versions of trelox-sky, ERFA and GeographicLib\n"
+              "  -c,--catalogue FILE   the stream catalogue (default ./trelox.dat, else\n"
+              "                        " TRELOX_DATA_DIR "/trelox.dat)\n"
+              "  -o,--output PREFIX    write PREFIX.txt, PREFIX.csv and PREFIX-stations.csv\n"
+              "                        (default trelox-sky)\n"
+              "  --heights KM,...      the stations' heights above the ellipsoid in km, one\n"
+              "                        per station in the setup file's order, each from -1\n"
+              "                        to 1000 (default 0 for every station)\n"
+              "  --step MIN            minutes between rows, a divisor of 60 (default 60)\n"
+              "  --sun DEG             a station is dark while the Sun's centre is below this\n"
+              "                        altitude, -90 to 90 degrees (default -18)\n"
+              "  --min-radiant DEG     rows are flagged L where a radiant is below this\n"
+              "                        altitude, -90 to 90 degrees (default 10)\n"
+              "  --refraction          altitudes through a standard atmosphere (the default)\n"
+              "  --no-refraction       geometric altitudes, without refraction\n"
+              "  --plots DIR           also write into DIR a chart per active stream and\n"
+              "                        night (.svg, .png), stations.geojson and sheet.pdf\n"
+              "  --fov DEG             with --plots: each station's field of view on the map,\n"
+              "                        a full diameter above 0 and at most 179 degrees\n"
+              "  --all-nights          with --plots: a chart for every night, also in periods\n"
+              "                        of more than 7 nights (default: the night nearest each\n"
+              "                        stream's maximum)\n"
+              "\n"
+              "More in the manual page: man trelox-sky\n");
+    const RunResult version = run_binary(SKY, make_temp_dir(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(starts_with(version.console, "trelox-sky 1.0 (ERFA ")) << version.console;
+}
+
+TEST(SkyRun, CommandLineMistakesInPlainWords) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message; // the whole of standard error, after "trelox-sky: "
+    };
+    const std::string step = "give minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or "
+                             "60";
+    const Case cases[] = {
+        {{"--fov", "0", "--plots", "p", "setup.frm"},
+         "--fov: 0 is not a field of view; give a full diameter above 0 and at most 179 degrees"},
+        {{"--fov", "179.5", "--plots", "p", "setup.frm"},
+         "--fov: 179.5 is not a field of view; give a full diameter above 0 and at most 179 "
+         "degrees"},
+        {{"setup.frm", "--fov", "40"},
+         "--fov draws the fields of view on the map of --plots; give --plots DIR too"},
+        {{"setup.frm", "--all-nights"},
+         "--all-nights is for the charts of --plots; give --plots DIR too"},
+        // The unknown option's value takes the setup file's place: the option is named.
+        {{"--stpe", "5", "setup.frm"}, "unknown option --stpe; did you mean --step?"},
+        {{"setup.frm", "-step=5"}, "unknown option -step; did you mean --step?"},
+        {{"setup.frm", "--min", "5"}, "unknown option --min; did you mean --min-radiant?"},
+        {{"setup.frm", "--no-such-option"},
+         "unknown option --no-such-option; trelox-sky --help lists the options"},
+        {{"setup.frm", "--no-refraction=99999999999999999999"},
+         "--no-refraction takes no value; write --no-refraction alone, without "
+         "=99999999999999999999"},
+        {{"setup.frm", "--no-refraction=-9223372036854775808"},
+         "--no-refraction takes no value; write --no-refraction alone, without "
+         "=-9223372036854775808"},
+        {{"--help=5"}, "--help takes no value; write --help alone, without =5"},
+        {{"--version=x"}, "--version takes no value; write --version alone, without =x"},
+        {{"setup.frm", "--refraction", "--no-refraction"},
+         "--refraction and --no-refraction are both given; give one of them"},
+        {{"setup.frm", "--heights", "0.1,,0.3"},
+         "--heights: item 2 of 0.1,,0.3 is empty; give one height in km per station, separated "
+         "by commas"},
+        // setup.frm holds three stations.
+        {{"setup.frm", "--heights", "0.1,0.3"},
+         "--heights: 2 heights for the 3 stations of setup.frm; give one height in km per "
+         "station, separated by commas, in the order of the setup file"},
+        {{"setup.frm", "--heights", "0,0,0,0"},
+         "--heights: 4 heights for the 3 stations of setup.frm; give one height in km per "
+         "station, separated by commas, in the order of the setup file"},
+        {{"setup.frm", "--heights", "0,2000,0"},
+         "--heights: 2000 is not a station height; give km from -1 to 1000"},
+        {{"--heights", "-.5,0,0", "setup.frm"},
+         "-.5,0,0 is taken for an option; write it -0.5,0,0"},
+        {{"setup.frm", "--step", "7"}, "--step: 7 is not a step between rows; " + step},
+        {{"setup.frm", "--step", "x"}, "--step: x is not a step between rows; " + step},
+        {{"setup.frm", "--step", "99999999999999999999"},
+         "--step: 99999999999999999999 is not a step between rows; " + step},
+        {{"setup.frm", "--step"}, "--step needs a value; " + step},
+        {{"setup.frm", "--step", "5", "--step", "10"}, "--step is given 2 times; give it once"},
+        {{"setup.frm", "--sun", "1e999"},
+         "--sun: 1e999 is not an altitude; give degrees from -90 to 90"},
+        {{"setup.frm", "--min-radiant", "-90.5"},
+         "--min-radiant: -90.5 is not an altitude; give degrees from -90 to 90"},
+        {{"setup.frm", "-o", ""},
+         "--output needs a value; give a prefix for the names of the files written"},
+        {{"setup.frm", "--plots", ""}, "--plots needs a value; give the name of a directory"},
+        {{},
+         "no setup file given; write trelox-sky [OPTIONS] SETUPFILE (trelox-sky --help lists "
+         "the options)"},
+        {{"setup.frm", "other.frm"}, "one setup file only, but 2 given: setup.frm other.frm"},
+    };
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.frm", perseid_setup());
-    const std::vector<std::vector<std::string>> mistakes = {
-        {},
-        {"setup.frm", "--step", "7"},
-        {"setup.frm", "--step", "0"},
-        {"setup.frm", "--step", "x"},
-        {"setup.frm", "--sun", "abc"},
-        {"setup.frm", "--heights", "0,2000"},
-        {"setup.frm", "--heights", "0,0,0,0"},
-        {"setup.frm", "--no-such-option"},
-        {"setup.frm", "--plots", ""},
-    };
-    for (const auto &args : mistakes) {
-        const RunResult r = run_binary(SKY, dir, args);
-        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args.back()) << r.console;
+    write_file(dir + "/trelox.dat", stream_a_catalogue());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const RunResult r = run_binary(SKY, dir, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.errors, "trelox-sky: " + c.message + "\n");
+        EXPECT_EQ(r.console, r.errors); // nothing on standard output
+        EXPECT_FALSE(file_exists(dir + "/trelox-sky.txt"));
     }
-    EXPECT_FALSE(file_exists(dir + "/trelox-sky.txt"));
-    RunResult r = run_binary(SKY, dir, {"--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.console.find("--min-radiant"), std::string::npos);
-    r = run_binary(SKY, dir, {"--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.console.find("ERFA"), std::string::npos);
+}
+
+TEST(SkyRun, WithoutACatalogueNamesWhereItLooked) {
+    if (file_exists(TRELOX_DATA_DIR "/trelox.dat")) {
+        GTEST_SKIP() << "the shipped catalogue is installed here";
+    }
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/setup.frm", perseid_setup());
+    const RunResult r = run_binary(SKY, dir, {"setup.frm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "trelox-sky: no stream catalogue: neither trelox.dat in the current "
+                        "directory nor " TRELOX_DATA_DIR "/trelox.dat can be read; name one with "
+                        "-c FILE\n");
+}
+
+TEST(SkyRun, OnATerminalTheLastLineNamesTheFilesWritten) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/setup.frm", setup_text("2026  8 11", "2026  8 12", "100",
+                                              {"51 30  0", " 5 30  0", "52  5 24", " 5  9 48",
+                                               "50 50 51", " 4 21 10"}));
+    write_file(dir + "/trelox.dat", stream_a_catalogue());
+    struct Case {
+        std::vector<std::string> args;
+        std::string terminal; // all that standard error shows
+    };
+    const Case cases[] = {
+        {{"setup.frm", "-o", "plan"},
+         "trelox-sky: wrote plan.txt, plan.csv and plan-stations.csv\n"},
+        // With pictures, after one progress line per night.
+        {{"setup.frm", "--plots", "pics"},
+         "trelox-sky: night 2026-08-11 (1 of 1)\n"
+         "trelox-sky: wrote trelox-sky.txt, trelox-sky.csv and trelox-sky-stations.csv; in pics: "
+         "stations.geojson, sheet.pdf and the streams' charts (.svg, .png)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.terminal);
+        if (c.args[1] == "--plots" &&
+            run_binary(SKY, make_temp_dir(), {"--help"}).console.find("(not in this build)") !=
+                std::string::npos) {
+            continue; // a build without pictures
+        }
+        const RunResult on_terminal = run_on_terminal(SKY, dir, c.args);
+        EXPECT_EQ(on_terminal.status, 0);
+        EXPECT_EQ(on_terminal.errors, c.terminal);
+        // Not on a terminal: nothing.
+        const RunResult piped = run_binary(SKY, dir, c.args);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.errors, "");
+    }
 }
 
 TEST(SkyRun, RefusesWhatCannotBeRightNamingFileAndLine) {

@@ -1478,8 +1478,8 @@ TEST(SkyValues, SetupWarningsReadAsTheUserSeesThem) {
         {"octal month",
          setup_text("2026 08 11", "2026  8 13", "100", PERSEID_POSITIONS),
          {"trelox-sky: warning: setup line 1 (start date): \"08\" has a leading zero and is read "
-          "as an octal number (08 reads as 0 and its 8 as the next value); write it without the "
-          "zero, padded with a blank",
+          "as an octal number, which ends before its 8: it reads as 0, and 8 as the next value; "
+          "write 8 without the zero, padded with a blank",
           "trelox-sky: setup.frm: line 1: start month 0 is outside 1-12"},
          1},
         {"seconds of 60",

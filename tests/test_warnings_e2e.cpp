@@ -38,8 +38,26 @@ TEST(Warnings, OneFindingPerMistakeOnStandardError) {
     const WarningCase cases[] = {
         {"octal date", 1, " Start date:  1996 010 29",
          std::string(W) + "setup line 1 (start date): \"010\" has a leading zero and is read as "
-                          "an octal number (08 reads as 0 and its 8 as the next value); write it "
-                          "without the zero, padded with a blank\n",
+                          "the octal number 8, not 10; write 10 without the zero, padded with a "
+                          "blank\n",
+         false},
+        // 01 to 07 are the same numbers in octal: 1 July 1996.
+        {"leading zeros that read as written", 1, " Start date:  1996 07 01", "", false},
+        // "08" reads as 0 and 8: day 0 of November, then an unused fourth value.
+        {"a leading zero before an 8", 2, " End date:    1996 11 08",
+         std::string(W) + "setup line 2 (end date): \"08\" has a leading zero and is read as an "
+                          "octal number, which ends before its 8: it reads as 0, and 8 as the "
+                          "next value; write 8 without the zero, padded with a blank\n",
+         false},
+        // 0010 is 8; 029 reads as 2 and 9: 2 August 1996.
+        {"two leading zeros, and one before a 9", 1, " Start date:  1996 0010 029",
+         std::string(W) +
+             "setup line 1 (start date): \"0010\" has a leading zero and is read as the octal "
+             "number 8, not 10; write 10 without the zeros, padded with blanks\n" +
+             W +
+             "setup line 1 (start date): \"029\" has a leading zero and is read as an octal "
+             "number, which ends before its 9: it reads as 2, and 9 as the next value; write 29 "
+             "without the zero, padded with a blank\n",
          false},
         {"hexadecimal date", 1, " Start date:  1996 0xA 29",
          std::string(W) + "setup line 1 (start date): \"0xA\" is read as a hexadecimal number; "
@@ -122,6 +140,80 @@ TEST(Warnings, OneFindingPerMistakeOnStandardError) {
         SCOPED_TRACE(c.what);
         const std::string dir = make_temp_dir();
         write_file(dir + "/setup.frm", with_line(base, c.line, c.text));
+        write_file(dir + "/trelox.dat", stream_a_catalogue());
+        const RunResult r = run_trelox(dir, {"setup.frm"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.console, "");
+        if (c.contains) {
+            EXPECT_NE(r.errors.find(c.errors), std::string::npos) << r.errors;
+        } else {
+            EXPECT_EQ(r.errors, c.errors);
+        }
+    }
+}
+
+// Line n of the setup text padded with blanks to length characters.
+std::string padded_line(const std::string &setup, int n, size_t length,
+                        const std::string &after = "") {
+    size_t begin = 0;
+    for (int i = 1; i < n; ++i) {
+        begin = setup.find('\n', begin) + 1;
+    }
+    const std::string line = setup.substr(begin, setup.find('\n', begin) - begin);
+    return with_line(setup, n, line + std::string(length - line.size(), ' ') + after);
+}
+
+TEST(Warnings, LongLinesAndTheFileLinesTheyMove) {
+    // A line of 79 or more characters is read 79 characters at a time: the
+    // rest is read as the next line of the layout.
+    const std::string four = template_text();
+    const std::string two = two_station_setup();
+    struct Case {
+        const char *what;
+        std::string setup;
+        std::string errors; // the whole of standard error, or a part of it
+        bool contains;
+    };
+    const Case cases[] = {
+        // The rest of line 7 (6 blanks) ends the list after station 1.
+        {"station 1's longitude line of 85 characters", padded_line(four, 7, 85),
+         std::string(W) +
+             "setup line 7 has 85 characters; lines are read 79 characters at a time, and the "
+             "rest of this one, read as a line of its own, ends the station list: line 8 and the "
+             "lines after it are not read; shorten line 7 to at most 78 characters\n" +
+             W +
+             "the setup file gives one station: no trail angles can be computed; add a second "
+             "station's latitude and longitude lines after line 7\n",
+         false},
+        // Its line feed alone ends the list before stations 3 and 4.
+        {"station 2's longitude line of 79 characters", padded_line(four, 9, 79),
+         std::string(W) +
+             "setup line 9 has 79 characters; lines are read 79 characters at a time, and the "
+             "rest of this one, read as a line of its own, ends the station list: line 10 and the "
+             "lines after it are not read; shorten line 9 to at most 78 characters\n",
+         false},
+        {"the same line last in the file loses nothing", padded_line(two, 9, 79), "", false},
+        {"the same line before a blank line loses nothing", padded_line(four, 9, 79, "\n"), "",
+         false},
+        {"a blank line ends the list as written",
+         with_line(four, 9, " Longitude of station 2:       2 24 38 \n"), "", false},
+        // Line 5 of 85 characters: its 6 blanks are read as station 1's
+        // latitude, and file line 8 as station 2's longitude.
+        {"lines named as they stand in the file",
+         padded_line(with_line(two, 8, " Latitude  of station 2:      51 60 33 "), 5, 85),
+         std::string(W) +
+             "setup line 5 after character 79 (read as the latitude of station 1): 0 of its 3 "
+             "values found from character 109 on; the missing ones keep the values of the line "
+             "before\n" +
+             W +
+             "setup line 8 (read as the longitude of station 2): minutes or seconds of 60 or "
+             "more; carry them into the degrees or minutes\n",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/setup.frm", c.setup);
         write_file(dir + "/trelox.dat", stream_a_catalogue());
         const RunResult r = run_trelox(dir, {"setup.frm"});
         EXPECT_EQ(r.status, 0);

@@ -14,7 +14,7 @@ Not part of CI: the score is for reading, not for gating.
   tools/mutate.py                 all faults
   tools/mutate.py --list          list the faults (and check their snippets)
   tools/mutate.py --only ID ...   the faults whose id starts with one of ID
-                                  (sky-, plot-, warn-, skyapp-: trelox-sky's)
+                                  (sky-, plot-, warn-, skyapp-, cli-: trelox-sky's)
   tools/mutate.py --tests REGEX   run only the tests that ctest -R REGEX picks
                                   (the whole suite takes about 2 s; the
                                   rebuild after each edit dominates)
@@ -78,7 +78,7 @@ fault("period-ge", SF, ("rs->jd_start > MAX_PERIOD_DAYS", "rs->jd_start >= MAX_P
 fault("period-32767", SH, ("MAX_PERIOD_DAYS = 32766;", "MAX_PERIOD_DAYS = 32767;"), "period limit 32767")
 fault("period-32765", SH, ("MAX_PERIOD_DAYS = 32766;", "MAX_PERIOD_DAYS = 32765;"), "period limit 32765")
 fault("stations-3", SF, ("n == MAX_STATIONS)", "n == MAX_STATIONS - 1)"), "at most three stations")
-fault("lookahead-not-emptied", SF, ("        line.text[0] = '\\0';\n        read_text_line", "        read_text_line"),
+fault("lookahead-not-emptied", SF, ("        line.text[0] = '\\0';\n        FilePlace begun;", "        FilePlace begun;"),
       "look-ahead buffer not emptied")
 fault("gst-of-end", SF, [("&rs->jd_end, &gst_end);", "&rs->jd_end, &rs->gst_start);"),
                          ("&rs->jd_start,\n               &rs->gst_start);", "&rs->jd_start,\n               &gst_end);")],
@@ -378,14 +378,15 @@ fault("sky-clock-no-rounding", TT, ("mjd + HALF_MINUTE_DAYS, &ymd[0]", "mjd, &ym
 fault("sky-csv-sun-max-as-min", CR, ("sun_max = step->sun_alt_deg[i] > sun_max ?", "sun_max = step->sun_alt_deg[i] < sun_max ?"),
       "CSV sun_alt_max holds the minimum")
 
-# --- trelox-sky: command line (skyapp-)
+# --- trelox-sky: command line (skyapp-, cli-)
 SR = "app/sky_run.cpp"
 fault("skyapp-step-30", SR, ("int step = 60;", "int step = 30;"), "default step 30 min")
 fault("skyapp-sun-12", SR, ("double sun = -18.0;", "double sun = -12.0;"), "default Sun limit -12")
 fault("skyapp-min-radiant-15", SR, ("double min_radiant = 10.0;", "double min_radiant = 15.0;"), "default low radiant 15")
 fault("skyapp-refraction-off", SR, ("bool refraction = true;", "bool refraction = false;"), "refraction off by default")
-fault("skyapp-step-any", SR, ("v >= 1 && v <= 60 && 60 % v == 0", "v >= 1 && v <= 60"), "--step accepts non-divisors of 60")
-fault("skyapp-heights-count", SR, ("opt.heights.size() > static_cast<size_t>(rs.station_count)", "opt.heights.size() >= static_cast<size_t>(rs.station_count)"),
+fault("skyapp-step-any", SR, ("opt->step > STEP_DIVIDEND_MIN || STEP_DIVIDEND_MIN % opt->step != 0", "opt->step > STEP_DIVIDEND_MIN"),
+      "--step accepts non-divisors of 60")
+fault("skyapp-heights-count", SR, ("opt.heights.size() != static_cast<size_t>(rs.station_count)", "opt.heights.size() >= static_cast<size_t>(rs.station_count)"),
       "a height for every station refused")
 fault("skyapp-heights-m", CA, ("i < height_count ? heights_km[i] : 0.0}", "i < height_count ? heights_km[i] / 1000.0 : 0.0}"),
       "--heights in km taken as metres")
@@ -395,10 +396,38 @@ fault("skyapp-ground-at-height", CA, ("site_from_geodetic(aim->lat_deg, aim->lon
 fault("skyapp-night-more", NI, ("end_mjd > *first_mjd ? static_cast<int>(end_mjd - *first_mjd) : 1",
                                 "static_cast<int>(end_mjd - *first_mjd) + 1"),
       "one night more than the days of the period")
-fault("skyapp-plots-empty-accepted", SR, ("if (plots->count() > 0 && opt.plots.empty()) {", "if (false) {"),
-      "an empty --plots directory accepted")
+fault("skyapp-plots-empty-accepted", SR, ("if (value->empty()) {", "if (false) {"),
+      "an option without a value (an empty --plots directory) accepted")
 fault("skyapp-no-warnings", SR, ("    warn_setup(&as_read, &rs, status, \"trelox-sky\", stderr);\n", ""),
       "trelox-sky gives no setup warnings")
+
+fault("cli-suggest-none", SR, ("    return nearest;\n}", "    return \"\";\n}"), "no known option suggested for an unknown one")
+fault("cli-swap-two", SR, ("best = std::min(best, d[i - 2][j - 2] + 1);", "best = std::min(best, d[i - 2][j - 2] + 2);"),
+      "a swapped pair of letters counted as two changes (--stpe not near --step)")
+fault("cli-unknown-as-file", SR, ("if (!after_dashes && word.size() > 1 && word[0] == '-') {", "if (false) {"),
+      "an unknown option taken for a setup file")
+fault("cli-dash-point", SR, ("word[1] == '.' &&", "word[1] == ',' &&"), "a value -.5 called an unknown option")
+fault("cli-flag-value-taken", SR, ('if (given != "true") {', "if (false) {"), "a flag's value (--no-refraction=1) accepted")
+fault("cli-help-value-taken", SR, ("const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,",
+                                   "const CLI::Option *flags[] = {cl.refraction,"),
+      "--help=5 and --version=x taken")
+fault("cli-repeat-taken", SR, ("if (opt->count() > 1) {", "if (false) {"), "an option given twice: the first taken")
+fault("cli-fov-zero", SR, ("opt->fov <= 0.0", "opt->fov < 0.0"), "--fov 0 accepted")
+fault("cli-altitude-below", SR, ("*deg < MIN_ALTITUDE_DEG ||", ""), "altitudes below -90 accepted")
+fault("cli-heights-empty-item", SR, ('if (word.empty()) {\n            return command_line_mistake("--heights: item',
+                                     'if (false) {\n            return command_line_mistake("--heights: item'),
+      "an empty --heights item called a bad height")
+fault("cli-heights-fewer", SR, ("!opt.heights.empty() && opt.heights.size() != static_cast<size_t>(rs.station_count)",
+                                "opt.heights.size() > static_cast<size_t>(rs.station_count)"),
+      "fewer heights than stations taken (the rest at 0)")
+fault("cli-catalogue-not-told", SR, ('    return "";\n}', "    return INSTALLED_CATALOGUE;\n}"),
+      "no catalogue found: only the installed one named")
+fault("cli-terminal-off", SR, ("if (isatty(STDERR_FILENO) == 1) {\n        tell_files_written(opt);",
+                               "if (false) {\n        tell_files_written(opt);"),
+      "no last line naming the files on a terminal")
+fault("cli-terminal-always", SR, ("if (isatty(STDERR_FILENO) == 1) {\n        tell_files_written(opt);",
+                                  "if (true) {\n        tell_files_written(opt);"),
+      "the files named also when standard error is no terminal")
 
 # --- trelox-sky: pictures (plot-)
 CH = "sky/plots/chart.cpp"
@@ -473,7 +502,7 @@ fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_
       "every row of a night printed with its first step's time")
 
 # --- what trelox-sky refuses, standard twilight, whole runs or none
-PF = "core/pending_files.cpp"
+PF = "sky/pending_files.cpp"
 fault("ref-geometric-sun", DK, ("    geometric.refa = 0.0;\n    geometric.refb = 0.0;\n", ""),
       "dark judged on the refracted Sun")
 fault("ref-short-window-dropped", DK, ("        if (!(lowest_deg < campaign->sun_limit_deg)) {", "        if (true) {"),
@@ -530,6 +559,24 @@ fault("warn-far-line", FW, ("program, i + 1, line, line + 1, km);", "program, i 
 fault("warn-shown-30", IW, ("SHOWN_CHARACTERS = 40;", "SHOWN_CHARACTERS = 30;"), "skipped catalogue line shown to 30 characters")
 fault("warn-status-dropped", IW, ("    if (status != SetupStatus::ok) {\n        return;\n    }\n", ""),
       "positions warned also in a setup that was refused")
+
+fault("warn-octal-same-warned", IW, ("if (ends >= run && significant <= 1) {", "if (false) {"),
+      "01 to 07 warned as octal, though they read as written")
+fault("warn-octal-two-digits", IW, ("if (ends >= run && significant <= 1) {", "if (ends >= run && significant <= 2) {"),
+      "010 not warned (read as 8)")
+fault("warn-octal-value-decimal", IW, ("std::strtoll(octal, nullptr, 8), sign, significant", "std::strtoll(octal, nullptr, 10), sign, significant"),
+      "the octal value told in decimal")
+fault("warn-layout-line-named", IW, ("const int file_line = as_read->file_line[number - 1];", "const int file_line = number;"),
+      "warnings name the layout's line, not the file's")
+fault("warn-column-offset-dropped", IW, ("const int offset = column_offset(as_read, number);\n    const size_t length",
+                                         "const int offset = 0;\n    const size_t length"),
+      "the value column of a long line's rest counted from its cut")
+fault("warn-cut-own-line", SF, ("if (begun.column == 1 || length == 0", "if (length == 0"),
+      "a list ended by a short line of its own warned as cut")
+fault("warn-cut-next-short", SF, ("std::strlen(next.text) > static_cast<size_t>(STATION_LINE_MIN)", "std::strlen(next.text) > 0"),
+      "a cut list warned before a line that ends the list anyway")
+fault("warn-cut-length", SF, ("begun.column - 1 + static_cast<int>(length) - 1;", "begun.column + static_cast<int>(length) - 1;"),
+      "a cut line's length one too many")
 
 
 def check_edits(root, faults):

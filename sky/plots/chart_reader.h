@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pending_files.h"
+#include "sky/pending_files.h"
 #include "sky/engine.h"
 #include "sky/plots/chart.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/pending_files.h"
+#include "sky/pending_files.h"
 #include "sky/engine.h"
 
 // Writes the station map.

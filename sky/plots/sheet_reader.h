@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pending_files.h"
+#include "sky/pending_files.h"
 #include "sky/engine.h"
 #include "sky/plots/campaign_sheet.h"
 

@@ -1,4 +1,4 @@
-#include "core/pending_files.h"
+#include "sky/pending_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
-#ifndef TRELOX_CORE_PENDING_FILES_H
-#define TRELOX_CORE_PENDING_FILES_H
+#ifndef TRELOX_SKY_PENDING_FILES_H
+#define TRELOX_SKY_PENDING_FILES_H
 
 // The files of a run written under temporary names beside their final ones
 // and renamed into place only when every one of them is complete: a run
