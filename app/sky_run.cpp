@@ -33,6 +33,7 @@
 #include "sky/csv_report.h"
 #include "sky/engine.h"
 #include "sky/setup_checks.h"
+#include "sky/shower_catalogue.h"
 #include "sky/text_report.h"
 
 namespace {
@@ -172,7 +173,8 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
     cl->setup = app->add_option("SETUPFILE")->description("the setup file, as for trelox");
     cl->catalogue = value_option(
         app, "-c,--catalogue", "FILE",
-        "the stream catalogue (default ./trelox.dat, else\n" TRELOX_DATA_DIR "/trelox.dat)");
+        "the stream catalogue, shower (.tsv) or classic format\n(default ./showers.tsv, else "
+        "./trelox.dat, else\n" TRELOX_DATA_DIR "/showers.tsv)");
     cl->output = value_option(app, "-o,--output", "PREFIX",
                               "write PREFIX.txt, PREFIX.csv and PREFIX-stations.csv\n(default " +
                                   defaults.prefix + ")");
@@ -523,17 +525,19 @@ int input_error(const std::string &file, int line, const char *what) {
     return 1;
 }
 
-// Where the catalogue is looked for when -c does not name one.
-constexpr const char *CATALOGUE_HERE = "trelox.dat";
-constexpr const char *INSTALLED_CATALOGUE = TRELOX_DATA_DIR "/trelox.dat";
+// Where the catalogue is looked for when -c does not name one: here, the
+// shower catalogue first, then the classic one; then the installed one.
+constexpr const char *CATALOGUE_HERE = "showers.tsv";
+constexpr const char *CLASSIC_CATALOGUE_HERE = "trelox.dat";
+constexpr const char *INSTALLED_CATALOGUE = TRELOX_DATA_DIR "/showers.tsv";
 
-// The catalogue to use: -c, else ./trelox.dat, else the installed one; ""
-// when neither of those two can be read.
+// The catalogue to use: -c, else ./showers.tsv, else ./trelox.dat, else the
+// installed showers.tsv; "" when none of them can be read.
 std::string find_catalogue(const std::string &given) {
     if (!given.empty()) {
         return given;
     }
-    for (const char *path : {CATALOGUE_HERE, INSTALLED_CATALOGUE}) {
+    for (const char *path : {CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}) {
         FILE *file = open_text_for_reading(path);
         if (file != nullptr) {
             std::fclose(file);
@@ -726,14 +730,14 @@ int run_sky(int argc, char **argv) {
     const std::string catalogue_path = find_catalogue(opt.catalogue);
     if (catalogue_path.empty()) {
         std::fprintf(stderr,
-                     "trelox-sky: no stream catalogue: neither %s in the current directory nor "
-                     "%s can be read; name one with -c FILE\n",
-                     CATALOGUE_HERE, INSTALLED_CATALOGUE);
+                     "trelox-sky: no stream catalogue: neither %s nor %s in the current "
+                     "directory nor %s can be read; name one with -c FILE\n",
+                     CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE);
         return 1;
     }
     std::vector<SkyStream> streams;
     streams.reserve(MAX_SKY_STREAMS);
-    if (!read_sky_catalogue(catalogue_path.c_str(), &streams, &problem)) {
+    if (!read_shower_catalogue(catalogue_path.c_str(), &streams, &problem)) {
         return input_error(catalogue_path, problem.line, problem.what);
     }
 

@@ -9,6 +9,7 @@
 #include <erfam.h>
 
 #include "core/text_file.h"
+#include "sky/solar_longitude.h"
 
 namespace {
 
@@ -18,6 +19,21 @@ constexpr int CODE_MAX = 5;
 // Month and day as one sortable number.
 int day_key(int month, int day) {
     return month * 100 + day;
+}
+
+// The values a classic catalogue does not hold, as the program assumes them.
+void assume_classic_values(SkyStream *stream) {
+    stream->code[0] = '\0';
+    stream->lambda_max_deg = date_solar_longitude_deg(
+        CATALOGUE_DATES_YEAR, stream->record.max_month, stream->record.max_day);
+    stream->v_inf_km_s = NAN;
+    stream->r = CLASSIC_POPULATION_INDEX;
+    stream->half_width_before_deg = NAN;
+    stream->half_width_after_deg = NAN;
+    stream->classic = true;
+    stream->assumed_profile = true;
+    stream->unconfirmed = 0U;
+    stream->note[0] = '\0';
 }
 
 } // namespace
@@ -35,6 +51,7 @@ bool parse_sky_stream(const char *line, SkyStream *stream) {
                 &v[5], &f[0], &f[1], &f[2], &f[3], &end);
     stream->zhr = 0.0;
     stream->zhr_known = false;
+    assume_classic_values(stream);
     const char *rest = line + end;
     while (*rest == ' ' || *rest == '\t') {
         ++rest;
@@ -47,6 +64,8 @@ bool parse_sky_stream(const char *line, SkyStream *stream) {
         (rest[letters] != ' ' && rest[letters] != '\t')) {
         return true;
     }
+    std::memcpy(stream->code, rest, static_cast<size_t>(letters));
+    stream->code[letters] = '\0';
     double zhr = 0.0;
     if (std::sscanf(rest + letters, "%lf", &zhr) == 1 && std::isfinite(zhr) && zhr >= 0.0) {
         stream->zhr = zhr;

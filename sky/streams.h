@@ -12,12 +12,58 @@
 // Streams a catalogue may hold.
 constexpr int MAX_SKY_STREAMS = 512;
 
+// The year of the catalogues' dates: the IMO Meteor Shower Calendar 2026's.
+// A classic catalogue's maximum date and the activity dates of both formats
+// give solar longitudes in that year (see sky/activity.h).
+constexpr int CATALOGUE_DATES_YEAR = 2026;
+
+// The population index assumed for a stream of a classic catalogue, which
+// has none: a middle value of the IMO working list (2.0 to 3.0).
+constexpr double CLASSIC_POPULATION_INDEX = 2.5;
+
+// Characters of a shower code and of a note.
+constexpr int STREAM_CODE_MAX = 7;
+constexpr int STREAM_NOTE_MAX = 79;
+
+// Bits of SkyStream::unconfirmed: values the catalogue marks with '?'.
+enum StreamUnconfirmed : unsigned {
+    UNCONFIRMED_LAMBDA = 1U << 0,
+    UNCONFIRMED_RA = 1U << 1,
+    UNCONFIRMED_DEC = 1U << 2,
+    UNCONFIRMED_RA_DRIFT = 1U << 3,
+    UNCONFIRMED_DEC_DRIFT = 1U << 4,
+    UNCONFIRMED_ZHR = 1U << 5,
+    UNCONFIRMED_V_INF = 1U << 6,
+    UNCONFIRMED_R = 1U << 7,
+    UNCONFIRMED_HALF_WIDTH_BEFORE = 1U << 8,
+    UNCONFIRMED_HALF_WIDTH_AFTER = 1U << 9,
+};
+
 // One catalogue stream as the sky program uses it.
+//
+// Note: both catalogue formats fill every field. A classic catalogue
+// (trelox.dat) has no solar longitude, population index, speed or profile
+// widths: there lambda_max_deg is the solar longitude at 0h UT of its
+// maximum date in CATALOGUE_DATES_YEAR, r is CLASSIC_POPULATION_INDEX,
+// v_inf_km_s and the half widths are NaN, and classic and assumed_profile
+// are set.
 struct SkyStream {
-    StreamRecord record; // the catalogue's eleven values
-    double zhr;          // zenithal hourly rate at maximum, 0 when not known
-    bool zhr_known;      // the remark starts with a shower code and a number
-    int line;            // line of the catalogue, from 1
+    StreamRecord record;            // the catalogue's eleven values (name, dates, radiant, drifts)
+    double zhr;                     // zenithal hourly rate at maximum, 0 when not known
+    bool zhr_known;                 // the remark starts with a shower code and a number
+    int line;                       // line of the catalogue, from 1
+    char code[STREAM_CODE_MAX + 1]; // IMO shower code, "" when not known
+    double lambda_max_deg;          // solar longitude of the maximum, J2000, deg, [0, 360)
+    double v_inf_km_s;              // speed before the atmosphere, km/s, NaN when not known
+    double r;                       // population index
+    // Solar-longitude distance from the maximum at which the ZHR has fallen
+    // to half, before and after it, deg; NaN where none is published.
+    double half_width_before_deg;
+    double half_width_after_deg;
+    bool classic;                   // read from a classic catalogue (trelox.dat)
+    bool assumed_profile;           // r and lambda_max assumed, not the catalogue's (classic)
+    unsigned unconfirmed;           // StreamUnconfirmed bits: values marked '?' in the catalogue
+    char note[STREAM_NOTE_MAX + 1]; // the catalogue's note, "" without one
 };
 
 // Parses one catalogue line with its remark.
@@ -25,11 +71,14 @@ struct SkyStream {
 // Given:
 //   line    NUL-terminated text of the line
 // Returned:
-//   stream  record (line left as given), zhr and zhr_known
+//   stream  record (line left as given), zhr and zhr_known, code; the values
+//           a classic catalogue lacks as assumed (see SkyStream)
 //   (function value) false when the line does not hold the eleven values
 //
 // Method: the catalogue reader's parse; then, in the text after the last
 // drift, a code of 2 to 5 capital letters followed by a number is the ZHR.
+// lambda_max_deg: date_solar_longitude_deg of the maximum date in
+// CATALOGUE_DATES_YEAR (NaN when its month is not a month).
 bool parse_sky_stream(const char *line, SkyStream *stream);
 
 // Reads the streams of a catalogue and refuses what cannot be right.

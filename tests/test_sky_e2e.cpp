@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -254,8 +255,9 @@ TEST(SkyRun, HelpInPlainWords) {
               "Options:\n"
               "  -h,--help             show these options and end\n"
               "  --version             show the versions of trelox-sky, ERFA and GeographicLib\n"
-              "  -c,--catalogue FILE   the stream catalogue (default ./trelox.dat, else\n"
-              "                        " TRELOX_DATA_DIR "/trelox.dat)\n"
+              "  -c,--catalogue FILE   the stream catalogue, shower (.tsv) or classic format\n"
+              "                        (default ./showers.tsv, else ./trelox.dat, else\n"
+              "                        " TRELOX_DATA_DIR "/showers.tsv)\n"
               "  -o,--output PREFIX    write PREFIX.txt, PREFIX.csv and PREFIX-stations.csv\n"
               "                        (default trelox-sky)\n"
               "  --heights KM,...      the stations' heights above the ellipsoid in km, one\n"
@@ -361,16 +363,16 @@ TEST(SkyRun, CommandLineMistakesInPlainWords) {
 }
 
 TEST(SkyRun, WithoutACatalogueNamesWhereItLooked) {
-    if (file_exists(TRELOX_DATA_DIR "/trelox.dat")) {
+    if (file_exists(TRELOX_DATA_DIR "/showers.tsv")) {
         GTEST_SKIP() << "the shipped catalogue is installed here";
     }
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.frm", perseid_setup());
     const RunResult r = run_binary(SKY, dir, {"setup.frm"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "trelox-sky: no stream catalogue: neither trelox.dat in the current "
-                        "directory nor " TRELOX_DATA_DIR "/trelox.dat can be read; name one with "
-                        "-c FILE\n");
+    EXPECT_EQ(r.errors, "trelox-sky: no stream catalogue: neither showers.tsv nor trelox.dat in "
+                        "the current directory nor " TRELOX_DATA_DIR "/showers.tsv can be read; "
+                        "name one with -c FILE\n");
 }
 
 TEST(SkyRun, OnATerminalTheLastLineNamesTheFilesWritten) {
@@ -472,4 +474,39 @@ TEST(SkyRun, MissingFilesAndAFullDiskGiveStatusOne) {
     r = run_binary(SKY, dir, {"setup.frm", "-o", "no/such/dir/plan"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.console.find("cannot be created"), std::string::npos);
+}
+
+TEST(SkyRun, DefaultCatalogueShowersTsvThenTreloxDat) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/setup.frm", perseid_setup());
+    const std::string header =
+        "# one shower\nname\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
+        "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\tv_inf_km_s\tr\n";
+    write_file(dir + "/showers.tsv",
+               header + "Tsv_Perseids\tPER\t07/17\t08/24\t08/13\t140.0\t48\t58\t1.42\t0.20\t100\t59"
+                        "\t2.2\n");
+    write_file(dir + "/trelox.dat",
+               "two\nheader lines\nDat_Perseids 7/17 8/24 8/13 48 58 1.42 0.20 PER 100\n");
+    RunResult r = run_binary(SKY, dir, {"setup.frm"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    std::string text = read_file(dir + "/trelox-sky.txt");
+    EXPECT_NE(text.find("\nCatalogue showers.tsv\n"), std::string::npos);
+    EXPECT_NE(text.find("  Tsv_Perseids  7/17 to 8/24"), std::string::npos);
+    EXPECT_EQ(text.find("Dat_Perseids"), std::string::npos);
+
+    // A refusal names the file and its line.
+    write_file(dir + "/showers.tsv",
+               header + "Tsv_Perseids\tPER\t07/17\t08/24\t08/13\t140.0\t48\t58\t1.42\t0.20\t100\t59"
+                        "\t5\n");
+    r = run_binary(SKY, dir, {"setup.frm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "trelox-sky: showers.tsv: line 3: population index r 5 of Tsv_Perseids "
+                        "lies outside 1.5 to 4\n");
+
+    ASSERT_EQ(std::remove((dir + "/showers.tsv").c_str()), 0);
+    r = run_binary(SKY, dir, {"setup.frm"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    text = read_file(dir + "/trelox-sky.txt");
+    EXPECT_NE(text.find("\nCatalogue trelox.dat\n"), std::string::npos);
+    EXPECT_NE(text.find("  Dat_Perseids  7/17 to 8/24"), std::string::npos);
 }

@@ -363,7 +363,52 @@ fault("sky-s-az-reversed", EN, ("std::fmod(u->view.azimuth_deg + 180.0, 360.0)",
 fault("sky-summary-refraction-inverted", EN, ("if (have_sky && campaign->refraction)", "if (have_sky && !campaign->refraction)"),
       "stations' elevation refracted only with --no-refraction")
 
-# --- trelox-sky: setup checks and output (sky-)
+# --- trelox-sky: solar longitude, activity profiles, shower catalogue (sky-)
+SL = "sky/solar_longitude.cpp"
+SLH = "sky/solar_longitude.h"
+AC = "sky/activity.cpp"
+ACH = "sky/activity.h"
+SC6 = "sky/shower_catalogue.cpp"
+fault("sky-sun-not-negated", SL, ("eraSxp(-1.0, const_cast<double *>(earth_helio_au), sun);",
+                                  "eraSxp(1.0, const_cast<double *>(earth_helio_au), sun);"),
+      "solar longitude of the Earth's heliocentric direction (180 deg off)")
+fault("sky-ecliptic-of-date", SL, ("eraEcm06(ERFA_DJ00, 0.0, rm);", "eraEcm06(ERFA_DJ00, 9577.0, rm);"),
+      "solar longitude on the ecliptic and equinox of 2026, not J2000")
+fault("sky-longitude-on-equator", SL, ("eraRxp(const_cast<double(*)[3]>(ecliptic.rm), sun, sun_ecl);", "eraCp(sun, sun_ecl);"),
+      "solar longitude taken along the equator (a right ascension)")
+fault("sky-tt-as-utc", SL, ("eraTaitt(tai1, tai2, &tt1, &tt2);", "tt2 = mjd_utc;"),
+      "the Sun's position at UTC taken as TT (69 s early)")
+fault("sky-maximum-loose", SLH, ("MAXIMUM_TOLERANCE_DAYS = 0.1 / 86400.0;", "MAXIMUM_TOLERANCE_DAYS = 0.5;"),
+      "the instant of a maximum after one Newton step (minutes off)")
+fault("sky-maximum-this-year", SL, ("for (int y = year - 1; y <= year + 1; ++y) {\n        const double t",
+                                    "for (int y = year; y <= year; ++y) {\n        const double t"),
+      "the nearest maximum only from the instant's own year")
+fault("sky-date-longitude-noon", SL, ("    eraCal2jd(year, month, day, &djm0, &djm);\n    return solar_longitude_deg(djm);",
+                                      "    eraCal2jd(year, month, day, &djm0, &djm);\n    return solar_longitude_deg(djm + 0.5);"),
+      "solar longitude of a date at noon, not 0h UT")
+fault("sky-half-width-ignored", AC, ("if (std::isfinite(half_width_deg)) {", "if (false) {"),
+      "published half widths ignored (profile from the dates)")
+fault("sky-profile-tenth", ACH, ("PROFILE_END_FRACTION = 1.0 / 50.0;", "PROFILE_END_FRACTION = 1.0 / 10.0;"),
+      "the ZHR falls to a tenth at the activity's ends")
+fault("sky-profile-sides-swapped", AC, ("d < 0.0 ? profile->b_before : profile->b_after", "d > 0.0 ? profile->b_before : profile->b_after"),
+      "the slope before the maximum used after it")
+fault("sky-profile-no-wrap", AC, ("const double d = longitude_difference_deg(lambda_sun_deg, profile->lambda_max_deg);",
+                                  "const double d = lambda_sun_deg - profile->lambda_max_deg;"),
+      "solar-longitude distance not reduced across 360 -> 0")
+fault("sky-profile-last-day-0h", AC, ("if (after <= 0.0) {", "if (false) {"),
+      "a maximum within the last day leaves no activity after it")
+fault("sky-shower-r-4.5", SC6, ("stream->r > MAX_POPULATION_INDEX", "stream->r > 4.5"), "r up to 4.5 accepted")
+fault("sky-shower-day-31", SC6, ("*day <= MONTH_DAYS[*month - 1]", "*day <= 31"), "2/30 accepted as a day")
+fault("sky-shower-mark-dropped", SC6, ("*marked = *end == UNCONFIRMED_MARK;", "*marked = false;"),
+      "a value marked '?' refused as not a number")
+fault("sky-shower-line-off", SC6, ("int number = header_line;", "int number = header_line - 1;"),
+      "shower lines numbered one short")
+fault("sky-shower-activity-unchecked", SC6, ("if (longitude_difference_deg(stream->lambda_max_deg, first_deg) < 0.0 ||", "if (false &&"),
+      "a maximum outside the activity accepted")
+fault("sky-classic-maximum-2025", ST, ("CATALOGUE_DATES_YEAR, stream->record.max_month", "CATALOGUE_DATES_YEAR - 1, stream->record.max_month"),
+      "a classic maximum's solar longitude from its date in 2025")
+fault("skyapp-default-trelox-dat-first", "app/sky_run.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
+      "./trelox.dat read before ./showers.tsv")
 fault("sky-check-order-dropped", SS, ("    if (status == SetupStatus::start_after_end) {\n        return refuse(problem, SETUP_LINE_END, \"the end date lies before the start date\");\n    }\n", ""),
       "end before start not refused")
 fault("sky-check-period-dropped", SS, ("    if (status == SetupStatus::period_too_long) {", "    if (false) {"),

@@ -1,0 +1,62 @@
+#include "sky/activity.h"
+
+#include <cmath>
+
+#include "sky/solar_longitude.h"
+
+namespace {
+
+// The slope of one side from its half width or, without one, from the
+// solar-longitude distance of the activity's end.
+double side_slope(double half_width_deg, double end_distance_deg) {
+    if (std::isfinite(half_width_deg)) {
+        return std::log10(2.0) / half_width_deg;
+    }
+    if (end_distance_deg > 0.0) {
+        return -std::log10(PROFILE_END_FRACTION) / end_distance_deg;
+    }
+    return INFINITY;
+}
+
+} // namespace
+
+void activity_profile(const SkyStream *stream, ActivityProfile *profile) {
+    const StreamRecord *r = &stream->record;
+    const double lambda_max = stream->lambda_max_deg;
+    profile->zhr_max = stream->zhr;
+    profile->lambda_max_deg = lambda_max;
+    double before = NAN;
+    if (!std::isfinite(stream->half_width_before_deg)) {
+        before = longitude_difference_deg(
+            lambda_max,
+            date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->first_month, r->first_day));
+    }
+    double after = NAN;
+    if (!std::isfinite(stream->half_width_after_deg)) {
+        after = longitude_difference_deg(
+            date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->last_month, r->last_day), lambda_max);
+        if (after <= 0.0) {
+            // The maximum within the last day: its end, 0h UT of the next.
+            after = longitude_difference_deg(
+                date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->last_month, r->last_day + 1),
+                lambda_max);
+        }
+    }
+    profile->b_before = side_slope(stream->half_width_before_deg, before);
+    profile->b_after = side_slope(stream->half_width_after_deg, after);
+}
+
+double profile_zhr(const ActivityProfile *profile, double lambda_sun_deg) {
+    const double d = longitude_difference_deg(lambda_sun_deg, profile->lambda_max_deg);
+    if (d == 0.0) {
+        return profile->zhr_max;
+    }
+    const double b = d < 0.0 ? profile->b_before : profile->b_after;
+    return profile->zhr_max * std::pow(10.0, -b * std::fabs(d));
+}
+
+double zhr_at(const SkyStream *stream, double mjd_utc) {
+    ActivityProfile profile;
+    activity_profile(stream, &profile);
+    return profile_zhr(&profile, solar_longitude_deg(mjd_utc));
+}
