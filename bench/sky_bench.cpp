@@ -30,6 +30,7 @@
 #include "sky/darkness.h"
 #include "sky/engine.h"
 #include "sky/ephemeris.h"
+#include "sky/solar_longitude.h"
 #include "sky/streams.h"
 #include "sky/text_report.h"
 
@@ -93,6 +94,10 @@ int main() {
     // Rows: the instant, Sun at every site and Moon at the ground point (as a
     // night's step), each radiant at every station, its Earth-fixed direction
     // and every pair.
+    double maxima[RADIANTS];
+    for (int s = 0; s < RADIANTS; ++s) {
+        maxima[s] = nearest_maximum_instant(&streams[s], FIRST_MJD);
+    }
     double sink = 0.0;
     SkyTrack track;
     sky_track_init(&track);
@@ -108,7 +113,7 @@ int main() {
         for (int s = 0; s < RADIANTS; ++s) {
             double ra = 0.0;
             double dec = 0.0;
-            stream_radiant_at(&streams[s].record, mjd, &ra, &dec);
+            stream_radiant_at(&streams[s].record, maxima[s], mjd, &ra, &dec);
             for (int i = 0; i < STATIONS; ++i) {
                 double az = 0.0;
                 double alt = 0.0;

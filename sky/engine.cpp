@@ -1,12 +1,14 @@
 #include "sky/engine.h"
 
 #include <cmath>
+#include <vector>
 
 #include "sky/activity.h"
 #include "sky/convergence.h"
 #include "sky/meteor_flux.h"
 #include "sky/sky_brightness.h"
 #include "sky/nights.h"
+#include "sky/solar_longitude.h"
 
 namespace {
 
@@ -124,11 +126,11 @@ void fill_view(const Campaign *campaign, const NightStep *steps, int step_count,
 
 // One stream's row at one step.
 void compute_row(const Campaign *campaign, const NightStep *step, const SkyStream *stream,
-                 StreamRow *row) {
+                 const ActivityProfile *profile, double max_mjd, StreamRow *row) {
     row->mjd = step->sky.mjd_utc;
     double ra_deg = 0.0;
     double dec_deg = 0.0;
-    stream_radiant_at(&stream->record, row->mjd, &ra_deg, &dec_deg);
+    stream_radiant_at(&stream->record, max_mjd, row->mjd, &ra_deg, &dec_deg);
     const double ra = ra_deg * ERFA_DD2R;
     const double dec = dec_deg * ERFA_DD2R;
     for (int i = 0; i < campaign->station_count; ++i) {
@@ -141,7 +143,9 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
     icrs_to_ecef(ra, dec, &step->sky, radiant);
     // The expected meteors: the stream's flux now, weighted by the radiant's
     // geometric altitude at the ground point (refraction has no part in it).
-    row->zhr = stream->zhr_known ? zhr_at(stream, row->mjd) : 0.0;
+    row->zhr = stream->zhr_known
+                   ? profile_zhr(profile, solar_longitude_of_earth_deg(step->sky.earth_helio_au))
+                   : 0.0;
     {
         eraASTROM geometric = step->sky.astrom[ground_site(campaign)];
         geometric.refa = 0.0;
@@ -271,6 +275,11 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
     for (int r = 0; r < reader_count; ++r) {
         wants_view = wants_view || readers[r].wants_view;
     }
+    // Each stream's activity profile, once per run.
+    std::vector<ActivityProfile> profiles(static_cast<size_t>(stream_count));
+    for (int s = 0; s < stream_count; ++s) {
+        activity_profile(&streams[s], &profiles[static_cast<size_t>(s)]);
+    }
     SkyTrack track;
     sky_track_init(&track);
     for (int n = 0; n < campaign->night_count; ++n) {
@@ -297,10 +306,13 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
                     readers[r].stream_begin(readers[r].context, stream, s);
                 }
             }
+            // The radiant drifts from the maximum nearest the night.
+            const double max_mjd = nearest_maximum_instant(stream, 0.5 * (night.start + night.end));
             PairBest best[MAX_PAIRS] = {};
             for (int k = 0; k < step_count; ++k) {
                 StreamRow row;
-                compute_row(campaign, &steps[k], stream, &row);
+                compute_row(campaign, &steps[k], stream, &profiles[static_cast<size_t>(s)],
+                            max_mjd, &row);
                 for (int r = 0; r < reader_count; ++r) {
                     if (readers[r].stream_row != nullptr) {
                         readers[r].stream_row(readers[r].context, &steps[k], &row);

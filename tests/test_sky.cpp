@@ -232,20 +232,23 @@ TEST(SkyStreams, ActivityAcrossTheNewYear) {
     }
 }
 
-TEST(SkyStreams, RadiantDriftFromTheMaximumOfTheNearestYear) {
+TEST(SkyStreams, RadiantDriftsLinearlyFromTheMaximumGiven) {
     SkyStream s = {};
     ASSERT_TRUE(parse_sky_stream(
         "Quadrantids        12/28  1/12   1/3   230    49    0.68    -0.19  QUA 80", &s));
     double ra = 0.0;
     double dec = 0.0;
-    // 2026-12-30 0h: four days before the maximum of 2027-01-03.
-    stream_radiant_at(&s.record, mjd_of(2026, 12, 30, 0.0), &ra, &dec);
+    // Four days before a maximum at 2027-01-03 0h.
+    stream_radiant_at(&s.record, mjd_of(2027, 1, 3, 0.0), mjd_of(2026, 12, 30, 0.0), &ra, &dec);
     EXPECT_NEAR(ra, 230.0 - 4.0 * 0.68, 1e-4);
     EXPECT_NEAR(dec, 49.0 + 4.0 * 0.19, 1e-4);
-    // 2026-01-05 12h: 2.5 days after the maximum of 2026-01-03.
-    stream_radiant_at(&s.record, mjd_of(2026, 1, 5, 12.0), &ra, &dec);
+    // 2.5 days after a maximum at 2026-01-03 0h.
+    stream_radiant_at(&s.record, mjd_of(2026, 1, 3, 0.0), mjd_of(2026, 1, 5, 12.0), &ra, &dec);
     EXPECT_NEAR(ra, 230.0 + 2.5 * 0.68, 1e-4);
     EXPECT_NEAR(dec, 49.0 - 2.5 * 0.19, 1e-4);
+    // Without a maximum, the catalogue's radiant.
+    stream_radiant_at(&s.record, NAN, mjd_of(2026, 1, 5, 12.0), &ra, &dec);
+    EXPECT_EQ(ra, 230.0);
 }
 
 TEST(SkyStreams, ZhrFromTheRemark) {

@@ -345,7 +345,7 @@ fault("sky-sun-alt-rad", DK, ("    return alt * ERFA_DR2D;\n}\n\ndouble moon_alt
 # --- trelox-sky: streams and rows (sky-)
 fault("sky-newyear-and", ST, ("return date >= first || date <= last;", "return date >= first && date <= last;"),
       "a stream across the new year never active")
-fault("sky-drift-sign", ST, ("const double days = mjd_utc - nearest_maximum_mjd(record, mjd_utc);", "const double days = nearest_maximum_mjd(record, mjd_utc) - mjd_utc;"),
+fault("sky-drift-sign", ST, ("std::isfinite(max_mjd) ? mjd_utc - max_mjd : 0.0;", "std::isfinite(max_mjd) ? max_mjd - mjd_utc : 0.0;"),
       "radiant drift backwards from the maximum")
 fault("sky-lower-as-higher", EN, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
       "the higher radiant altitude of the pair taken as the lower")
