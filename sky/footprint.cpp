@@ -37,6 +37,39 @@ V3 unit(V3 a) {
     return scale(a, 1.0 / std::sqrt(dot(a, a)));
 }
 
+// An angle reduced to -pi..pi, rad.
+double wrap_pi(double a) {
+    return std::remainder(a, 2.0 * ERFA_DPI);
+}
+
+// A station's horizon frame: the ellipsoid's normal and the directions north
+// and east in the horizon plane.
+struct Horizon {
+    V3 up;
+    V3 north;
+    V3 east;
+};
+
+Horizon horizon_at(const SkySite *station) {
+    const double phi = station->lat_deg * ERFA_DD2R;
+    const double lam = station->lon_deg * ERFA_DD2R;
+    return {{std::cos(phi) * std::cos(lam), std::cos(phi) * std::sin(lam), std::sin(phi)},
+            {-std::sin(phi) * std::cos(lam), -std::sin(phi) * std::sin(lam), std::cos(phi)},
+            {-std::sin(lam), std::cos(lam), 0.0}};
+}
+
+// Azimuth of a direction, rad from north via east.
+double azimuth_of(const Horizon &hz, V3 d) {
+    return std::atan2(dot(d, hz.east), dot(d, hz.north));
+}
+
+// The direction at the lowest elevation of the footprint, at an azimuth.
+V3 at_lowest(const Horizon &hz, double azimuth) {
+    const double c = std::cos(FOOTPRINT_MIN_ELEVATION_DEG * ERFA_DD2R);
+    return add(scale(hz.up, std::sin(FOOTPRINT_MIN_ELEVATION_DEG * ERFA_DD2R)),
+               add(scale(hz.north, c * std::cos(azimuth)), scale(hz.east, c * std::sin(azimuth))));
+}
+
 V3 earth_fixed(const GeographicLib::Geocentric &earth, double lat, double lon, double h_m) {
     V3 p;
     earth.Forward(lat, lon, h_m, p.x, p.y, p.z);
@@ -135,11 +168,46 @@ int footprint_edge(const SkySite *station, const SkySite *aim, double fov_deg,
     const double half = 0.5 * fov_deg * ERFA_DPI / 180.0;
     const double sphere_r = std::sqrt(dot(a, a));
     const double ground_h_m = std::fmin(0.0, stn_h_m);
+    // The edge ray at phi is u cos(half) + sin(half) (e1 cos phi + e2 sin phi);
+    // its height over the horizon plane, sin(elevation), is
+    // c0 + r cos(phi - phi_top).
+    const Horizon hz = horizon_at(station);
+    const double low = std::sin(FOOTPRINT_MIN_ELEVATION_DEG * ERFA_DD2R);
+    const double c0 = std::cos(half) * dot(u, hz.up);
+    const double c1 = std::sin(half) * dot(e1, hz.up);
+    const double c2 = std::sin(half) * dot(e2, hz.up);
+    const double r = std::hypot(c1, c2);
+    if (c0 + r < low) {
+        return 0; // the whole field lies below the lowest elevation
+    }
+    // Where the edge runs below the lowest elevation, its rays are raised to
+    // it at their azimuths, held within the azimuths where the edge crosses
+    // it (lowest_az +- lowest_half): an edge that widens in azimuth below
+    // the crossings does not fold back on itself.
+    const double phi_top = std::atan2(c2, c1);
+    double lowest_az = 0.0;
+    double lowest_half = 0.0;
+    if (c0 - r < low) {
+        const double beta = std::acos((low - c0) / r);
+        const V3 crossing = add(scale(u, std::cos(half)),
+                                add(scale(e1, std::sin(half) * std::cos(phi_top + beta)),
+                                    scale(e2, std::sin(half) * std::sin(phi_top + beta))));
+        const V3 bottom =
+            add(scale(u, std::cos(half)), add(scale(e1, -std::sin(half) * std::cos(phi_top)),
+                                              scale(e2, -std::sin(half) * std::sin(phi_top))));
+        const double across_bottom = std::hypot(dot(bottom, hz.east), dot(bottom, hz.north));
+        lowest_az = across_bottom > 1e-12 ? azimuth_of(hz, bottom) : azimuth_of(hz, u);
+        lowest_half = std::fabs(wrap_pi(azimuth_of(hz, crossing) - lowest_az));
+    }
     int n = 0;
     for (int k = 0; k < FOOTPRINT_RAYS; ++k) {
         const double phi = 2.0 * ERFA_DPI * k / FOOTPRINT_RAYS;
-        const V3 d = add(scale(u, std::cos(half)), add(scale(e1, std::sin(half) * std::cos(phi)),
-                                                       scale(e2, std::sin(half) * std::sin(phi))));
+        V3 d = add(scale(u, std::cos(half)), add(scale(e1, std::sin(half) * std::cos(phi)),
+                                                 scale(e2, std::sin(half) * std::sin(phi))));
+        if (dot(d, hz.up) < low) {
+            const double off = wrap_pi(azimuth_of(hz, d) - lowest_az);
+            d = at_lowest(hz, lowest_az + std::fmax(-lowest_half, std::fmin(off, lowest_half)));
+        }
         const double t = ray_to_height(earth, s, d, aim_h_m, sphere_r, ground_h_m);
         if (t < 0.0) {
             continue;

@@ -532,10 +532,27 @@ double angle_at(const double s[3], const double a[3], const double b[3]) {
     return std::acos(std::fmin(1.0, uv / std::sqrt(uu * vv))) * 180.0 / M_PI;
 }
 
+// Elevation of b over a's ellipsoidal horizon, deg (a at geodetic lat, lon).
+double elevation_at(double lat_deg, double lon_deg, const double a[3], const double b[3]) {
+    const double phi = lat_deg * M_PI / 180.0;
+    const double lam = lon_deg * M_PI / 180.0;
+    const double up[3] = {std::cos(phi) * std::cos(lam), std::cos(phi) * std::sin(lam),
+                          std::sin(phi)};
+    double along = 0.0, norm2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        along += (b[i] - a[i]) * up[i];
+        norm2 += (b[i] - a[i]) * (b[i] - a[i]);
+    }
+    return std::asin(along / std::sqrt(norm2)) * 180.0 / M_PI;
+}
+
 // Checks every field polygon of a map: a closed counter-clockwise ring at the
 // aiming height whose vertices lie half the diameter off each station's line
-// of sight. Returns the number of polygons.
-int check_fields(const nlohmann::json &doc, const StationMap &m) {
+// of sight and at least 3 deg over its horizon, or, where the field reaches
+// lower, at 3 deg and inside the field (the field clipped at 3 deg, its
+// edge not folding back beyond where the field crosses 3 deg). Returns the
+// number of polygons; *clipped (when given) counts the vertices at 3 deg.
+int check_fields(const nlohmann::json &doc, const StationMap &m, int *clipped = nullptr) {
     int polygons = 0;
     double a[3];
     ecef(nlohmann::json::array({m.aim.lon_deg, m.aim.lat_deg, m.aim.height_km * 1000.0}), &a[0],
@@ -569,7 +586,17 @@ int check_fields(const nlohmann::json &doc, const StationMap &m) {
             EXPECT_NEAR(ring[k][2].get<double>(), m.aim.height_km * 1000.0, 0.01) << name;
             double v[3];
             ecef(ring[k], &v[0], &v[1], &v[2]);
-            EXPECT_NEAR(angle_at(s, v, a), 0.5 * m.fov_deg, 1e-4) << name << " vertex " << k;
+            const double off_axis = angle_at(s, v, a);
+            const double elevation = elevation_at(st->lat_deg, st->lon_deg, s, v);
+            if (std::fabs(elevation - 3.0) < 1e-4) {
+                EXPECT_LT(off_axis, 0.5 * m.fov_deg + 1e-4) << name << " vertex " << k;
+                if (clipped != nullptr) {
+                    ++*clipped;
+                }
+            } else {
+                EXPECT_NEAR(off_axis, 0.5 * m.fov_deg, 1e-4) << name << " vertex " << k;
+                EXPECT_GT(elevation, 3.0) << name << " vertex " << k;
+            }
         }
         EXPECT_GT(area2, 0.0) << name << ": ring not counter-clockwise";
     }
@@ -629,26 +656,49 @@ TEST(StationMap, FeaturesInLongitudeLatitudeOrderAndFieldsAroundTheAimingPoint) 
     }
 }
 
-TEST(StationMap, RaysThatNeverReachTheAimingHeightAreLeftOut) {
-    // A station 900 km away sees the aiming point about 1 deg up: the lower
-    // part of a 20 deg field runs into the ground. A station 300 km up and
-    // 8 deg of arc south sees it 16 deg below its horizon, and the 100 km
-    // surface only down to 14 deg below: the upper part of the field misses it.
-    StationMap m = two_station_map(20.0);
+TEST(StationMap, FieldsClippedThreeDegreesOverTheHorizonAndRaysThatNeverReachLeftOut) {
+    // A station 900 km away sees the aiming point about 2.3 deg up (the
+    // Earth's surface falls 63 km below the tangent plane over 900 km): more
+    // than half of its 60 deg field runs under 3 deg and is clipped there,
+    // and its edge is widest in azimuth below 3 deg. A station 300 km
+    // up and 8 deg of arc south sees the aiming point 16 deg below its
+    // horizon: its rays over 3 deg climb away from the 100 km surface and
+    // never reach it.
+    StationMap m = two_station_map(60.0);
     m.station[0] = {"Far", 49.5, 2.6, 0.0, 0.0, 0.0, 0, {}, {}};
     m.station[1] = {"High", 41.5, 15.0, 300.0, 0.0, 0.0, 0, {}, {}};
     fill_fields(&m);
     const std::string path = make_temp_dir() + "/stations.geojson";
     ASSERT_TRUE(write_station_map(&m, path.c_str()));
     const nlohmann::json doc = read_json(path);
-    EXPECT_EQ(check_fields(doc, m), 2);
+    int clipped = 0;
+    EXPECT_EQ(check_fields(doc, m, &clipped), 1);
+    // The rays under 3 deg: an edge point psi from the top of a circle of
+    // radius t around a point e up has sin(el) = sin e cos t + cos e sin t
+    // cos psi, under sin 3 deg for |psi| > psi3; the rest of 64 evenly
+    // spaced rays, give or take one.
+    double s[3], a[3];
+    ecef(nlohmann::json::array({2.6, 49.5, 0.0}), &s[0], &s[1], &s[2]);
+    ecef(nlohmann::json::array({15.0, 49.5, 100000.0}), &a[0], &a[1], &a[2]);
+    const double e = elevation_at(49.5, 2.6, s, a) * M_PI / 180.0;
+    EXPECT_NEAR(e * 180.0 / M_PI, 2.3, 0.1);
+    const double t = 30.0 * M_PI / 180.0;
+    const double psi3 = std::acos((std::sin(3.0 * M_PI / 180.0) - std::sin(e) * std::cos(t)) /
+                                  (std::cos(e) * std::sin(t)));
+    EXPECT_NEAR(clipped, 64.0 * (1.0 - psi3 / M_PI), 1.0);
     for (const auto &f : doc["features"]) {
         if (f["geometry"]["type"] == "Polygon") {
-            EXPECT_LT(f["geometry"]["coordinates"][0].size(),
-                      static_cast<size_t>(MAP_FIELD_VERTICES + 1))
-                << f["properties"]["name"];
+            EXPECT_EQ(f["properties"]["name"], "Far");
+            EXPECT_EQ(f["geometry"]["coordinates"][0].size(),
+                      static_cast<size_t>(MAP_FIELD_VERTICES + 1));
         }
     }
+    // Fields all above 3 deg are not clipped.
+    const StationMap near = two_station_map(5.0);
+    ASSERT_TRUE(write_station_map(&near, path.c_str()));
+    clipped = 0;
+    EXPECT_EQ(check_fields(read_json(path), near, &clipped), 2);
+    EXPECT_EQ(clipped, 0);
     EXPECT_FALSE(write_station_map(&m, "/dev/full"));
 }
 

@@ -2,7 +2,7 @@
 # Installs what the build needs and the machine lacks, from Debian's packages.
 # Quick when everything is there: it only looks.
 #
-#   tools/deps.sh          what the programs need (trelox-sky: ERFA, GeographicLib, CLI11)
+#   tools/deps.sh          what the programs need (trelox-sky: ERFA, GeographicLib, CLI11, GEOS)
 #   tools/deps.sh test     also what the tests need
 #   tools/deps.sh ci       also clang with sanitizers and libFuzzer
 #   tools/deps.sh package  what tools/package.sh needs beyond the build: the
@@ -19,10 +19,11 @@ have_file() { compgen -G "$1" >/dev/null; }
 have_cmd cmake || need+=(cmake)
 have_cmd g++ || need+=(g++)
 have_cmd make || need+=(make)
-# trelox-sky: ERFA, GeographicLib and CLI11; its pictures: cairo and nlohmann-json.
+# trelox-sky: ERFA, GeographicLib, CLI11 and GEOS; its pictures: cairo and nlohmann-json.
 have_file /usr/include/erfa.h || need+=(liberfa-dev)
 have_file /usr/include/GeographicLib/Geodesic.hpp || need+=(libgeographiclib-dev)
 have_file /usr/include/CLI/CLI.hpp || need+=(libcli11-dev)
+have_file /usr/include/geos_c.h || need+=(libgeos-dev)
 have_cmd pkg-config || need+=(pkg-config)
 have_file /usr/include/cairo/cairo.h || need+=(libcairo2-dev)
 have_file /usr/include/nlohmann/json.hpp || need+=(nlohmann-json3-dev)
@@ -44,9 +45,9 @@ if [ "$level" = package ] || [ "$level" = cross ]; then
   have_cmd file || need+=(file)
   have_cmd lintian || need+=(lintian)
   have_cmd unzip || need+=(unzip)
-  # trelox-sky for arm64 links Debian's arm64 libraries. GeographicLib's -dev
-  # package does not install beside the build machine's: its headers serve
-  # both, and the arm64 build links the library itself.
+  # trelox-sky for arm64 links Debian's arm64 libraries. GeographicLib's and
+  # GEOS's -dev packages do not install beside the build machine's: their
+  # headers serve both, and the arm64 build links the libraries themselves.
   arm=/usr/lib/aarch64-linux-gnu
   have_file "$arm/liberfa.so" || need+=(liberfa-dev:arm64)
   have_file "$arm/libcairo.so" || need+=(libcairo2-dev:arm64)
@@ -54,6 +55,11 @@ if [ "$level" = package ] || [ "$level" = cross ]; then
     geographiclib=$(dpkg-query -W -f='${Depends}' libgeographiclib-dev 2>/dev/null |
       grep -o 'libgeographiclib[0-9]*' | head -n 1) || true
     need+=("${geographiclib:-libgeographiclib23}:arm64")
+  fi
+  if ! have_file "$arm/libgeos_c.so*"; then
+    geos=$(dpkg-query -W -f='${Depends}' libgeos-dev 2>/dev/null |
+      grep -o 'libgeos-c1v[0-9]*' | head -n 1) || true
+    need+=("${geos:-libgeos-c1v5}:arm64")
   fi
 fi
 if [ "$level" = cross ]; then

@@ -521,6 +521,42 @@ fault("plot-fov-full-as-half", FP, ("const double half = 0.5 * fov_deg * ERFA_DP
       "field of view's diameter taken as its radius")
 fault("plot-map-bisection-1km", FP, ("BISECTION_TOL_M = 1e-3;", "BISECTION_TOL_M = 1e3;"),
       "field-of-view edge bisected to 1 km")
+FPH = "sky/footprint.h"
+fault("plot-fov-clip-2deg", FPH, ("FOOTPRINT_MIN_ELEVATION_DEG = 3.0;", "FOOTPRINT_MIN_ELEVATION_DEG = 2.0;"),
+      "footprints clipped 2 deg over the horizon")
+fault("plot-fov-clip-unheld", FP, ("lowest_az + std::fmax(-lowest_half, std::fmin(off, lowest_half))", "lowest_az + off"),
+      "raised rays not held between the crossings: the clipped edge folds back")
+fault("plot-fov-below-kept", FP, ("    if (c0 + r < low) {\n        return 0; // the whole field lies below the lowest elevation\n    }\n", ""),
+      "a field wholly under 3 deg gets a flat footprint")
+
+# --- trelox-sky: the expected-meteors model's parts (sky-)
+MF = "sky/meteor_flux.cpp"
+SB = "sky/sky_brightness.cpp"
+CMA = "sky/common_area.cpp"
+fault("sky-flux-r-power", MF, ("std::pow(r, -1.82)", "std::pow(r, 1.82)"), "flux: r^1.82 for r^-1.82")
+fault("sky-flux-lm-reversed", MF, ("lm - ZHR_LIMITING_MAGNITUDE", "ZHR_LIMITING_MAGNITUDE - lm"),
+      "flux to a limiting magnitude: r^(6.5 - lm)")
+fault("sky-ks-airmass", SB, ("1.0 - 0.96 * s * s", "1.0 - 0.9 * s * s"), "airmass with 0.9 for 0.96")
+fault("sky-ks-dark-no-x", SB, ("dimming(k * (x - 1.0)) * x", "dimming(k * (x - 1.0))"),
+      "dark sky without the airmass factor")
+fault("sky-ks-mie-40", SB, ("6.15 - separation_deg / 40.0", "6.15 - separation_deg / 4.0"),
+      "aerosol scattering falling off 10 times too fast")
+fault("sky-ks-alpha-signed", SB, ("std::fabs(phase_angle_deg)", "phase_angle_deg"), "phase angle's sign kept")
+fault("sky-ks-extinction-swapped", SB, ("dimming(k * ks_airmass(moon_zenith_deg))", "dimming(k * ks_airmass(zenith_deg))"),
+      "the Moon's light dimmed by the field's airmass")
+fault("sky-ks-moon-down-at-1", SB, ("if (moon_alt_deg < 0.0)", "if (moon_alt_deg < -1.0)"),
+      "a Moon down to 1 deg below the horizon still lights the sky")
+fault("sky-ks-lm-2.5", SB, ("lm0 - 1.25 *", "lm0 - 2.5 *"), "limiting magnitude moved by 2.5 log B, not 1.25")
+fault("sky-phase-sun-reversed", SB, ("moon_to_sun[i] = -earth_helio_au[i] - moon_geo_au[i];",
+                                     "moon_to_sun[i] = earth_helio_au[i] - moon_geo_au[i];"),
+      "phase angle with the Sun on the wrong side")
+fault("sky-area-no-shell", CMA, ("return area_m2 / M2_PER_KM2 * shell;", "return area_m2 / M2_PER_KM2;"),
+      "common area on the ellipsoid, not on the shell at the aiming height")
+fault("sky-area-union", CMA, ("GEOSIntersection_r", "GEOSUnion_r"), "union of the footprints for their intersection")
+fault("sky-area-height-km-as-m", CMA, ("aim->height_km * 1000.0", "aim->height_km"),
+      "shell factor with the height in km taken as metres")
+fault("sky-area-empty-b", CMA, ("if (count_a < 3 || count_b < 3)", "if (count_a < 3)"),
+      "an empty second footprint not caught")
 
 # --- warnings of both programs (warn-)
 NT = "sky/number_text.cpp"

@@ -42,13 +42,15 @@ deb() {
 
 deb amd64
 
-# GeographicLib for arm64: the library itself when its -dev package is not
-# there for that architecture (tools/deps.sh).
+# GeographicLib and GEOS for arm64: the libraries themselves when their -dev
+# packages are not there for that architecture (tools/deps.sh).
 arm=/usr/lib/aarch64-linux-gnu
 geographiclib=$arm/libGeographicLib.so
 [ -e "$geographiclib" ] || geographiclib=$(compgen -G "$arm/libGeographicLib.so.*[0-9]" | sort | head -n 1)
+geos=$arm/libgeos_c.so
+[ -e "$geos" ] || geos=$(compgen -G "$arm/libgeos_c.so.*[0-9]" | sort | head -n 1)
 deb arm64 -DCMAKE_TOOLCHAIN_FILE="$src/cmake/aarch64-linux-gnu.cmake" \
-  -DGEOGRAPHICLIB_LIBRARY="$geographiclib"
+  -DGEOGRAPHICLIB_LIBRARY="$geographiclib" -DGEOS_C_LIBRARY="$geos"
 
 # Windows: trelox.exe, the catalogue, the example setup and README.txt (CR LF)
 # in one folder trelox, meant to be unzipped into C:\ (the programs' messages

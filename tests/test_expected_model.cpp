@@ -1,0 +1,342 @@
+// The parts of the expected-meteors model: the shower's flux, the Moon's
+// cost in limiting magnitude and the sky two cameras share, against values
+// worked out by hand, closed forms and a brute-force scan of the shell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sky/common_area.h"
+#include "sky/footprint.h"
+#include "sky/geodesy.h"
+#include "sky/meteor_flux.h"
+#include "sky/sky_brightness.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double DEG = PI / 180.0;
+
+// WGS84, km.
+constexpr double WGS84_A_KM = 6378.137;
+constexpr double WGS84_F = 1.0 / 298.257223563;
+constexpr double WGS84_E2 = WGS84_F * (2.0 - WGS84_F);
+
+// Meridional (M) and transverse (N) radii of curvature of WGS84, km.
+double radius_m_km(double lat_deg) {
+    const double s = std::sin(lat_deg * DEG);
+    return WGS84_A_KM * (1.0 - WGS84_E2) / std::pow(1.0 - WGS84_E2 * s * s, 1.5);
+}
+double radius_n_km(double lat_deg) {
+    const double s = std::sin(lat_deg * DEG);
+    return WGS84_A_KM / std::sqrt(1.0 - WGS84_E2 * s * s);
+}
+
+// Earth-fixed position of a geodetic place, km (closed form).
+void ecef_km(double lat_deg, double lon_deg, double h_km, double p[3]) {
+    const double n = radius_n_km(lat_deg);
+    const double cp = std::cos(lat_deg * DEG);
+    const double sp = std::sin(lat_deg * DEG);
+    p[0] = (n + h_km) * cp * std::cos(lon_deg * DEG);
+    p[1] = (n + h_km) * cp * std::sin(lon_deg * DEG);
+    p[2] = (n * (1.0 - WGS84_E2) + h_km) * sp;
+}
+
+struct Place {
+    double lat_deg;
+    double lon_deg;
+    double height_km;
+};
+
+SkySite site_at(const Place &p) {
+    SkySite s;
+    site_from_geodetic(p.lat_deg, p.lon_deg, p.height_km, &s);
+    return s;
+}
+
+// A camera as the brute-force scan sees it: a cone around the line of sight
+// to the aiming point, above 3 deg over the station's ellipsoidal horizon.
+struct Cone {
+    double s[3];    // the station, km
+    double axis[3]; // unit vector to the aiming point
+    double up[3];   // the ellipsoid's normal at the station
+    double cos_half;
+};
+
+Cone cone_of(const Place &station, const Place &aim, double fov_deg) {
+    Cone c;
+    double a[3];
+    ecef_km(station.lat_deg, station.lon_deg, station.height_km, c.s);
+    ecef_km(aim.lat_deg, aim.lon_deg, aim.height_km, a);
+    double norm = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        c.axis[i] = a[i] - c.s[i];
+        norm += c.axis[i] * c.axis[i];
+    }
+    for (double &v : c.axis) {
+        v /= std::sqrt(norm);
+    }
+    const double phi = station.lat_deg * DEG;
+    const double lam = station.lon_deg * DEG;
+    c.up[0] = std::cos(phi) * std::cos(lam);
+    c.up[1] = std::cos(phi) * std::sin(lam);
+    c.up[2] = std::sin(phi);
+    c.cos_half = std::cos(0.5 * fov_deg * DEG);
+    return c;
+}
+
+bool sees(const Cone &c, const double p[3]) {
+    double v[3];
+    double norm2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        v[i] = p[i] - c.s[i];
+        norm2 += v[i] * v[i];
+    }
+    const double norm = std::sqrt(norm2);
+    const double along = v[0] * c.axis[0] + v[1] * c.axis[1] + v[2] * c.axis[2];
+    const double rise = v[0] * c.up[0] + v[1] * c.up[1] + v[2] * c.up[2];
+    return along >= c.cos_half * norm && rise >= std::sin(3.0 * DEG) * norm;
+}
+
+// The area on the surface at the aiming height seen by both cones: the
+// midpoints of an n x n grid of latitude and longitude within half_km of the
+// aiming point's ground point, each cell of area (M + H)(N + H) cos(lat)
+// dlat dlon.
+double scanned_common_km2(const Place &aim, const Cone &a, const Cone &b, double half_km, int n) {
+    const double h = aim.height_km;
+    const double dlat = 2.0 * half_km / (radius_m_km(aim.lat_deg) + h) / DEG / n;
+    const double dlon =
+        2.0 * half_km / ((radius_n_km(aim.lat_deg) + h) * std::cos(aim.lat_deg * DEG)) / DEG / n;
+    double area = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double lat = aim.lat_deg + (i + 0.5 - 0.5 * n) * dlat;
+        const double cell = (radius_m_km(lat) + h) * (radius_n_km(lat) + h) * std::cos(lat * DEG) *
+                            (dlat * DEG) * (dlon * DEG);
+        for (int j = 0; j < n; ++j) {
+            double p[3];
+            ecef_km(lat, aim.lon_deg + (j + 0.5 - 0.5 * n) * dlon, h, p);
+            if (sees(a, p) && sees(b, p)) {
+                area += cell;
+            }
+        }
+    }
+    return area;
+}
+
+double common_of(const Place &aim, const Place &a, const Place &b, double fov_a, double fov_b) {
+    const SkySite aim_site = site_at(aim);
+    const SkySite a_site = site_at(a);
+    const SkySite b_site = site_at(b);
+    return common_area_km2(&aim_site, &a_site, &b_site, fov_a, fov_b);
+}
+
+// The aiming point of these cases, 100 km above 49.5 N 15 E, and stations
+// 150 km west and south of its ground point: both see it about 33 deg up,
+// their lines of sight crossing at a right angle seen from above (1 deg of
+// longitude there is 72.5 km, of latitude 111.2 km).
+const Place AIM = {49.5, 15.0, 100.0};
+const Place BELOW = {49.5, 15.0, 0.0};
+const Place WEST = {49.5, 15.0 - 150.0 / 72.5, 0.2};
+const Place SOUTH = {49.5 - 150.0 / 111.2, 15.0, 0.3};
+// 600 km west: the aiming point about 6.7 deg up, so that a 30 deg field
+// reaches under 3 deg.
+const Place FAR_WEST = {49.5, 15.0 - 600.0 / 72.5, 0.0};
+// 1000 km west: the aiming point about 1.2 deg up, under 3 deg.
+const Place VERY_FAR_WEST = {49.5, 15.0 - 1000.0 / 72.5, 0.0};
+
+} // namespace
+
+TEST(MeteorFlux, KoschackRendtelFluxForZhr100AndR22) {
+    // By hand, r = 2.2: 10.65 r - 12.15 = 23.43 - 12.15 = 11.28;
+    // r^-1.82 = exp(-1.82 ln 2.2) = exp(-1.82 * 0.788457) = exp(-1.434992)
+    // = 0.238117; 178700 * 0.238117 = 42551.5;
+    // Q = 11.28 * 100 / 42551.5 = 0.026509 per km^2 per hour.
+    EXPECT_NEAR(flux_per_km2_h(100.0, 2.2), 0.026509, 0.000001);
+    // The flux grows with the ZHR in proportion.
+    EXPECT_NEAR(flux_per_km2_h(25.0, 2.2), 0.026509 / 4.0, 0.000001);
+    // r = 3: 10.65 * 3 - 12.15 = 19.8; 3^-1.82 = exp(-1.82 * 1.098612)
+    // = exp(-1.999474) = 0.135406; 178700 * 0.135406 = 24197.1;
+    // Q = 19.8 * 10 / 24197.1 = 0.0081828.
+    EXPECT_NEAR(flux_per_km2_h(10.0, 3.0), 0.0081828, 0.0000001);
+}
+
+TEST(MeteorFlux, EachMagnitudeFainterMultipliesByR) {
+    struct Case {
+        double r;
+        double lm;
+        double factor; // by hand
+    };
+    const Case cases[] = {
+        {2.2, 6.5, 1.0},
+        {2.2, 7.5, 2.2},
+        {2.5, 4.5, 1.0 / 6.25},
+        // 2.2^-2.5 = exp(-2.5 * 0.788457) = exp(-1.971143) = 0.139297
+        {2.2, 4.0, 0.139297},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(flux_to_magnitude(0.03, c.r, c.lm), 0.03 * c.factor, 0.03 * 1e-6)
+            << "r " << c.r << " lm " << c.lm;
+    }
+}
+
+TEST(SkyBrightness, KrisciunasSchaeferWorkedByHand) {
+    // Field at Z = 60 deg, Moon at Z = 45 deg, 30 deg from the field, phase
+    // angle 60 deg, k = 0.25 mag per airmass, lm0 = 4.0.
+    //   X(60): 1 - 0.96 * 0.75 = 0.28, X = 0.28^-1/2 = 1.889822
+    //   X(45): 1 - 0.96 * 0.5 = 0.52, X = 0.52^-1/2 = 1.386750
+    //   B_zen: 20.7233 - 0.92104 * 21.9 = 20.7233 - 20.170776 = 0.552524,
+    //          exp(0.552524) = 1.737633, * 34.08 = 59.2185 nL
+    //   B_dark(60) = 59.2185 * 10^(-0.1 * 0.889822) * 1.889822
+    //              = 59.2185 * 0.814738 * 1.889822 = 91.179 nL
+    //   f(30) = 10^5.36 * (1.06 + 0.75) + 10^(6.15 - 0.75)
+    //         = 229086.8 * 1.81 + 251188.6 = 414647.0 + 251188.6 = 665835.7
+    //   I* = 10^(-0.4 * (3.84 + 0.026 * 60 + 4e-9 * 60^4))
+    //      = 10^(-0.4 * (3.84 + 1.56 + 0.05184)) = 10^(-2.180736) = 0.00659575
+    //   Moon's extinction 10^(-0.1 * 1.386750) = 0.726649
+    //   1 - 10^(-0.1 * 1.889822) = 1 - 0.647169 = 0.352831
+    //   B_moon = 665835.7 * 0.00659575 * 0.726649 * 0.352831 = 1125.96 nL
+    //   LM = 4 - 1.25 log10((91.179 + 1125.96) / 91.179)
+    //      = 4 - 1.25 log10(13.3488) = 4 - 1.25 * 1.125444 = 2.593195
+    EXPECT_NEAR(ks_airmass(60.0), 1.889822, 1e-6);
+    EXPECT_NEAR(ks_airmass(45.0), 1.386750, 1e-6);
+    EXPECT_NEAR(ks_airmass(0.0), 1.0, 1e-12);
+    EXPECT_NEAR(nanolamberts_of_v(21.9), 59.2185, 1e-4);
+    EXPECT_NEAR(dark_sky_nl(60.0, 0.25), 91.179, 1e-3);
+    EXPECT_NEAR(moon_sky_nl(30.0, 60.0, 45.0, 60.0, 0.25), 1125.96, 0.01);
+    EXPECT_NEAR(camera_limiting_magnitude(4.0, 60.0, 45.0, 45.0, 30.0, 60.0, 0.25), 2.593195, 1e-6);
+    // The phase angle enters as |alpha|.
+    EXPECT_NEAR(moon_sky_nl(30.0, -60.0, 45.0, 60.0, 0.25), 1125.96, 0.01);
+}
+
+TEST(SkyBrightness, FullMoonNearAFieldCostsOverAMagnitudeNewOrSetMoonNothing) {
+    // The Moon 50 deg from the zenith, 20 deg from a field 45 deg from it.
+    const double full = camera_limiting_magnitude(4.0, 45.0, 40.0, 50.0, 20.0, 0.0, 0.25);
+    EXPECT_LT(full, 3.0);
+    const double new_moon = camera_limiting_magnitude(4.0, 45.0, 40.0, 50.0, 20.0, 180.0, 0.25);
+    EXPECT_NEAR(new_moon, 4.0, 0.02);
+    EXPECT_LE(new_moon, 4.0);
+    // A quarter Moon costs less than a full and more than a new one.
+    const double quarter = camera_limiting_magnitude(4.0, 45.0, 40.0, 50.0, 20.0, 90.0, 0.25);
+    EXPECT_GT(quarter, full);
+    EXPECT_LT(quarter, new_moon);
+    // A full Moon just below the horizon adds nothing at all (its zenith
+    // distance, 90.5 deg, would still light the sky in the formula).
+    EXPECT_EQ(camera_limiting_magnitude(4.0, 45.0, -0.5, 90.5, 50.0, 0.0, 0.25), 4.0);
+    EXPECT_LT(camera_limiting_magnitude(4.0, 45.0, 0.0, 90.0, 50.0, 0.0, 0.25), 3.5);
+}
+
+TEST(SkyBrightness, PhaseAngleIsTheSunMoonEarthAngle) {
+    // The Earth 1 au from the Sun on the -x axis of the Sun, so the Sun lies
+    // at +x from the Earth; the Moon 0.00257 au from the Earth.
+    const double earth_helio[3] = {-1.0, 0.0, 0.0};
+    struct Case {
+        double moon[3];
+        double alpha_deg; // by hand
+    };
+    const Case cases[] = {
+        // Between the Earth and the Sun: new, its far side lit.
+        {{0.00257, 0.0, 0.0}, 180.0},
+        // Behind the Earth: full.
+        {{-0.00257, 0.0, 0.0}, 0.0},
+        // At quadrature: from the Moon the Earth is along -y and the Sun
+        // along (1, -0.00257), 90 deg - atan(0.00257) = 90 - 0.147250 deg.
+        {{0.0, 0.00257, 0.0}, 89.852750},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(moon_phase_angle_deg(c.moon, earth_helio), c.alpha_deg, 1e-5);
+    }
+}
+
+TEST(CommonArea, CameraLookingStraightUpSeesACapOfTheShell) {
+    // A station under the aiming point looks straight up. On a sphere the
+    // edge ray at half angle t from the station at radius R0 meets the shell
+    // of radius R = R0 + H at the central angle c = t - asin(R0 sin t / R)
+    // (triangle centre, station, point), a cap of 2 pi R^2 (1 - cos c). At the
+    // pole the ellipsoid's curvature is a^2 / b in every direction; at
+    // 49.5 N its Gaussian radius is sqrt(M N).
+    struct Case {
+        Place below;
+        double r0_km;
+        double fov_deg;
+        double tol; // relative
+    };
+    const double b_km = WGS84_A_KM * (1.0 - WGS84_F);
+    const Case cases[] = {
+        {{90.0, 0.0, 0.0}, WGS84_A_KM * WGS84_A_KM / b_km, 60.0, 0.003},
+        {{49.5, 15.0, 0.0}, std::sqrt(radius_m_km(49.5) * radius_n_km(49.5)), 60.0, 0.01},
+        {{49.5, 15.0, 0.0}, std::sqrt(radius_m_km(49.5) * radius_n_km(49.5)), 20.0, 0.01},
+    };
+    for (const Case &c : cases) {
+        const Place aim = {c.below.lat_deg, c.below.lon_deg, 100.0};
+        const double t = 0.5 * c.fov_deg * DEG;
+        const double r = c.r0_km + 100.0;
+        const double central = t - std::asin(c.r0_km * std::sin(t) / r);
+        const double cap = 2.0 * PI * r * r * (1.0 - std::cos(central));
+        // With a wider field from the same place, the common area is the
+        // narrower field's footprint; with itself, the same.
+        EXPECT_NEAR(common_of(aim, c.below, c.below, c.fov_deg, c.fov_deg + 30.0), cap, c.tol * cap)
+            << c.below.lat_deg << " fov " << c.fov_deg;
+        EXPECT_NEAR(common_of(aim, c.below, c.below, c.fov_deg, c.fov_deg), cap, c.tol * cap)
+            << c.below.lat_deg << " fov " << c.fov_deg;
+    }
+}
+
+TEST(CommonArea, CrossedFieldsAgainstAScanOfTheShell) {
+    struct Case {
+        const char *what;
+        Place a;
+        Place b;
+        double fov_a;
+        double fov_b;
+        double half_km; // the scan's reach around the aiming point, by hand
+        int n;
+    };
+    const Case cases[] = {
+        {"narrow, crossed", WEST, SOUTH, 10.0, 10.0, 60.0, 600},
+        {"wide, crossed", WEST, SOUTH, 50.0, 50.0, 450.0, 900},
+        {"tiny, crossed", WEST, SOUTH, 1.0, 1.0, 6.0, 400},
+        {"one straight up", BELOW, WEST, 90.0, 30.0, 200.0, 800},
+        {"clipped at 3 deg", FAR_WEST, FAR_WEST, 30.0, 30.0, 700.0, 900},
+        {"clipped, crossed", FAR_WEST, SOUTH, 30.0, 60.0, 700.0, 900},
+        {"aim under 3 deg", VERY_FAR_WEST, BELOW, 10.0, 150.0, 700.0, 900},
+    };
+    for (const Case &c : cases) {
+        const double scanned = scanned_common_km2(AIM, cone_of(c.a, AIM, c.fov_a),
+                                                  cone_of(c.b, AIM, c.fov_b), c.half_km, c.n);
+        const double area = common_of(AIM, c.a, c.b, c.fov_a, c.fov_b);
+        EXPECT_NEAR(area, scanned, 0.01 * scanned) << c.what;
+    }
+}
+
+TEST(CommonArea, NarrowCrossedFieldsShareLittleWideOnesALot) {
+    // Each 10 deg field alone (with itself), then the two crossed.
+    const double west = common_of(AIM, WEST, WEST, 10.0, 10.0);
+    const double south = common_of(AIM, SOUTH, SOUTH, 10.0, 10.0);
+    const double narrow = common_of(AIM, WEST, SOUTH, 10.0, 10.0);
+    const double wide = common_of(AIM, WEST, SOUTH, 50.0, 50.0);
+    // Both contain the aiming point: they always share some sky, even 1 deg
+    // fields.
+    EXPECT_GT(common_of(AIM, WEST, SOUTH, 1.0, 1.0), 0.0);
+    // Crossed, each long where the other is narrow: they share well under
+    // what either sees. Fields 5 times wider see about 25 times more.
+    EXPECT_LT(narrow, 0.75 * std::fmin(west, south));
+    EXPECT_GT(wide, 20.0 * narrow);
+}
+
+TEST(CommonArea, FieldWhollyUnderThreeDegreesSharesNothing) {
+    // 1000 km west the aiming point is about 1.2 deg up: a 2 deg field
+    // stays under 3 deg and has no footprint, in either place of the pair.
+    const Place very_far = VERY_FAR_WEST;
+    const SkySite aim = site_at(AIM);
+    const SkySite station = site_at(very_far);
+    double lat[FOOTPRINT_RAYS], lon[FOOTPRINT_RAYS];
+    EXPECT_EQ(footprint_edge(&station, &aim, 2.0, lat, lon), 0);
+    EXPECT_EQ(footprint_edge(&station, &aim, 10.0, lat, lon), FOOTPRINT_RAYS);
+    EXPECT_EQ(common_of(AIM, very_far, BELOW, 2.0, 90.0), 0.0);
+    EXPECT_EQ(common_of(AIM, BELOW, very_far, 90.0, 2.0), 0.0);
+    // Its 10 deg field reaches over 3 deg (to 6.2 deg), meeting the shell
+    // 630 to 850 km from the station, 140 to 360 km short of the aiming
+    // point: beyond the reach of a 90 deg field looking straight up from
+    // below the aiming point (100 km), within that of a 150 deg one (340 km).
+    EXPECT_EQ(common_of(AIM, very_far, BELOW, 10.0, 90.0), 0.0);
+    EXPECT_GT(common_of(AIM, very_far, BELOW, 10.0, 150.0), 0.0);
+}
