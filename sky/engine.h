@@ -32,6 +32,7 @@ struct NightStep {
     double sun_alt_deg[MAX_SKY_SITES];
     double moon_alt_deg; // the Moon at the aiming point's ground point
     double moon_illum;   // illuminated fraction, 0 to 1
+    double lm[MAX_STATIONS]; // each camera's limiting magnitude under this sky
 };
 
 // One night's summary.

@@ -54,7 +54,7 @@ struct TextStreamTotal {
 // What the summary keeps of one night.
 struct TextNightTotal {
     char date[16];       // the evening, "YYYY-MM-DD"
-    char dark[40];       // "dark HH:MM-HH:MM UT" or "no dark window"
+    char dark[64];       // "dark HH:MM-HH:MM UT" or "no dark window"
     double moon_percent; // lit, at mid-dark
     double total;        // expected meteors, every stream and pair
     std::vector<TextStreamTotal> streams;

@@ -272,8 +272,14 @@ TEST(SkyRun, HelpInPlainWords) {
               "  --no-refraction       geometric altitudes, without refraction\n"
               "  --plots DIR           also write into DIR a chart per active stream and\n"
               "                        night (.svg, .png), stations.geojson and sheet.pdf\n"
-              "  --fov DEG             with --plots: each station's field of view on the map,\n"
-              "                        a full diameter above 0 and at most 179 degrees\n"
+              "  --fov DEG             each camera's field of view, a full diameter above 0\n"
+              "                        and at most 179 degrees (default 60): the expected\n"
+              "                        meteors, and the map's fields\n"
+              "  --lm MAG              each camera's meteor limiting magnitude under a dark\n"
+              "                        moonless sky, -5 to 10 (default 4)\n"
+              "  --extinction MAG      extinction, magnitudes per airmass, 0 to 2 (default 0.25)\n"
+              "  --min-angle DEG       the least convergence angle of a row whose meteors\n"
+              "                        count, 0 to 90 degrees (default 15)\n"
               "  --all-nights          with --plots: a chart for every night, also in periods\n"
               "                        of more than 7 nights (default: the night nearest each\n"
               "                        stream's maximum)\n"
@@ -297,14 +303,19 @@ TEST(SkyRun, CommandLineMistakesInPlainWords) {
         {{"--fov", "179.5", "--plots", "p", "setup.frm"},
          "--fov: 179.5 is not a field of view; give a full diameter above 0 and at most 179 "
          "degrees"},
-        {{"setup.frm", "--fov", "40"},
-         "--fov draws the fields of view on the map of --plots; give --plots DIR too"},
+        {{"setup.frm", "--lm", "11"},
+         "--lm: 11 is not a limiting magnitude; give a value from -5 to 10"},
+        {{"setup.frm", "--extinction", "-0.1"},
+         "--extinction: -0.1 is not an extinction; give a value from 0 to 2"},
+        {{"setup.frm", "--min-angle", "x"},
+         "--min-angle: x is not a convergence angle; give a value from 0 to 90"},
         {{"setup.frm", "--all-nights"},
          "--all-nights is for the charts of --plots; give --plots DIR too"},
         // The unknown option's value takes the setup file's place: the option is named.
         {{"--stpe", "5", "setup.frm"}, "unknown option --stpe; did you mean --step?"},
         {{"setup.frm", "-step=5"}, "unknown option -step; did you mean --step?"},
-        {{"setup.frm", "--min", "5"}, "unknown option --min; did you mean --min-radiant?"},
+        {{"setup.frm", "--min-r", "5"}, "unknown option --min-r; did you mean --min-radiant?"},
+        {{"setup.frm", "--min", "5"}, "unknown option --min; trelox-sky --help lists the options"},
         {{"setup.frm", "--no-such-option"},
          "unknown option --no-such-option; trelox-sky --help lists the options"},
         {{"setup.frm", "--no-refraction=99999999999999999999"},

@@ -456,8 +456,43 @@ struct Radiant {
     int max_year, max_month, max_day;
 };
 
+// The Sun's geometric longitude on the mean ecliptic and equinox of J2000:
+// its geocentric direction (eraEpv00, equatorial axes of J2000 within the
+// frame bias's 0.02") turned about the x axis by the mean obliquity of
+// J2000, 84381.406" (IAU 2006).
+double sun_longitude_j2000_deg(double mjd) {
+    double tt1 = 0.0;
+    double tt2 = 0.0;
+    tt_of(mjd, &tt1, &tt2);
+    double ph[2][3];
+    double pb[2][3];
+    eraEpv00(tt1, tt2, ph, pb);
+    const double eps = 84381.406 / 3600.0 * ERFA_DD2R;
+    const double x = -ph[0][0];
+    const double y = -ph[0][1] * std::cos(eps) - ph[0][2] * std::sin(eps);
+    return eraAnp(std::atan2(y, x)) * ERFA_DR2D;
+}
+
+// The instant of a classic catalogue stream's maximum in a year: where the
+// Sun's longitude is that of 0h UT of the maximum date in 2026 (the dates
+// of the catalogue), found by bisection within three days of the date.
+double maximum_instant(const Radiant &r) {
+    const double lambda = sun_longitude_j2000_deg(mjd_of(2026, r.max_month, r.max_day));
+    double lo = mjd_of(r.max_year, r.max_month, r.max_day) - 3.0;
+    double hi = lo + 6.0;
+    const auto behind = [&](double t) {
+        return std::remainder(sun_longitude_j2000_deg(t) - lambda, 360.0) < 0.0;
+    };
+    while (hi - lo > 0.1 / 86400.0) {
+        const double mid = 0.5 * (lo + hi);
+        (behind(mid) ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 void radiant_at(const Radiant &r, double mjd, double *ra_rad, double *dec_rad) {
-    const double days = mjd - mjd_of(r.max_year, r.max_month, r.max_day);
+    // The drift counts from the instant of the maximum nearest the night.
+    const double days = mjd - maximum_instant(r);
     *ra_rad =
         eraAnp((static_cast<double>(r.ra) + static_cast<double>(r.ra_drift) * days) * ERFA_DD2R);
     *dec_rad = (static_cast<double>(r.dec) + static_cast<double>(r.dec_drift) * days) * ERFA_DD2R;
@@ -1200,17 +1235,32 @@ const std::vector<Place> NORTHERN_STATIONS = {{dms(52, 5, 24), dms(5, 9, 48), 0.
 
 struct StreamZhr {
     Radiant radiant;
-    double zhr;
+    double zhr;                   // at the maximum
+    int first_month, first_day;   // the activity's dates in the catalogue
+    int last_month, last_day;
 };
 
 // The streams of data/trelox.dat active on 11 and 12 August 2026.
 const std::vector<StreamZhr> AUGUST_STREAMS = {
-    {{"S_delta_Aquariids", 340.0F, -16.0F, 0.75F, 0.21F, 2026, 7, 31}, 25.0},
-    {{"Alpha_Capricornids", 307.0F, -10.0F, 0.91F, 0.27F, 2026, 7, 31}, 5.0},
-    {{"Eta_Eridanids", 41.0F, -11.0F, 0.86F, 0.34F, 2026, 8, 7}, 3.0},
-    {{"Perseids", 48.0F, 58.0F, 1.42F, 0.20F, 2026, 8, 13}, 100.0},
-    {{"Kappa_Cygnids", 286.0F, 59.0F, 0.25F, 0.08F, 2026, 8, 17}, 3.0},
+    {{"S_delta_Aquariids", 340.0F, -16.0F, 0.75F, 0.21F, 2026, 7, 31}, 25.0, 7, 12, 8, 23},
+    {{"Alpha_Capricornids", 307.0F, -10.0F, 0.91F, 0.27F, 2026, 7, 31}, 5.0, 7, 3, 8, 15},
+    {{"Eta_Eridanids", 41.0F, -11.0F, 0.86F, 0.34F, 2026, 8, 7}, 3.0, 7, 31, 8, 19},
+    {{"Perseids", 48.0F, 58.0F, 1.42F, 0.20F, 2026, 8, 13}, 100.0, 7, 17, 8, 24},
+    {{"Kappa_Cygnids", 286.0F, 59.0F, 0.25F, 0.08F, 2026, 8, 17}, 3.0, 8, 3, 8, 28},
 };
+
+// A classic stream's ZHR at an instant (Jenniskens 1994's form): the ZHR at
+// maximum times 10^(-B |lambda - lambda_max|), B on each side such that the
+// activity's first and last days (0h UT, 2026) see a fiftieth of it.
+double zhr_now(const StreamZhr &s, double mjd) {
+    const double max = sun_longitude_j2000_deg(mjd_of(2026, s.radiant.max_month, s.radiant.max_day));
+    const double first = sun_longitude_j2000_deg(mjd_of(2026, s.first_month, s.first_day));
+    const double last = sun_longitude_j2000_deg(mjd_of(2026, s.last_month, s.last_day));
+    const double d = std::remainder(sun_longitude_j2000_deg(mjd) - max, 360.0);
+    const double width = d < 0.0 ? std::remainder(max - first, 360.0)
+                                 : std::remainder(last - max, 360.0);
+    return s.zhr * std::pow(10.0, -std::log10(50.0) / width * std::fabs(d));
+}
 
 const SkyRun &northern_run() {
     static const SkyRun run = run_sky(
@@ -1292,7 +1342,8 @@ TEST(SkyValues, FlagsRatesSunAndMoonOfEveryRow) {
         if (std::fabs(lower) > EDGE) {
             if (lower > 0.0) {
                 ASSERT_FALSE(r.rate.empty());
-                EXPECT_NEAR(std::stod(r.rate), s->zhr * std::sin(lower * ERFA_DD2R), 0.051);
+                EXPECT_NEAR(std::stod(r.rate), zhr_now(*s, t) * std::sin(lower * ERFA_DD2R),
+                            0.051);
             } else {
                 EXPECT_EQ(r.rate, "");
                 ++empty_rate;
