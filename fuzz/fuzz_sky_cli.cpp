@@ -1,6 +1,7 @@
 // Fuzz target: the sky program's command line. The input is split at NUL
 // bytes into arguments; the program runs in a private working directory
 // that holds a valid setup file and catalogue.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int MAX_ARGS = 16;
 constexpr size_t MAX_ARG_BYTES = 4096;
+constexpr uint8_t PARENT[] = {'.', '.'};
 
 // The setup file and catalogue that every run is given.
 const char *const INPUTS[] = {"setup.frm", "trelox.dat"};
@@ -42,8 +44,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    // Paths could reach outside the working directory: left out.
-    if (size > MAX_ARG_BYTES || std::memchr(data, '/', size) != nullptr) {
+    // Every file the program writes stays inside the working directory: an
+    // input that could name a path outside it is left out, one with a "/"
+    // anywhere (an absolute path, a path through a directory) or a ".."
+    // anywhere (the parent, alone or after "=" as in "--plots=..").
+    if (size > MAX_ARG_BYTES || std::memchr(data, '/', size) != nullptr ||
+        std::search(data, data + size, PARENT, PARENT + 2) != data + size) {
         return 0;
     }
     static char text[MAX_ARG_BYTES + 1];
@@ -61,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     argv[argc] = nullptr;
     const int status = run_sky(argc, argv);
-    // Outputs go at once (-o may name any prefix), so that the directory stays small.
+    // Outputs go at once (-o may name any prefix, --plots any directory),
+    // so that the directory stays small and holds only the two inputs.
     remove_files_except(INPUTS, 2);
     if (status != 0 && status != 1 && status != 2) {
         __builtin_trap();

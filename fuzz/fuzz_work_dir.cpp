@@ -1,6 +1,8 @@
 #include "fuzz/fuzz_work_dir.h"
 
 #include <dirent.h>
+#include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +12,27 @@
 namespace {
 
 char work_dir[4096];
+
+// Removes one entry of a tree that nftw visits, its contents first.
+int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
+    std::remove(path);
+    return 0; // on through the rest, whatever failed
+}
+
+// Removes a file or a directory with all it holds; a symbolic link is
+// removed, not followed.
+void remove_tree(const char *name) {
+    struct stat st;
+    if (lstat(name, &st) != 0) {
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        constexpr int OPEN_DIRS = 16;
+        nftw(name, remove_entry, OPEN_DIRS, FTW_DEPTH | FTW_PHYS);
+    } else {
+        unlink(name);
+    }
+}
 
 void remove_work_dir() {
     remove_files_except(nullptr, 0);
@@ -45,7 +68,7 @@ void remove_files_except(const char *const keep[], int keep_count) {
             kept = std::strcmp(name, keep[i]) == 0;
         }
         if (!kept) {
-            unlink(name);
+            remove_tree(name);
         }
     }
     closedir(dir);

@@ -13,7 +13,8 @@
 // (the programs' console texts are not of interest). Aborts on failure.
 void enter_fuzz_work_dir();
 
-// Removes every file of the current directory except the names given.
+// Removes every file of the current directory except the names given, and
+// every directory with all it holds (a --plots directory among them).
 //
 // Given:
 //   keep        file names to leave

@@ -133,15 +133,10 @@ double ray_to_height(const GeographicLib::Geocentric &earth, V3 s, V3 d, double 
     return 0.5 * (lo + hi);
 }
 
-// Longitude moved by whole turns to within half a turn of a reference.
+// Longitude moved by whole turns to within half a turn of a reference
+// (std::remainder: one step for any longitude, however many turns).
 double near_lon(double lon, double ref) {
-    while (lon - ref > 180.0) {
-        lon -= 360.0;
-    }
-    while (lon - ref < -180.0) {
-        lon += 360.0;
-    }
-    return lon;
+    return ref + std::remainder(lon - ref, 360.0);
 }
 
 } // namespace
@@ -217,12 +212,14 @@ int footprint_edge(const SkySite *station, const SkySite *aim, double fov_deg,
         earth.Reverse(p.x, p.y, p.z, lat_deg[n], lon_deg[n], h);
         ++n;
     }
-    // Counter-clockwise seen from above (positive area in lon-lat).
+    // Counter-clockwise seen from above (positive area in lon-lat), about the
+    // aiming point's longitude taken into [-180, 180].
+    const double ref_lon = std::remainder(aim->lon_deg, 360.0);
     double area2 = 0.0;
     for (int k = 0; k < n; ++k) {
         const int j = (k + 1) % n;
-        const double xk = near_lon(lon_deg[k], aim->lon_deg);
-        const double xj = near_lon(lon_deg[j], aim->lon_deg);
+        const double xk = near_lon(lon_deg[k], ref_lon);
+        const double xj = near_lon(lon_deg[j], ref_lon);
         area2 += xk * lat_deg[j] - xj * lat_deg[k];
     }
     if (area2 < 0.0) {

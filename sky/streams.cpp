@@ -92,6 +92,9 @@ void stream_radiant_at(const StreamRecord *record, double max_mjd, double mjd_ut
     if (ra < 0.0) {
         ra += 360.0;
     }
+    if (ra >= 360.0) {
+        ra = 0.0; // a tiny negative value plus 360 rounds to 360 itself
+    }
     double dec = record->dec + record->dec_drift * days;
     dec = dec > 90.0 ? 90.0 : (dec < -90.0 ? -90.0 : dec);
     *ra_deg = ra;

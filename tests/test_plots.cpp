@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -546,19 +548,50 @@ double elevation_at(double lat_deg, double lon_deg, const double a[3], const dou
     return std::asin(along / std::sqrt(norm2)) * 180.0 / M_PI;
 }
 
-// Checks every field polygon of a map: a closed counter-clockwise ring at the
-// aiming height whose vertices lie half the diameter off each station's line
-// of sight and at least 3 deg over its horizon, or, where the field reaches
-// lower, at 3 deg and inside the field (the field clipped at 3 deg, its
-// edge not folding back beyond where the field crosses 3 deg). Returns the
-// number of polygons; *clipped (when given) counts the vertices at 3 deg.
+// The outer rings of a field's Polygon or MultiPolygon.
+std::vector<nlohmann::json> field_rings(const nlohmann::json &geometry) {
+    std::vector<nlohmann::json> rings;
+    if (geometry["type"] == "Polygon") {
+        rings.push_back(geometry["coordinates"][0]);
+    } else if (geometry["type"] == "MultiPolygon") {
+        for (const auto &polygon : geometry["coordinates"]) {
+            rings.push_back(polygon[0]);
+        }
+    }
+    return rings;
+}
+
+// Twice the signed area of a closed ring in longitude and latitude.
+double ring_area2(const nlohmann::json &ring) {
+    double area2 = 0.0;
+    for (size_t k = 0; k + 1 < ring.size(); ++k) {
+        area2 += ring[k][0].get<double>() * ring[k + 1][1].get<double>() -
+                 ring[k + 1][0].get<double>() * ring[k][1].get<double>();
+    }
+    return area2;
+}
+
+// Whether a position lies where the map cuts a field: on the antimeridian or
+// at a pole.
+bool on_a_cut(const nlohmann::json &pos) {
+    return std::fabs(pos[0].get<double>()) == 180.0 || std::fabs(pos[1].get<double>()) == 90.0;
+}
+
+// Checks every field of a map: closed counter-clockwise rings at the aiming
+// height, longitudes in [-180, 180], whose vertices (but those where the map
+// cuts the field: the antimeridian, a pole) lie half the diameter off each
+// station's line of sight and at least 3 deg over its horizon, or, where the
+// field reaches lower, at 3 deg and inside the field (the field clipped at
+// 3 deg). Returns the number of fields; *clipped (when given) counts the
+// vertices at 3 deg.
 int check_fields(const nlohmann::json &doc, const StationMap &m, int *clipped = nullptr) {
     int polygons = 0;
     double a[3];
     ecef(nlohmann::json::array({m.aim.lon_deg, m.aim.lat_deg, m.aim.height_km * 1000.0}), &a[0],
          &a[1], &a[2]);
     for (const auto &f : doc["features"]) {
-        if (f["geometry"]["type"] != "Polygon") {
+        const std::vector<nlohmann::json> rings = field_rings(f["geometry"]);
+        if (rings.empty()) {
             continue;
         }
         ++polygons;
@@ -576,29 +609,31 @@ int check_fields(const nlohmann::json &doc, const StationMap &m, int *clipped = 
         double s[3];
         ecef(nlohmann::json::array({st->lon_deg, st->lat_deg, st->height_km * 1000.0}), &s[0],
              &s[1], &s[2]);
-        const auto &ring = f["geometry"]["coordinates"][0];
-        EXPECT_GE(ring.size(), 4u);
-        EXPECT_EQ(ring.front(), ring.back()) << name;
-        double area2 = 0.0;
-        for (size_t k = 0; k + 1 < ring.size(); ++k) {
-            area2 += ring[k][0].get<double>() * ring[k + 1][1].get<double>() -
-                     ring[k + 1][0].get<double>() * ring[k][1].get<double>();
-            EXPECT_NEAR(ring[k][2].get<double>(), m.aim.height_km * 1000.0, 0.01) << name;
-            double v[3];
-            ecef(ring[k], &v[0], &v[1], &v[2]);
-            const double off_axis = angle_at(s, v, a);
-            const double elevation = elevation_at(st->lat_deg, st->lon_deg, s, v);
-            if (std::fabs(elevation - 3.0) < 1e-4) {
-                EXPECT_LT(off_axis, 0.5 * m.fov_deg + 1e-4) << name << " vertex " << k;
-                if (clipped != nullptr) {
-                    ++*clipped;
+        for (const auto &ring : rings) {
+            EXPECT_GE(ring.size(), 4u);
+            EXPECT_EQ(ring.front(), ring.back()) << name;
+            for (size_t k = 0; k + 1 < ring.size(); ++k) {
+                EXPECT_LE(std::fabs(ring[k][0].get<double>()), 180.0) << name << " vertex " << k;
+                EXPECT_NEAR(ring[k][2].get<double>(), m.aim.height_km * 1000.0, 0.01) << name;
+                if (on_a_cut(ring[k])) {
+                    continue;
                 }
-            } else {
-                EXPECT_NEAR(off_axis, 0.5 * m.fov_deg, 1e-4) << name << " vertex " << k;
-                EXPECT_GT(elevation, 3.0) << name << " vertex " << k;
+                double v[3];
+                ecef(ring[k], &v[0], &v[1], &v[2]);
+                const double off_axis = angle_at(s, v, a);
+                const double elevation = elevation_at(st->lat_deg, st->lon_deg, s, v);
+                if (std::fabs(elevation - 3.0) < 1e-4) {
+                    EXPECT_LT(off_axis, 0.5 * m.fov_deg + 1e-4) << name << " vertex " << k;
+                    if (clipped != nullptr) {
+                        ++*clipped;
+                    }
+                } else {
+                    EXPECT_NEAR(off_axis, 0.5 * m.fov_deg, 1e-4) << name << " vertex " << k;
+                    EXPECT_GT(elevation, 3.0) << name << " vertex " << k;
+                }
             }
+            EXPECT_GT(ring_area2(ring), 0.0) << name << ": ring not counter-clockwise";
         }
-        EXPECT_GT(area2, 0.0) << name << ": ring not counter-clockwise";
     }
     return polygons;
 }
@@ -700,6 +735,311 @@ TEST(StationMap, FieldsClippedThreeDegreesOverTheHorizonAndRaysThatNeverReachLef
     EXPECT_EQ(check_fields(read_json(path), near, &clipped), 2);
     EXPECT_EQ(clipped, 0);
     EXPECT_FALSE(write_station_map(&m, "/dev/full"));
+}
+
+// Compares a GeoJSON line's positions with the expected [lon, lat, height_m].
+void expect_positions(const nlohmann::json &line, const std::vector<std::vector<double>> &expected,
+                      const std::string &what) {
+    ASSERT_EQ(line.size(), expected.size()) << what;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_NEAR(line[k][0].get<double>(), expected[k][0], 1e-7) << what << " lon " << k;
+        EXPECT_NEAR(line[k][1].get<double>(), expected[k][1], 1e-7) << what << " lat " << k;
+        EXPECT_NEAR(line[k][2].get<double>(), expected[k][2], 0.01) << what << " height " << k;
+    }
+}
+
+TEST(StationMap, LinesOfSightAcrossTheAntimeridianAreCutThere) {
+    // The line runs straight in longitude and latitude, the short way round;
+    // where it passes +-180 it ends there and goes on from the other side,
+    // its latitude and height at the crossing in proportion to the longitude
+    // covered. 1e10 deg is 27777777 turns and 280 deg.
+    struct Case {
+        const char *what;
+        double station_lon, station_lat, station_h_km;
+        double aim_lon, aim_lat, aim_h_km;
+        double station_map_lon, aim_map_lon; // as written, in [-180, 180]
+        double cut_at; // the antimeridian crossed on the way (+180 eastward), 0 for none
+    };
+    const Case cases[] = {
+        {"Fiji, eastward", 179.5, -16.5, 0.2, -179.5, -17.0, 100.0, 179.5, -179.5, 180.0},
+        {"Aleutians, westward", -178.0, 52.0, 0.0, 179.0, 51.2, 90.0, -178.0, 179.0, -180.0},
+        {"turns added", 179.5 + 720.0, -16.5, 0.2, -179.5 - 3600.0, -17.0, 100.0, 179.5, -179.5,
+         180.0},
+        {"1e10 deg", 1e10 - 100.5, -16.5, 0.2, 1e10 - 99.5, -17.0, 100.0, 179.5, -179.5, 180.0},
+        // A line that starts or ends on the antimeridian lies on one side.
+        {"station on +180", 180.0, -16.5, 0.2, -179.5, -17.0, 100.0, -180.0, -179.5, 0.0},
+        {"station on -180", -180.0, -16.5, 0.2, 179.5, -17.0, 100.0, 180.0, 179.5, 0.0},
+        {"aim on -180", 179.5, -16.5, 0.2, -180.0, -17.0, 100.0, 179.5, 180.0, 0.0},
+        {"across the prime meridian", -0.5, 51.0, 0.0, 0.5, 51.5, 100.0, -0.5, 0.5, 0.0},
+    };
+    const std::string dir = make_temp_dir();
+    for (const Case &c : cases) {
+        StationMap m{};
+        m.station_count = 1;
+        m.station[0] = {"S", c.station_lat, c.station_lon, c.station_h_km, 0.0, 0.0, 0, {}, {}};
+        m.aim = {"Aim", c.aim_lat, c.aim_lon, c.aim_h_km, 0.0, 0.0, 0, {}, {}};
+        const std::string path = dir + "/stations.geojson";
+        ASSERT_TRUE(write_station_map(&m, path.c_str())) << c.what;
+        const nlohmann::json doc = read_json(path);
+        const std::vector<double> station = {c.station_map_lon, c.station_lat,
+                                             c.station_h_km * 1000.0};
+        const std::vector<double> aim = {c.aim_map_lon, c.aim_lat, c.aim_h_km * 1000.0};
+        int lines = 0;
+        for (const auto &f : doc["features"]) {
+            const auto &g = f["geometry"];
+            // A point on the antimeridian may be written at +180 or -180.
+            const bool point = g["type"] == "Point";
+            if (point && std::fabs(g["coordinates"][0].get<double>()) == 180.0) {
+                EXPECT_EQ(std::fabs(g["coordinates"][0].get<double>()),
+                          std::fabs(f["properties"]["kind"] == "station" ? station[0] : aim[0]));
+            } else if (point) {
+                EXPECT_NEAR(g["coordinates"][0].get<double>(),
+                            f["properties"]["kind"] == "station" ? station[0] : aim[0], 1e-7)
+                    << c.what;
+            }
+            if (f["properties"]["kind"] != "line of sight") {
+                continue;
+            }
+            ++lines;
+            if (c.cut_at == 0.0) {
+                EXPECT_EQ(g["type"], "LineString") << c.what;
+                expect_positions(g["coordinates"], {station, aim}, c.what);
+                continue;
+            }
+            // The aiming point a turn on along the way, where it lies past the cut.
+            const double aim_lon_on = c.aim_map_lon + 2.0 * c.cut_at;
+            const double f_cut = (c.cut_at - c.station_map_lon) / (aim_lon_on - c.station_map_lon);
+            const double lat = c.station_lat + f_cut * (c.aim_lat - c.station_lat);
+            const double h = station[2] + f_cut * (aim[2] - station[2]);
+            ASSERT_EQ(g["type"], "MultiLineString") << c.what;
+            ASSERT_EQ(g["coordinates"].size(), 2u) << c.what;
+            expect_positions(g["coordinates"][0], {station, {c.cut_at, lat, h}}, c.what);
+            expect_positions(g["coordinates"][1], {{-c.cut_at, lat, h}, aim}, c.what);
+        }
+        EXPECT_EQ(lines, 1) << c.what;
+    }
+}
+
+// A station on Vanua Levu (Fiji) and one on Taveuni, looking at a point
+// 100 km above 17 S 179 30 W: the western station's line of sight and both
+// 60 deg fields cross the antimeridian. Longitudes moved by whole turns.
+StationMap fiji_map(double turns) {
+    StationMap m{};
+    m.station_count = 2;
+    m.station[0] = {"Labasa", -16.5, 179.5 + 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}};
+    m.station[1] = {"Taveuni", -17.5, -179.75 - 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}};
+    m.aim = {"Aim", -17.0, -179.5 + 360.0 * turns, 100.0, 0.0, 0.0, 0, {}, {}};
+    m.fov_deg = 60.0;
+    fill_fields(&m);
+    return m;
+}
+
+// Latitudes where the sides of a field's edge cross the antimeridian,
+// interpolated linearly in longitude between the vertices on either side
+// (the eastern one taken a turn on, past +180), in increasing order.
+std::vector<double> antimeridian_crossings(const MapSite &st) {
+    std::vector<double> lats;
+    for (int k = 0; k < st.field_count; ++k) {
+        const int j = (k + 1) % st.field_count;
+        double w_lon = st.field_lon_deg[k], w_lat = st.field_lat_deg[k];
+        double e_lon = st.field_lon_deg[j], e_lat = st.field_lat_deg[j];
+        if (std::fabs(w_lon - e_lon) <= 180.0) {
+            continue;
+        }
+        if (w_lon < 0.0) {
+            std::swap(w_lon, e_lon);
+            std::swap(w_lat, e_lat);
+        }
+        e_lon += 360.0;
+        lats.push_back(w_lat + (180.0 - w_lon) / (e_lon - w_lon) * (e_lat - w_lat));
+    }
+    std::sort(lats.begin(), lats.end());
+    return lats;
+}
+
+// Sorts a field's written vertices (closing repeats left out): those on +180,
+// those on -180, those at a pole, the others; checks that the others are the
+// caller's vertices, each once.
+struct FieldVertices {
+    std::vector<double> on_east_edge; // latitudes of the vertices at +180, not at a pole
+    std::vector<double> on_west_edge; // at -180
+    std::vector<nlohmann::json> at_pole;
+};
+
+FieldVertices sort_field_vertices(const std::vector<nlohmann::json> &rings, const MapSite &st) {
+    FieldVertices v;
+    std::vector<int> seen(static_cast<size_t>(st.field_count), 0);
+    for (const auto &ring : rings) {
+        for (size_t k = 0; k + 1 < ring.size(); ++k) {
+            const double lon = ring[k][0].get<double>();
+            const double lat = ring[k][1].get<double>();
+            if (std::fabs(lat) == 90.0) {
+                v.at_pole.push_back(ring[k]);
+            } else if (lon == 180.0) {
+                v.on_east_edge.push_back(lat);
+            } else if (lon == -180.0) {
+                v.on_west_edge.push_back(lat);
+            } else {
+                int found = -1;
+                for (int i = 0; i < st.field_count; ++i) {
+                    if (std::fabs(lon - st.field_lon_deg[i]) < 1e-7 &&
+                        std::fabs(lat - st.field_lat_deg[i]) < 1e-7) {
+                        found = i;
+                    }
+                }
+                EXPECT_GE(found, 0) << st.name << ": " << ring[k];
+                if (found >= 0) {
+                    ++seen[static_cast<size_t>(found)];
+                }
+            }
+        }
+    }
+    for (int i = 0; i < st.field_count; ++i) {
+        EXPECT_EQ(seen[static_cast<size_t>(i)], 1) << st.name << " vertex " << i;
+    }
+    std::sort(v.on_east_edge.begin(), v.on_east_edge.end());
+    std::sort(v.on_west_edge.begin(), v.on_west_edge.end());
+    return v;
+}
+
+void expect_latitudes(const std::vector<double> &got, const std::vector<double> &expected,
+                      const std::string &what) {
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_NEAR(got[k], expected[k], 1e-7) << what << " " << k;
+    }
+}
+
+TEST(StationMap, FieldsAcrossTheAntimeridianAreCutThereIntoTwoParts) {
+    const StationMap m = fiji_map(0.0);
+    const std::string dir = make_temp_dir();
+    const std::string path = dir + "/stations.geojson";
+    ASSERT_TRUE(write_station_map(&m, path.c_str()));
+    const nlohmann::json doc = read_json(path);
+    EXPECT_EQ(check_fields(doc, m), 2);
+    int fields = 0;
+    for (const auto &f : doc["features"]) {
+        if (f["properties"]["kind"] != "field of view") {
+            continue;
+        }
+        ++fields;
+        const MapSite &st = f["properties"]["name"] == "Labasa" ? m.station[0] : m.station[1];
+        ASSERT_EQ(st.field_count, MAP_FIELD_VERTICES) << st.name; // every ray meets 100 km
+        EXPECT_EQ(f["geometry"]["type"], "MultiPolygon") << st.name;
+        const std::vector<nlohmann::json> rings = field_rings(f["geometry"]);
+        ASSERT_EQ(rings.size(), 2u) << st.name;
+        // The two parts meet along the antimeridian where the edge crosses it.
+        const FieldVertices v = sort_field_vertices(rings, st);
+        const std::vector<double> crossings = antimeridian_crossings(st);
+        ASSERT_EQ(crossings.size(), 2u) << st.name;
+        expect_latitudes(v.on_east_edge, crossings, std::string(st.name) + " at +180");
+        expect_latitudes(v.on_west_edge, crossings, std::string(st.name) + " at -180");
+        EXPECT_TRUE(v.at_pole.empty()) << st.name;
+        // Nothing lost or drawn twice: the parts' areas add up to the field's
+        // (its longitudes taken on past +180).
+        double whole = 0.0;
+        for (int k = 0; k < st.field_count; ++k) {
+            const int j = (k + 1) % st.field_count;
+            const double xk =
+                st.field_lon_deg[k] < 0.0 ? st.field_lon_deg[k] + 360.0 : st.field_lon_deg[k];
+            const double xj =
+                st.field_lon_deg[j] < 0.0 ? st.field_lon_deg[j] + 360.0 : st.field_lon_deg[j];
+            whole += xk * st.field_lat_deg[j] - xj * st.field_lat_deg[k];
+        }
+        EXPECT_NEAR(ring_area2(rings[0]) + ring_area2(rings[1]), whole, 1e-5) << st.name;
+    }
+    EXPECT_EQ(fields, 2);
+
+    // Longitudes given with whole turns more or less (1e10 deg is 27777777
+    // turns and 280 deg) draw the same map, and at once: the footprint and
+    // the map move a longitude into range in one step, not turn by turn.
+    const std::string reference = read_file(path);
+    for (double turns : {2.0, -3.0, 27777777.0}) {
+        const auto start = std::chrono::steady_clock::now();
+        const StationMap turned = fiji_map(turns);
+        ASSERT_TRUE(write_station_map(&turned, path.c_str()));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(read_file(path), reference) << turns << " turns";
+        EXPECT_LT(took.count(), 2.0) << turns << " turns";
+    }
+}
+
+TEST(StationMap, AFieldRoundAPoleIsClosedThroughThePole) {
+    // A station a degree short of a point 100 km above 89.5 N (S), looking
+    // across the pole: a 60 deg field holds the pole. Its edge runs from -180
+    // to +180 (+180 to -180 round the south pole, counter-clockwise) and
+    // closes along the antimeridian through the pole.
+    for (double side : {1.0, -1.0}) {
+        StationMap m{};
+        m.station_count = 1;
+        m.station[0] = {"Polar", 88.5 * side, 10.0, 0.0, 0.0, 0.0, 0, {}, {}};
+        m.aim = {"Aim", 89.5 * side, 10.0, 100.0, 0.0, 0.0, 0, {}, {}};
+        m.fov_deg = 60.0;
+        fill_fields(&m);
+        const std::string path = make_temp_dir() + "/stations.geojson";
+        ASSERT_TRUE(write_station_map(&m, path.c_str()));
+        const nlohmann::json doc = read_json(path);
+        ASSERT_EQ(check_fields(doc, m), 1) << side;
+        for (const auto &f : doc["features"]) {
+            if (f["properties"]["kind"] != "field of view") {
+                continue;
+            }
+            EXPECT_EQ(f["geometry"]["type"], "Polygon") << side;
+            const std::vector<nlohmann::json> rings = field_rings(f["geometry"]);
+            ASSERT_EQ(rings.size(), 1u);
+            const FieldVertices v = sort_field_vertices(rings, m.station[0]);
+            const std::vector<double> crossing = antimeridian_crossings(m.station[0]);
+            ASSERT_EQ(crossing.size(), 1u) << side;
+            expect_latitudes(v.on_east_edge, crossing, "at +180");
+            expect_latitudes(v.on_west_edge, crossing, "at -180");
+            ASSERT_EQ(v.at_pole.size(), 2u) << side;
+            std::set<double> pole_lons;
+            for (const auto &p : v.at_pole) {
+                EXPECT_EQ(p[1].get<double>(), 90.0 * side);
+                pole_lons.insert(p[0].get<double>());
+            }
+            EXPECT_EQ(pole_lons, (std::set<double>{-180.0, 180.0})) << side;
+        }
+    }
+}
+
+TEST(StationMap, AClockwiseEdgeRoundAPoleWithAHalfTurnSideIsClosedTheSameWay) {
+    // Round the north pole westward (clockwise from above): 0, 60 E, 120 W,
+    // 90 E. The side from 60 E to 120 W is exactly half a turn; taken
+    // westward as the edge's order has it, the edge goes once round, and the
+    // map draws it reversed, counter-clockwise. No side but the one along
+    // the pole spans more than half a turn of longitude.
+    StationMap m{};
+    m.station_count = 1;
+    m.station[0] = {
+        "Polar", 80.0, 0.0, 0.0, 0.0, 0.0, 4, {80.0, 82.0, 84.0, 86.0}, {0.0, 60.0, -120.0, 90.0}};
+    m.aim = {"Aim", 85.0, 0.0, 100.0, 0.0, 0.0, 0, {}, {}};
+    m.fov_deg = 60.0;
+    const std::string path = make_temp_dir() + "/stations.geojson";
+    ASSERT_TRUE(write_station_map(&m, path.c_str()));
+    const nlohmann::json doc = read_json(path);
+    int fields = 0;
+    for (const auto &f : doc["features"]) {
+        const std::vector<nlohmann::json> rings = field_rings(f["geometry"]);
+        if (rings.empty()) {
+            continue;
+        }
+        ++fields;
+        ASSERT_EQ(rings.size(), 1u) << f["geometry"];
+        const nlohmann::json &ring = rings[0];
+        for (size_t k = 0; k + 1 < ring.size(); ++k) {
+            const bool along_pole =
+                ring[k][1].get<double>() == 90.0 && ring[k + 1][1].get<double>() == 90.0;
+            if (!along_pole) {
+                EXPECT_LE(std::fabs(ring[k + 1][0].get<double>() - ring[k][0].get<double>()), 180.0)
+                    << ring[k] << " to " << ring[k + 1];
+            }
+        }
+        EXPECT_GT(ring_area2(ring), 0.0) << "not counter-clockwise";
+        const FieldVertices v = sort_field_vertices(rings, m.station[0]);
+        EXPECT_EQ(v.at_pole.size(), 2u);
+    }
+    EXPECT_EQ(fields, 1);
 }
 
 TEST(CampaignSheet, OnePagePerStation) {

@@ -249,6 +249,13 @@ TEST(SkyStreams, RadiantDriftsLinearlyFromTheMaximumGiven) {
     // Without a maximum, the catalogue's radiant.
     stream_radiant_at(&s.record, NAN, mjd_of(2026, 1, 5, 12.0), &ra, &dec);
     EXPECT_EQ(ra, 230.0);
+    // A right ascension a hair below 0 is 0, not 360 (-1e-20 + 360 rounds to 360).
+    SkyStream tiny = {};
+    ASSERT_TRUE(parse_sky_stream(
+        "Tiny_Negative       7/17  8/24  8/13 -1e-20   58    0.00     0.00  PER 100", &tiny));
+    stream_radiant_at(&tiny.record, mjd_of(2026, 8, 13, 0.0), mjd_of(2026, 8, 13, 0.0), &ra, &dec);
+    EXPECT_GE(ra, 0.0);
+    EXPECT_LT(ra, 360.0);
 }
 
 TEST(SkyStreams, ZhrFromTheRemark) {

@@ -1,6 +1,8 @@
 // trelox-sky --plots as a user runs it: the files a viewer finds in the
-// directory, the map's places where the setup puts them, a sheet page per
-// station, and a clear failure where a file cannot be written.
+// directory, the map's places where the setup puts them (and cut at the
+// antimeridian), a sheet page per station, and a clear failure where a file
+// cannot be written.
+#include <GeographicLib/Geocentric.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -353,4 +355,153 @@ TEST(SkyPlots, ChartsOfAnotherRunAreNamedAndKept) {
         << r.console;
     EXPECT_EQ(read_file(dir + "/plots/2026-07-30-Old.svg"), "<svg/>");
     EXPECT_EQ(read_file(dir + "/plots/notes.txt"), "mine");
+}
+
+namespace {
+
+// Earth-fixed position of [lon, lat, height_m].
+std::vector<double> ecef_of(double lon, double lat, double height_m) {
+    std::vector<double> p(3);
+    GeographicLib::Geocentric::WGS84().Forward(lat, lon, height_m, p[0], p[1], p[2]);
+    return p;
+}
+
+// Angle at s between the directions to a and b, deg.
+double angle_between(const std::vector<double> &s, const std::vector<double> &a,
+                     const std::vector<double> &b) {
+    double uv = 0.0, uu = 0.0, vv = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        uv += (a[i] - s[i]) * (b[i] - s[i]);
+        uu += (a[i] - s[i]) * (a[i] - s[i]);
+        vv += (b[i] - s[i]) * (b[i] - s[i]);
+    }
+    return std::acos(std::fmin(1.0, uv / std::sqrt(uu * vv))) * 180.0 / M_PI;
+}
+
+// The vertex of a closed ring (its repeat left out) on longitude lon at
+// latitude lat, and its neighbour off that longitude.
+const nlohmann::json *neighbour_off_cut(const nlohmann::json &ring, double lon, double lat) {
+    const size_t n = ring.size() - 1;
+    for (size_t k = 0; k < n; ++k) {
+        if (ring[k][0].get<double>() != lon || ring[k][1].get<double>() != lat) {
+            continue;
+        }
+        for (size_t j : {(k + 1) % n, (k + n - 1) % n}) {
+            if (ring[j][0].get<double>() != lon) {
+                return &ring[j];
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(SkyPlots, MapNearFijiIsCutAtTheAntimeridian) {
+    // Aiming point 100 km above 17 S 179 30 W; station 1 on Vanua Levu,
+    // 16 30 S 179 30 E, 200 m up; station 2 on Taveuni, 17 30 S 179 45 W,
+    // 100 m up.
+    const std::string setup = " Start date:  2026  8 12\n End date:    2026  8 12\n"
+                              " Height of aiming point (km): 100\n"
+                              " Latitude  of aiming point:   -17  0  0 \n"
+                              " Longitude of aiming point:  -179 30  0 \n"
+                              " Latitude  of station 1:      -16 30  0 \n"
+                              " Longitude of station 1:      179 30  0 \n"
+                              " Latitude  of station 2:      -17 30  0 \n"
+                              " Longitude of station 2:     -179 45  0 \n";
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_plots(dir, setup, {"--heights", "0.2,0.1", "--fov", "60"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const nlohmann::json map = nlohmann::json::parse(read_file(dir + "/plots/stations.geojson"));
+    const double station[2][3] = {{179.5, -16.5, 200.0}, {-179.75, -17.5, 100.0}};
+    const double aim[3] = {-179.5, -17.0, 100000.0};
+    const std::vector<double> aim_xyz = ecef_of(aim[0], aim[1], aim[2]);
+    int lines = 0;
+    int fields = 0;
+    for (const auto &f : map.at("features")) {
+        const std::string kind = f.at("properties").at("kind");
+        const std::string name = f.at("properties").at("name");
+        const auto &g = f.at("geometry");
+        const auto &c = g.at("coordinates");
+        if (kind == "line of sight" && name == "Station 1") {
+            // From 179 30 E eastward a degree of longitude to 179 30 W: the
+            // cut at 180 lies half way, at 16 45 S and (200 m + 100 km) / 2.
+            ++lines;
+            ASSERT_EQ(g.at("type"), "MultiLineString");
+            const double want[2][2][3] = {{{179.5, -16.5, 200.0}, {180.0, -16.75, 50100.0}},
+                                          {{-180.0, -16.75, 50100.0}, {-179.5, -17.0, 100000.0}}};
+            ASSERT_EQ(c.size(), 2u);
+            for (int p = 0; p < 2; ++p) {
+                ASSERT_EQ(c[p].size(), 2u);
+                for (int v = 0; v < 2; ++v) {
+                    EXPECT_NEAR(c[p][v][0].get<double>(), want[p][v][0], 1e-7) << p << v;
+                    EXPECT_NEAR(c[p][v][1].get<double>(), want[p][v][1], 1e-7) << p << v;
+                    EXPECT_NEAR(c[p][v][2].get<double>(), want[p][v][2], 0.01) << p << v;
+                }
+            }
+        } else if (kind == "line of sight") {
+            // Station 2 lies east of the antimeridian with the aiming point.
+            ++lines;
+            EXPECT_EQ(g.at("type"), "LineString") << name;
+            EXPECT_NEAR(c[0][0].get<double>(), -179.75, 1e-7);
+            EXPECT_NEAR(c[0][1].get<double>(), -17.5, 1e-7);
+            EXPECT_NEAR(c[1][0].get<double>(), -179.5, 1e-7);
+            EXPECT_NEAR(c[1][1].get<double>(), -17.0, 1e-7);
+        } else if (kind == "field of view") {
+            // Both 60 deg fields reach across the antimeridian: two parts,
+            // one closed along +180, one along -180, through the same points.
+            ++fields;
+            const int i = name.back() - '1';
+            ASSERT_TRUE(i == 0 || i == 1) << name;
+            const std::vector<double> s = ecef_of(station[i][0], station[i][1], station[i][2]);
+            ASSERT_EQ(g.at("type"), "MultiPolygon") << name;
+            ASSERT_EQ(c.size(), 2u) << name;
+            const nlohmann::json *west = nullptr; // the part west of the antimeridian, to +180
+            const nlohmann::json *east = nullptr;
+            for (const auto &polygon : c) {
+                const auto &ring = polygon.at(0);
+                EXPECT_EQ(ring.front(), ring.back()) << name;
+                double area2 = 0.0;
+                bool to_east_edge = false;
+                for (size_t k = 0; k + 1 < ring.size(); ++k) {
+                    const double lon = ring[k][0].get<double>();
+                    const double lat = ring[k][1].get<double>();
+                    EXPECT_LE(std::fabs(lon), 180.0) << name;
+                    EXPECT_NEAR(ring[k][2].get<double>(), 100000.0, 0.01) << name;
+                    area2 +=
+                        lon * ring[k + 1][1].get<double>() - ring[k + 1][0].get<double>() * lat;
+                    to_east_edge = to_east_edge || lon == 180.0;
+                    if (std::fabs(lon) != 180.0) {
+                        EXPECT_NEAR(angle_between(s, ecef_of(lon, lat, 100000.0), aim_xyz), 30.0,
+                                    1e-4)
+                            << name << " vertex " << k;
+                    }
+                }
+                EXPECT_GT(area2, 0.0) << name << ": not counter-clockwise";
+                (to_east_edge ? west : east) = &ring;
+            }
+            ASSERT_TRUE(west != nullptr && east != nullptr) << name;
+            // Each cut point: on the side from the last vertex west of the
+            // antimeridian to the first east of it, latitude in proportion
+            // to the longitude (the eastern one taken past +180).
+            int cuts = 0;
+            for (size_t k = 0; k + 1 < west->size(); ++k) {
+                const double lat = (*west)[k][1].get<double>();
+                if ((*west)[k][0].get<double>() != 180.0) {
+                    continue;
+                }
+                ++cuts;
+                const nlohmann::json *w = neighbour_off_cut(*west, 180.0, lat);
+                const nlohmann::json *e = neighbour_off_cut(*east, -180.0, lat);
+                ASSERT_TRUE(w != nullptr && e != nullptr) << name << " cut at " << lat;
+                const double w_lon = (*w)[0].get<double>(), w_lat = (*w)[1].get<double>();
+                const double e_lon = (*e)[0].get<double>() + 360.0, e_lat = (*e)[1].get<double>();
+                EXPECT_NEAR(lat, w_lat + (180.0 - w_lon) / (e_lon - w_lon) * (e_lat - w_lat), 1e-6)
+                    << name;
+            }
+            EXPECT_EQ(cuts, 2) << name;
+        }
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(fields, 2);
 }

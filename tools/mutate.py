@@ -557,6 +557,29 @@ fault("sky-area-height-km-as-m", CMA, ("aim->height_km * 1000.0", "aim->height_k
       "shell factor with the height in km taken as metres")
 fault("sky-area-empty-b", CMA, ("if (count_a < 3 || count_b < 3)", "if (count_a < 3)"),
       "an empty second footprint not caught")
+fault("plot-map-lon-unwrapped", SM, ("    return std::remainder(lon_deg, DEG_PER_TURN);", "    return lon_deg;"),
+      "map longitudes not moved into [-180, 180]")
+fault("plot-map-line-uncut", SM, ("    if (edge == 0.0) {\n        return geometry(\"LineString\",", "    if (true) {\n        return geometry(\"LineString\","),
+      "line of sight across the antimeridian not cut")
+fault("plot-map-line-cut-at-start", SM, ("    if (edge != 0.0 && a.lon_deg == edge) {", "    if (false) {"),
+      "line of sight starting on the antimeridian cut there into an empty part")
+fault("plot-map-cut-lat-start", SM, ("    return {lon_deg, p.lat_deg + f * (q.lat_deg - p.lat_deg),", "    return {lon_deg, p.lat_deg,"),
+      "latitude at the antimeridian not interpolated")
+fault("plot-map-cut-lat-half", SM, ("const double f = (lon_deg - p.lon_deg) / (q.lon_deg - p.lon_deg);", "const double f = 0.5;"),
+      "cut at the antimeridian half way along the side")
+fault("plot-map-field-one-turn", SM, ("for (double t = first_turn; t <= last_turn; t += 1.0) {", "for (double t = 0.0; t <= 0.0; t += 1.0) {"),
+      "the part of a field past the antimeridian dropped")
+fault("plot-map-field-unclipped", SM, ("        Ring part =\n            clip_ring(clip_ring(ring, shift - HALF_TURN_DEG, true), shift + HALF_TURN_DEG, false);", "        Ring part = ring;"),
+      "a field across the antimeridian drawn whole on both sides")
+fault("plot-map-pole-north", SM, ("const double dir = lat_sum >= 0.0 ? 1.0 : -1.0;", "const double dir = 1.0;"),
+      "a field round the south pole closed through the north pole")
+fault("plot-map-pole-reversed-afresh", SM, ("            std::reverse(ring.begin(), ring.end());\n", "            std::reverse(ring.begin(), ring.end());\n            ring[0].lon_deg = wrap_lon(ring[0].lon_deg);\n            for (size_t k = 1; k < ring.size(); ++k) {\n                ring[k].lon_deg = ring[k - 1].lon_deg + wrap_lon(ring[k].lon_deg - ring[k - 1].lon_deg);\n            }\n"),
+      "a clockwise edge round a pole unwrapped afresh when reversed (a half-turn side taken eastward both ways)")
+fault("plot-footprint-lon-near-zero", FP, ("    return ref + std::remainder(lon - ref, 360.0);", "    return lon;"),
+      "footprint's orientation with longitudes not taken near the aiming point's")
+fault("plot-footprint-lon-turn-by-turn", FP, [("const double ref_lon = std::remainder(aim->lon_deg, 360.0);", "const double ref_lon = aim->lon_deg;"),
+                                             ("    return ref + std::remainder(lon - ref, 360.0);", "    while (lon - ref > 180.0) {\n        lon -= 360.0;\n    }\n    while (lon - ref < -180.0) {\n        lon += 360.0;\n    }\n    return lon;")],
+      "footprint's longitudes moved into range a turn at a time (seconds for 1e10 deg)")
 
 # --- warnings of both programs (warn-)
 NT = "sky/number_text.cpp"

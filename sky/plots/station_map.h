@@ -7,13 +7,30 @@
 //   - a Point per station and one for the aiming point, properties "kind"
 //     ("station" or "aiming point"), "name", "height_km", "azimuth_deg" (from
 //     north through east) and "elevation_deg" (null for the aiming point);
-//   - a LineString per station, its line of sight from the station to the
-//     aiming point, properties "kind" "line of sight", "name",
-//     "aim_height_km";
-//   - with a field of view, a Polygon per station of at least three
-//     vertices: where its field meets the surface at the aiming height above
-//     the ellipsoid (the caller's footprint), properties "kind" "field of
-//     view", "name", "fov_deg", "aim_height_km".
+//   - a LineString (or MultiLineString, below) per station, its line of
+//     sight from the station to the aiming point, properties "kind" "line of
+//     sight", "name", "aim_height_km";
+//   - with a field of view, a Polygon (or MultiPolygon, below) per station
+//     of at least three vertices: where its field meets the surface at the
+//     aiming height above the ellipsoid (the caller's footprint), properties
+//     "kind" "field of view", "name", "fov_deg", "aim_height_km".
+//
+// Every longitude is written in [-180, 180], whatever number of turns the
+// caller's value holds. Lines and polygons are straight in longitude and
+// latitude and take the short way round (sides of at most half a turn of
+// longitude); as RFC 7946 section 3.1.9 asks, one that crosses the
+// antimeridian is cut there, never drawn as a band round the globe:
+//   - a line of sight that crosses it is a MultiLineString of two parts, the
+//     first ending at longitude +180 (eastward) or -180 (westward), the
+//     second starting at the other, both at the latitude and height
+//     interpolated linearly in longitude along it;
+//   - a field that crosses it is a MultiPolygon of the parts on either side,
+//     each closed along +180 or -180 through the points where the field's
+//     sides cross it (latitude interpolated linearly in longitude);
+//   - a field that goes round a pole is one Polygon that runs from -180 to
+//     +180 along its edge and closes along the antimeridian through the pole
+//     (latitude +90 or -90).
+// Each polygon runs counter-clockwise seen from above.
 
 constexpr int MAP_MAX_STATIONS = 4;
 constexpr int MAP_NAME_CHARS = 48;     // names, terminating NUL included
