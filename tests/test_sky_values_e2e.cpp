@@ -131,6 +131,7 @@ SkyRun run_sky(const std::string &setup, const std::vector<std::string> &options
 // One line of PREFIX.csv.
 struct CsvRow {
     std::string utc, night, stream, pair, flags, rate;
+    double zhr, lm_a, lm_b, common_km2, expected;
     double sun_min, sun_max, moon_alt, moon_illum;
     double alt_a, alt_b, angle, sight_a, sight_b;
     int a, b; // the pair's stations, from 0
@@ -160,6 +161,11 @@ std::vector<CsvRow> csv_rows(const SkyRun &run) {
         r.sight_b = std::stod(f[12]);
         r.flags = f[13];
         r.rate = f[14];
+        r.zhr = std::stod(f[15]);
+        r.lm_a = std::stod(f[16]);
+        r.lm_b = std::stod(f[17]);
+        r.common_km2 = std::stod(f[18]);
+        r.expected = std::stod(f[19]);
         r.a = f[7][0] - '1';
         r.b = f[7][2] - '1';
         rows.push_back(r);
@@ -1360,21 +1366,28 @@ TEST(SkyValues, FlagsRatesSunAndMoonOfEveryRow) {
 // The "best" lines of the text: the three largest angles among the pair's
 // rows of the night that are dark, with the radiant above the low limit and
 // without R (taken here from the CSV rows of the same run).
-TEST(SkyValues, BestLinesAreTheLargestDarkUnflaggedAngles) {
+TEST(SkyValues, BestLinesAreTheRowsOfTheMostExpectedMeteors) {
+    // Per night, stream and pair: the rows that count (expected > 0), most
+    // expected first, an equal count in time order; at most three.
     const SkyRun &run = northern_run();
     ASSERT_EQ(run.result.status, 0) << run.result.console;
-    std::map<std::string, std::vector<std::pair<double, std::string>>> candidates;
+    struct Candidate {
+        double expected, angle;
+        std::string clock;
+    };
+    std::map<std::string, std::vector<Candidate>> candidates;
     for (const CsvRow &r : csv_rows(run)) {
         const std::string key = r.night + "|" + r.stream + "|" + r.pair;
         candidates[key];
-        if (r.flags.find('D') != std::string::npos && r.flags.find('L') == std::string::npos &&
-            r.flags.find('R') == std::string::npos) {
-            candidates[key].emplace_back(r.angle, r.utc.substr(11, 5));
+        if (r.expected > 0.0) {
+            candidates[key].push_back({r.expected, r.angle, r.utc.substr(11, 5)});
         }
     }
     size_t lines = 0;
     size_t listed = 0;
-    for (auto &[key, rows] : candidates) {
+    for (auto &entry : candidates) {
+        const std::string &key = entry.first;
+        std::vector<Candidate> &rows = entry.second;
         SCOPED_TRACE(key);
         const std::string night = key.substr(0, 10);
         const size_t bar = key.find('|', 11);
@@ -1386,23 +1399,26 @@ TEST(SkyValues, BestLinesAreTheLargestDarkUnflaggedAngles) {
         const size_t at = text.find("  best " + pair + ":", head);
         ASSERT_NE(at, std::string::npos);
         const std::string line = text.substr(at, text.find('\n', at) - at);
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const auto &x, const auto &y) { return x.first > y.first; });
+        std::stable_sort(rows.begin(), rows.end(), [](const Candidate &x, const Candidate &y) {
+            return x.expected > y.expected;
+        });
         ++lines;
         if (rows.empty()) {
-            EXPECT_EQ(line, "  best " + pair + ": no dark row with the radiant up and no R");
+            EXPECT_EQ(line, "  best " + pair +
+                                ": no row that counts (dark, radiant up, no R, angle 15+ deg)");
             continue;
         }
-        const std::regex entry(R"((\d\d:\d\d) UT ([0-9.]+) deg;)");
-        std::vector<std::pair<std::string, double>> printed;
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), entry);
+        const std::regex item(R"((\d\d:\d\d) UT ([0-9.]+) at ([0-9.]+) deg;)");
+        std::vector<Candidate> printed;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), item);
              it != std::sregex_iterator(); ++it) {
-            printed.emplace_back((*it)[1], std::stod((*it)[2]));
+            printed.push_back({std::stod((*it)[2]), std::stod((*it)[3]), (*it)[1]});
         }
         ASSERT_EQ(printed.size(), std::min<size_t>(3, rows.size())) << line;
         for (size_t k = 0; k < printed.size(); ++k) {
-            EXPECT_EQ(printed[k].first, rows[k].second) << line;
-            EXPECT_NEAR(printed[k].second, rows[k].first, 0.0505) << line;
+            EXPECT_EQ(printed[k].clock, rows[k].clock) << line;
+            EXPECT_NEAR(printed[k].expected, rows[k].expected, 0.0051) << line;
+            EXPECT_NEAR(printed[k].angle, rows[k].angle, 0.0505) << line;
         }
         ++listed;
     }
