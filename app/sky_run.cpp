@@ -27,11 +27,11 @@
 #endif
 #include "astro/station_pointing.h"
 #include "core/input_warnings.h"
-#include "sky/pending_files.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "sky/csv_report.h"
 #include "sky/engine.h"
+#include "sky/pending_files.h"
 #include "sky/setup_checks.h"
 #include "sky/shower_catalogue.h"
 #include "sky/text_report.h"
@@ -51,12 +51,12 @@ struct SkyOptions {
     double sun = -18.0;
     double min_radiant = 10.0;
     bool refraction = true;
-    std::string plots;       // directory of the pictures, "" for none
-    double fov = DEFAULT_FOV_DEG;           // each camera's full field of view, deg
-    double lm = DEFAULT_LM;                 // each camera's limiting magnitude, dark sky
-    double extinction = DEFAULT_EXTINCTION; // mag per airmass
+    std::string plots;                        // directory of the pictures, "" for none
+    double fov = DEFAULT_FOV_DEG;             // each camera's full field of view, deg
+    double lm = DEFAULT_LM;                   // each camera's limiting magnitude, dark sky
+    double extinction = DEFAULT_EXTINCTION;   // mag per airmass
     double min_angle = DEFAULT_MIN_ANGLE_DEG; // least convergence angle that counts, deg
-    bool all_nights = false; // a chart for every night of a long period
+    bool all_nights = false;                  // a chart for every night of a long period
 };
 
 // --- The command line
@@ -105,7 +105,7 @@ constexpr const char *GIVE_PLOTS = "the name of a directory";
 constexpr double MIN_ALTITUDE_DEG = -90.0; // --sun and --min-radiant
 constexpr double MAX_ALTITUDE_DEG = 90.0;
 constexpr int STEP_DIVIDEND_MIN = 60; // --step divides the hour
-constexpr double MIN_LM = -5.0;        // --lm
+constexpr double MIN_LM = -5.0;       // --lm
 constexpr double MAX_LM = 10.0;
 constexpr double MAX_EXTINCTION = 2.0; // --extinction, mag per airmass
 
@@ -212,16 +212,17 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
     cl->fov = value_option(app, "--fov", "DEG",
                            "each camera's field of view, a full diameter above 0\nand at most " +
                                number_text(MAX_FOV_DEG) + " degrees (default " +
-                               number_text(defaults.fov) + "): the expected\nmeteors, and the "
+                               number_text(defaults.fov) +
+                               "): the expected\nmeteors, and the "
                                "map's fields");
     cl->lm = value_option(app, "--lm", "MAG",
                           "each camera's meteor limiting magnitude under a dark\nmoonless sky, " +
                               number_text(MIN_LM) + " to " + number_text(MAX_LM) + " (default " +
                               number_text(defaults.lm) + ")");
-    cl->extinction = value_option(app, "--extinction", "MAG",
-                                  "extinction, magnitudes per airmass, 0 to " +
-                                      number_text(MAX_EXTINCTION) + " (default " +
-                                      number_text(defaults.extinction) + ")");
+    cl->extinction =
+        value_option(app, "--extinction", "MAG",
+                     "extinction, magnitudes per airmass, 0 to " + number_text(MAX_EXTINCTION) +
+                         " (default " + number_text(defaults.extinction) + ")");
     cl->min_angle = value_option(app, "--min-angle", "DEG",
                                  "the least convergence angle of a row whose meteors\ncount, 0 to "
                                  "90 degrees (default " +
@@ -480,13 +481,13 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
         {cl.min_angle, "--min-angle", 0.0, 90.0, "a convergence angle", &opt->min_angle},
     };
     for (const auto &r : ranged) {
-        const std::string give = "a value from " + number_text(r.low) + " to " +
-                                 number_text(r.high);
+        const std::string give =
+            "a value from " + number_text(r.low) + " to " + number_text(r.high);
         if (const int status = option_value(r.option, give, &word)) {
             return status;
         }
-        if (!word.empty() && (!read_number(word, r.value) || !(*r.value >= r.low) ||
-                              !(*r.value <= r.high))) {
+        if (!word.empty() &&
+            (!read_number(word, r.value) || !(*r.value >= r.low) || !(*r.value <= r.high))) {
             return command_line_mistake(std::string(r.name) + ": " + word + " is not " + r.what +
                                         "; give " + give);
         }
@@ -741,7 +742,7 @@ int run_sky(int argc, char **argv) {
         return input_error(catalogue_path, problem.line, problem.what);
     }
 
-    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step,      opt.refraction,
+    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step,       opt.refraction,
                                      opt.fov, opt.lm,          opt.extinction, opt.min_angle};
     Campaign campaign;
     make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()), &options,

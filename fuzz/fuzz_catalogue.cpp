@@ -90,8 +90,7 @@ void sky_catalogue(const uint8_t *data, size_t size) {
             // The nearest maximum lies within about half a year; the radiant
             // in range.
             if (!(std::isnan(max_mjd) || std::fabs(max_mjd - mjd) <= MAX_DAYS_TO_MAXIMUM) ||
-                !(ra >= 0.0 && ra < 360.0) ||
-                !(dec >= -90.0 && dec <= 90.0)) {
+                !(ra >= 0.0 && ra < 360.0) || !(dec >= -90.0 && dec <= 90.0)) {
                 __builtin_trap();
             }
         }

@@ -59,9 +59,9 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
         int a = 0;
         int b = 0;
         pair_stations(station_count, p, &a, &b);
-        campaign->common_km2[p] = common_area_km2(&campaign->aim, &campaign->sites[a],
-                                                  &campaign->sites[b], options->fov_deg,
-                                                  options->fov_deg);
+        campaign->common_km2[p] =
+            common_area_km2(&campaign->aim, &campaign->sites[a], &campaign->sites[b],
+                            options->fov_deg, options->fov_deg);
     }
 }
 

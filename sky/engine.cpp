@@ -6,8 +6,8 @@
 #include "sky/activity.h"
 #include "sky/convergence.h"
 #include "sky/meteor_flux.h"
-#include "sky/sky_brightness.h"
 #include "sky/nights.h"
+#include "sky/sky_brightness.h"
 #include "sky/solar_longitude.h"
 
 namespace {
@@ -31,9 +31,9 @@ void camera_limits(const Campaign *campaign, NightStep *step) {
             eraSeps(campaign->sight_az_deg[i] * ERFA_DD2R, campaign->sight_el_deg[i] * ERFA_DD2R,
                     moon_az * ERFA_DD2R, moon_alt * ERFA_DD2R) *
             ERFA_DR2D;
-        step->lm[i] = camera_limiting_magnitude(campaign->lm, 90.0 - campaign->sight_el_deg[i],
-                                                moon_alt, 90.0 - moon_alt, separation, phase_deg,
-                                                campaign->extinction);
+        step->lm[i] =
+            camera_limiting_magnitude(campaign->lm, 90.0 - campaign->sight_el_deg[i], moon_alt,
+                                      90.0 - moon_alt, separation, phase_deg, campaign->extinction);
     }
 }
 
@@ -157,7 +157,8 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
     }
     const double flux = flux_per_km2_h(row->zhr, stream->r);
     const double step_hours = campaign->step_min / 60.0;
-    const double weight = row->ground_alt_deg > 0.0 ? std::sin(row->ground_alt_deg * ERFA_DD2R) : 0.0;
+    const double weight =
+        row->ground_alt_deg > 0.0 ? std::sin(row->ground_alt_deg * ERFA_DD2R) : 0.0;
     const bool moon_up = step->moon_alt_deg > 0.0;
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
@@ -311,8 +312,8 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
             PairBest best[MAX_PAIRS] = {};
             for (int k = 0; k < step_count; ++k) {
                 StreamRow row;
-                compute_row(campaign, &steps[k], stream, &profiles[static_cast<size_t>(s)],
-                            max_mjd, &row);
+                compute_row(campaign, &steps[k], stream, &profiles[static_cast<size_t>(s)], max_mjd,
+                            &row);
                 for (int r = 0; r < reader_count; ++r) {
                     if (readers[r].stream_row != nullptr) {
                         readers[r].stream_row(readers[r].context, &steps[k], &row);

@@ -201,7 +201,8 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
         int a = 0;
         int b = 0;
         pair_stations(campaign->station_count, p, &a, &b);
-        std::fprintf(text, " %d-%d %.2f%s", a + 1, b + 1, expected_total[p], p + 1 < pairs ? "," : "");
+        std::fprintf(text, " %d-%d %.2f%s", a + 1, b + 1, expected_total[p],
+                     p + 1 < pairs ? "," : "");
     }
     std::fprintf(text, "\n");
 }
@@ -215,9 +216,8 @@ void write_text_summary(FILE *text, const Campaign *campaign,
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-        return nights[x].total > nights[y].total;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return nights[x].total > nights[y].total; });
     for (size_t i : order) {
         const TextNightTotal &n = nights[i];
         std::fprintf(text, "  %s  %s, Moon %3.0f%% lit: %.2f\n", n.date, n.dark, n.moon_percent,

@@ -26,7 +26,14 @@ Campaign make_model(double aim_lat, double aim_lon, double aim_height_km, int st
     for (int i = 0; i < station_count; ++i) {
         places[i] = {stations[i][0], stations[i][1], 0.0};
     }
-    const CampaignOptions options = {-18.0, 10.0, 60, refraction, DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     refraction,
+                                     DEFAULT_FOV_DEG,
+                                     DEFAULT_LM,
+                                     DEFAULT_EXTINCTION,
+                                     DEFAULT_MIN_ANGLE_DEG};
     Campaign campaign;
     campaign_from_places(&aim, places, station_count, &options, 0.0, 1, &campaign);
     return campaign;

@@ -1241,8 +1241,8 @@ const std::vector<Place> NORTHERN_STATIONS = {{dms(52, 5, 24), dms(5, 9, 48), 0.
 
 struct StreamZhr {
     Radiant radiant;
-    double zhr;                   // at the maximum
-    int first_month, first_day;   // the activity's dates in the catalogue
+    double zhr;                 // at the maximum
+    int first_month, first_day; // the activity's dates in the catalogue
     int last_month, last_day;
 };
 
@@ -1259,12 +1259,13 @@ const std::vector<StreamZhr> AUGUST_STREAMS = {
 // maximum times 10^(-B |lambda - lambda_max|), B on each side such that the
 // activity's first and last days (0h UT, 2026) see a fiftieth of it.
 double zhr_now(const StreamZhr &s, double mjd) {
-    const double max = sun_longitude_j2000_deg(mjd_of(2026, s.radiant.max_month, s.radiant.max_day));
+    const double max =
+        sun_longitude_j2000_deg(mjd_of(2026, s.radiant.max_month, s.radiant.max_day));
     const double first = sun_longitude_j2000_deg(mjd_of(2026, s.first_month, s.first_day));
     const double last = sun_longitude_j2000_deg(mjd_of(2026, s.last_month, s.last_day));
     const double d = std::remainder(sun_longitude_j2000_deg(mjd) - max, 360.0);
-    const double width = d < 0.0 ? std::remainder(max - first, 360.0)
-                                 : std::remainder(last - max, 360.0);
+    const double width =
+        d < 0.0 ? std::remainder(max - first, 360.0) : std::remainder(last - max, 360.0);
     return s.zhr * std::pow(10.0, -std::log10(50.0) / width * std::fabs(d));
 }
 
@@ -1348,8 +1349,7 @@ TEST(SkyValues, FlagsRatesSunAndMoonOfEveryRow) {
         if (std::fabs(lower) > EDGE) {
             if (lower > 0.0) {
                 ASSERT_FALSE(r.rate.empty());
-                EXPECT_NEAR(std::stod(r.rate), zhr_now(*s, t) * std::sin(lower * ERFA_DD2R),
-                            0.051);
+                EXPECT_NEAR(std::stod(r.rate), zhr_now(*s, t) * std::sin(lower * ERFA_DD2R), 0.051);
             } else {
                 EXPECT_EQ(r.rate, "");
                 ++empty_rate;
@@ -1702,4 +1702,115 @@ TEST(SkyValues, YearsOutsideErfasModelsAreWarnedOf) {
                   "trelox-sky: warning: setup line 1: 1850 lies outside 1900-2100, the years "
                   "ERFA's Sun, Moon and leap seconds are made for (its \"dubious year\"): "
                   "positions and times may be off"});
+}
+
+// ===========================================================================
+// The expected well-triangulated double-station meteors.
+
+// The radiant's geometric altitude (no refraction) at a place, deg.
+double geometric_altitude_deg(double ra, double dec, double mjd, const Place &p) {
+    double az = 0.0;
+    double zd = 0.0;
+    double ha = 0.0;
+    double d = 0.0;
+    double r = 0.0;
+    double eo = 0.0;
+    eraAtco13(ra, dec, 0.0, 0.0, 0.0, 0.0, MJD_ZERO, mjd, 0.0, p.lon_deg * ERFA_DD2R,
+              p.lat_deg * ERFA_DD2R, p.height_km * 1000.0, 0.0, 0.0, 0.0, AIR_C, HUMIDITY,
+              WAVELENGTH_UM, &az, &zd, &ha, &d, &r, &eo);
+    return 90.0 - zd * ERFA_DR2D;
+}
+
+TEST(SkyValues, ExpectedMeteorsOfEveryRowFollowTheModel) {
+    // N = Q r^(LM - 6.5) A sin h dt, with Q = (10.65 r - 12.15) ZHR(t) /
+    // (178700 r^-1.82) (Koschack and Rendtel 1990), r = 2.5 for a classic
+    // catalogue, ZHR(t) the activity profile, LM the lower of the pair's
+    // cameras (their model is pinned on its own), A the pair's common area
+    // (likewise), h the radiant's geometric altitude at the ground point,
+    // dt the step in hours; 0 unless dark at both, h > 0, no R and an angle
+    // of 15 deg or more.
+    const SkyRun &run = northern_run();
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    const double r = 2.5;
+    size_t counted = 0;
+    size_t zero = 0;
+    for (const CsvRow &row : csv_rows(run)) {
+        SCOPED_TRACE(row.utc + " " + row.stream + " " + row.pair);
+        const StreamZhr *s = nullptr;
+        for (const StreamZhr &z : AUGUST_STREAMS) {
+            s = row.stream == z.radiant.name ? &z : s;
+        }
+        ASSERT_NE(s, nullptr);
+        const double t = mjd_of_iso(row.utc);
+        const double zhr = zhr_now(*s, t);
+        EXPECT_NEAR(row.zhr, zhr, 0.0011 + 1e-4 * zhr);
+        double ra = 0.0;
+        double dec = 0.0;
+        radiant_at(s->radiant, t, &ra, &dec);
+        const double h = geometric_altitude_deg(ra, dec, t, PERSEID_GROUND);
+        const bool counts = row.flags.find('D') != std::string::npos &&
+                            row.flags.find('R') == std::string::npos && h > 0.0 &&
+                            row.angle >= 15.0;
+        const double q = (10.65 * r - 12.15) * zhr / (178700.0 * std::pow(r, -1.82));
+        const double lm = std::min(row.lm_a, row.lm_b);
+        const double n = counts ? q * std::pow(r, lm - 6.5) * row.common_km2 *
+                                      std::sin(h * ERFA_DD2R) * (10.0 / 60.0)
+                                : 0.0;
+        // Printed to 1e-6; LM and the area to their printed digits.
+        EXPECT_NEAR(row.expected, n, 2e-6 + 3e-3 * n);
+        (counts ? counted : zero) += 1;
+    }
+    EXPECT_GT(counted, 50U);
+    EXPECT_GT(zero, 50U);
+}
+
+TEST(SkyValues, ARadiantThatNeverRisesExpectsNothing) {
+    // A radiant at -70 deg never rises at 51.5 N; one at the Perseids'
+    // place does.
+    const std::string catalogue =
+        "Never_Up and Up\n"
+        "Name First Last Max RA Dec dRA dDec\n"
+        "Never_Up            8/1  8/31  8/12    48   -70    0.00     0.00  NEV 100\n"
+        "Perseids_Like       8/1  8/31  8/12    48    58    0.00     0.00  PLK 100\n";
+    const SkyRun run = run_sky(perseid_setup(), {"--step", "30"}, catalogue);
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    double never = 0.0;
+    double up = 0.0;
+    for (const std::string &line : run.csv) {
+        const std::vector<std::string> f = fields_of(line);
+        if (f.size() == 20U && f[6] == "Never_Up") {
+            never += std::stod(f[19]);
+        } else if (f.size() == 20U && f[6] == "Perseids_Like") {
+            up += std::stod(f[19]);
+        }
+    }
+    EXPECT_EQ(never, 0.0);
+    EXPECT_GT(up, 1.0);
+}
+
+TEST(SkyValues, PerseidsOfLateAugustAreAFractionOfTheMaximumsAndTheSummaryRanksTheNights) {
+    const SkyRun peak =
+        run_sky(setup_text("2026  8 12", "2026  8 13", "100", PERSEID_POSITIONS), {});
+    const SkyRun late =
+        run_sky(setup_text("2026  8 24", "2026  8 25", "100", PERSEID_POSITIONS), {});
+    ASSERT_EQ(peak.result.status, 0) << peak.result.console;
+    ASSERT_EQ(late.result.status, 0) << late.result.console;
+    const auto perseids = [](const SkyRun &run) {
+        double sum = 0.0;
+        for (const std::string &line : run.csv) {
+            const std::vector<std::string> f = fields_of(line);
+            if (f.size() == 20U && f[6] == "Perseids") {
+                sum += std::stod(f[19]);
+            }
+        }
+        return sum;
+    };
+    EXPECT_GT(perseids(peak), 1.0);
+    EXPECT_LT(perseids(late), 0.1 * perseids(peak));
+    // The summary lists each night with its total, the largest first.
+    const std::string text = peak.text;
+    const size_t at = text.find("Campaign summary: expected well-triangulated double-station");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(at, text.find("========== Night"));
+    EXPECT_NE(text.find("  2026-08-12  dark "), std::string::npos);
 }

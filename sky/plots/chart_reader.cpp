@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "sky/nights.h"
-#include "sky/solar_longitude.h"
 #include "sky/plots/night_labels.h"
+#include "sky/solar_longitude.h"
 
 static_assert(MAX_STATIONS <= CHART_MAX_STATIONS, "the chart holds every station");
 static_assert(MAX_PAIRS <= CHART_MAX_PAIRS, "the chart holds every pair");

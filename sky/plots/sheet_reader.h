@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sky/pending_files.h"
 #include "sky/engine.h"
+#include "sky/pending_files.h"
 #include "sky/plots/campaign_sheet.h"
 
 // The sheet's state over a run.
