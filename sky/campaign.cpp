@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <erfam.h>
+
 #include "sky/common_area.h"
 #include "sky/nights.h"
 #include "sky/setup_checks.h"
@@ -54,6 +56,11 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
         campaign->sight_az_deg[i] = view.azimuth_deg;
         campaign->sight_el_deg[i] = view.elevation_deg;
     }
+    const double lat = aim->lat_deg * ERFA_DD2R;
+    const double lon = aim->lon_deg * ERFA_DD2R;
+    campaign->ground_up[0] = std::cos(lat) * std::cos(lon);
+    campaign->ground_up[1] = std::cos(lat) * std::sin(lon);
+    campaign->ground_up[2] = std::sin(lat);
     // The pairs' common areas depend on the geometry alone: once per run.
     for (int p = 0; p < pair_count(station_count); ++p) {
         int a = 0;

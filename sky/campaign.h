@@ -55,6 +55,7 @@ struct Campaign {
     double sight_az_deg[MAX_STATIONS];  // each camera's field centre: azimuth from north, deg
     double sight_el_deg[MAX_STATIONS];  // and geometric elevation, deg
     double common_km2[MAX_PAIRS];       // area both cameras of a pair see at the aiming height
+    double ground_up[3];                // the ground point's ellipsoid normal, ECEF unit vector
 };
 
 // Index of the aiming point's ground point among the sites.

@@ -146,15 +146,12 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
     row->zhr = stream->zhr_known
                    ? profile_zhr(profile, solar_longitude_of_earth_deg(step->sky.earth_helio_au))
                    : 0.0;
-    {
-        eraASTROM geometric = step->sky.astrom[ground_site(campaign)];
-        geometric.refa = 0.0;
-        geometric.refb = 0.0;
-        double az = 0.0;
-        double alt = 0.0;
-        observed_place(ra, dec, &geometric, &az, &alt);
-        row->ground_alt_deg = alt * ERFA_DR2D;
-    }
+    // Geometric: the direction of date against the ground point's
+    // ellipsoid normal, both in Earth-fixed axes.
+    row->ground_alt_deg =
+        std::asin(std::fmax(
+            -1.0, std::fmin(1.0, eraPdp(radiant, const_cast<double *>(campaign->ground_up))))) *
+        ERFA_DR2D;
     const double flux = flux_per_km2_h(row->zhr, stream->r);
     const double step_hours = campaign->step_min / 60.0;
     const double weight =
@@ -278,6 +275,7 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
     }
     // Each stream's activity profile, once per run.
     std::vector<ActivityProfile> profiles(static_cast<size_t>(stream_count));
+    std::vector<StreamMaxima> maxima(static_cast<size_t>(stream_count), StreamMaxima{});
     for (int s = 0; s < stream_count; ++s) {
         activity_profile(&streams[s], &profiles[static_cast<size_t>(s)]);
     }
@@ -308,7 +306,8 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
                 }
             }
             // The radiant drifts from the maximum nearest the night.
-            const double max_mjd = nearest_maximum_instant(stream, 0.5 * (night.start + night.end));
+            const double max_mjd = nearest_maximum_kept(stream, 0.5 * (night.start + night.end),
+                                                        &maxima[static_cast<size_t>(s)]);
             PairBest best[MAX_PAIRS] = {};
             for (int k = 0; k < step_count; ++k) {
                 StreamRow row;
