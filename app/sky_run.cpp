@@ -801,7 +801,11 @@ int run_sky(int argc, char **argv) {
 
     StationSummary summary[MAX_STATIONS];
     station_summaries(&campaign, classic_az, classic_el, campaign.first_mjd, summary);
-    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str()};
+    bool assumed = false;
+    for (const SkyStream &s : streams) {
+        assumed = assumed || s.assumed_profile;
+    }
+    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str(), assumed};
     write_text_header(text.file, &campaign, &info);
     write_text_stations(text.file, &campaign, summary);
     write_stations_csv(stations_csv.file, &campaign, summary);

@@ -36,6 +36,10 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
     std::fprintf(text, "Time      UT taken as UTC (UT1 - UTC = 0), no polar motion\n");
     std::fprintf(text, "Setup     %.88s\n", info->setup_path);
     std::fprintf(text, "Catalogue %.88s\n", info->catalogue_path);
+    if (info->assumed_profiles) {
+        std::fprintf(text, "          classic format: population index 2.5 and activity profiles "
+                           "from the dates assumed\n");
+    }
     char first[24];
     char last[24];
     iso_time(campaign->first_mjd, first, sizeof first);
@@ -53,6 +57,10 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
     } else {
         std::fprintf(text, "          refraction off: geometric altitudes\n");
     }
+    std::fprintf(text,
+                 "Meteors   cameras of %.0f deg fields and limiting magnitude %+.1f, extinction "
+                 "%.2f mag;\n          rows count from a %.0f deg convergence angle\n",
+                 campaign->fov_deg, campaign->lm, campaign->extinction, campaign->min_angle_deg);
     std::fprintf(text, "Aiming    %.4f %.4f, %.1f km above the ellipsoid\n", campaign->aim.lat_deg,
                  campaign->aim.lon_deg, campaign->aim.height_km);
 }

@@ -17,6 +17,7 @@
 struct SkyRunInfo {
     const char *setup_path;
     const char *catalogue_path;
+    bool assumed_profiles; // a classic catalogue: r and the activity profiles assumed
 };
 
 // The header of the text output: program, campaign, versions, options.
