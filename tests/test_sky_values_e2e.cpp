@@ -1814,3 +1814,65 @@ TEST(SkyValues, PerseidsOfLateAugustAreAFractionOfTheMaximumsAndTheSummaryRanksT
     EXPECT_LT(at, text.find("========== Night"));
     EXPECT_NE(text.find("  2026-08-12  dark "), std::string::npos);
 }
+
+TEST(SkyValues, MoonlightLowersTheCamerasAndThePairTakesTheLowerAndTheSummaryRanksByTotal) {
+    // From the first quarter to the full Moon of 28 August 2026: where the
+    // Moon is well up the cameras lose over a tenth of a magnitude, where it
+    // is down they keep their +4.0; a pair counts with its lower camera. The
+    // summary's totals are the nights' sums of the CSV, the largest first.
+    const std::string catalogue =
+        "A stream at the full Moon\n"
+        "Name First Last Max RA Dec dRA dDec\n"
+        "Moonlit_Test        8/20   9/5  8/28   300    40    0.00     0.00  MLT 50\n";
+    const SkyRun run = run_sky(setup_text("2026  8 20", "2026  8 30", "100", NORTHERN_POSITIONS),
+                               {"--step", "20"}, catalogue);
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    const StreamZhr moonlit = {
+        {"Moonlit_Test", 300.0F, 40.0F, 0.0F, 0.0F, 2026, 8, 28}, 50.0, 8, 20, 9, 5};
+    size_t dimmed = 0;
+    size_t dark_sky = 0;
+    size_t unequal = 0;
+    std::map<std::string, double> per_night;
+    for (const CsvRow &row : csv_rows(run)) {
+        SCOPED_TRACE(row.utc + " " + row.pair);
+        per_night[row.night] += row.expected;
+        if (row.moon_alt < -2.0) {
+            EXPECT_EQ(row.lm_a, 4.0);
+            EXPECT_EQ(row.lm_b, 4.0);
+            ++dark_sky;
+        } else if (row.moon_alt > 20.0) {
+            EXPECT_LT(std::max(row.lm_a, row.lm_b), 3.9);
+            ++dimmed;
+        }
+        unequal += std::fabs(row.lm_a - row.lm_b) > 0.05 ? 1 : 0;
+        const double t = mjd_of_iso(row.utc);
+        double ra = 0.0;
+        double dec = 0.0;
+        radiant_at(moonlit.radiant, t, &ra, &dec);
+        const double h = geometric_altitude_deg(ra, dec, t, PERSEID_GROUND);
+        const bool counts = row.flags.find('D') != std::string::npos &&
+                            row.flags.find('R') == std::string::npos && h > 0.0 &&
+                            row.angle >= 15.0;
+        const double r = 2.5;
+        const double q =
+            (10.65 * r - 12.15) * zhr_now(moonlit, t) / (178700.0 * std::pow(r, -1.82));
+        const double n = counts ? q * std::pow(r, std::min(row.lm_a, row.lm_b) - 6.5) *
+                                      row.common_km2 * std::sin(h * ERFA_DD2R) * (20.0 / 60.0)
+                                : 0.0;
+        EXPECT_NEAR(row.expected, n, 2e-6 + 3e-3 * n);
+    }
+    EXPECT_GT(dimmed, 10U);
+    EXPECT_GT(dark_sky, 10U);
+    EXPECT_GT(unequal, 10U);
+    // The summary: nights by their totals, largest first.
+    const std::regex night(R"(\n  (\d{4}-\d\d-\d\d)  [^\n]*: ([0-9.]+)\n)");
+    std::vector<double> totals;
+    for (auto it = std::sregex_iterator(run.text.begin(), run.text.end(), night);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_NEAR(std::stod((*it)[2]), per_night[(*it)[1]], 0.006) << (*it)[1];
+        totals.push_back(std::stod((*it)[2]));
+    }
+    ASSERT_EQ(totals.size(), 10U);
+    EXPECT_TRUE(std::is_sorted(totals.rbegin(), totals.rend()));
+    EXPECT_GT(totals.front(), totals.back());
+}
