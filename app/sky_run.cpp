@@ -27,11 +27,11 @@
 #endif
 #include "astro/station_pointing.h"
 #include "core/input_warnings.h"
-#include "sky/pending_files.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "sky/csv_report.h"
 #include "sky/engine.h"
+#include "sky/pending_files.h"
 #include "sky/setup_checks.h"
 #include "sky/shower_catalogue.h"
 #include "sky/text_report.h"
@@ -51,9 +51,12 @@ struct SkyOptions {
     double sun = -18.0;
     double min_radiant = 10.0;
     bool refraction = true;
-    std::string plots;       // directory of the pictures, "" for none
-    double fov = 0.0;        // field of view for the map, deg, 0 for none
-    bool all_nights = false; // a chart for every night of a long period
+    std::string plots;                        // directory of the pictures, "" for none
+    double fov = DEFAULT_FOV_DEG;             // each camera's full field of view, deg
+    double lm = DEFAULT_LM;                   // each camera's limiting magnitude, dark sky
+    double extinction = DEFAULT_EXTINCTION;   // mag per airmass
+    double min_angle = DEFAULT_MIN_ANGLE_DEG; // least convergence angle that counts, deg
+    bool all_nights = false;                  // a chart for every night of a long period
 };
 
 // --- The command line
@@ -86,6 +89,9 @@ struct CommandLine {
     CLI::Option *no_refraction;
     CLI::Option *plots;
     CLI::Option *fov;
+    CLI::Option *lm;
+    CLI::Option *extinction;
+    CLI::Option *min_angle;
     CLI::Option *all_nights;
 };
 
@@ -99,6 +105,9 @@ constexpr const char *GIVE_PLOTS = "the name of a directory";
 constexpr double MIN_ALTITUDE_DEG = -90.0; // --sun and --min-radiant
 constexpr double MAX_ALTITUDE_DEG = 90.0;
 constexpr int STEP_DIVIDEND_MIN = 60; // --step divides the hour
+constexpr double MIN_LM = -5.0;       // --lm
+constexpr double MAX_LM = 10.0;
+constexpr double MAX_EXTINCTION = 2.0; // --extinction, mag per airmass
 
 // Prints "trelox-sky: MESSAGE" on standard error; returns the status of a
 // command-line mistake.
@@ -201,9 +210,23 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
 #endif
     );
     cl->fov = value_option(app, "--fov", "DEG",
-                           "with --plots: each station's field of view on the map,\na full "
-                           "diameter above 0 and at most " +
-                               number_text(MAX_FOV_DEG) + " degrees");
+                           "each camera's field of view, a full diameter above 0\nand at most " +
+                               number_text(MAX_FOV_DEG) + " degrees (default " +
+                               number_text(defaults.fov) +
+                               "): the expected\nmeteors, and the "
+                               "map's fields");
+    cl->lm = value_option(app, "--lm", "MAG",
+                          "each camera's meteor limiting magnitude under a dark\nmoonless sky, " +
+                              number_text(MIN_LM) + " to " + number_text(MAX_LM) + " (default " +
+                              number_text(defaults.lm) + ")");
+    cl->extinction =
+        value_option(app, "--extinction", "MAG",
+                     "extinction, magnitudes per airmass, 0 to " + number_text(MAX_EXTINCTION) +
+                         " (default " + number_text(defaults.extinction) + ")");
+    cl->min_angle = value_option(app, "--min-angle", "DEG",
+                                 "the least convergence angle of a row whose meteors\ncount, 0 to "
+                                 "90 degrees (default " +
+                                     number_text(defaults.min_angle) + ")");
     cl->all_nights = app->add_flag("--all-nights")
                          ->description("with --plots: a chart for every night, also in periods\n"
                                        "of more than 7 nights (default: the night nearest each\n"
@@ -446,9 +469,28 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
         return command_line_mistake("--fov: " + word + " is not a field of view; give " +
                                     give_fov());
     }
-    if (cl.fov->count() > 0 && cl.plots->count() == 0) {
-        return command_line_mistake("--fov draws the fields of view on the map of --plots; give "
-                                    "--plots DIR too");
+    const struct {
+        CLI::Option *option;
+        const char *name;
+        double low, high;
+        const char *what;
+        double *value;
+    } ranged[] = {
+        {cl.lm, "--lm", MIN_LM, MAX_LM, "a limiting magnitude", &opt->lm},
+        {cl.extinction, "--extinction", 0.0, MAX_EXTINCTION, "an extinction", &opt->extinction},
+        {cl.min_angle, "--min-angle", 0.0, 90.0, "a convergence angle", &opt->min_angle},
+    };
+    for (const auto &r : ranged) {
+        const std::string give =
+            "a value from " + number_text(r.low) + " to " + number_text(r.high);
+        if (const int status = option_value(r.option, give, &word)) {
+            return status;
+        }
+        if (!word.empty() &&
+            (!read_number(word, r.value) || !(*r.value >= r.low) || !(*r.value <= r.high))) {
+            return command_line_mistake(std::string(r.name) + ": " + word + " is not " + r.what +
+                                        "; give " + give);
+        }
     }
     opt->all_nights = cl.all_nights->count() > 0;
     if (opt->all_nights && cl.plots->count() == 0) {
@@ -700,7 +742,8 @@ int run_sky(int argc, char **argv) {
         return input_error(catalogue_path, problem.line, problem.what);
     }
 
-    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step, opt.refraction};
+    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step,       opt.refraction,
+                                     opt.fov, opt.lm,          opt.extinction, opt.min_angle};
     Campaign campaign;
     make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()), &options,
                   &campaign);
@@ -758,7 +801,11 @@ int run_sky(int argc, char **argv) {
 
     StationSummary summary[MAX_STATIONS];
     station_summaries(&campaign, classic_az, classic_el, campaign.first_mjd, summary);
-    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str()};
+    bool assumed = false;
+    for (const SkyStream &s : streams) {
+        assumed = assumed || s.assumed_profile;
+    }
+    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str(), assumed};
     write_text_header(text.file, &campaign, &info);
     write_text_stations(text.file, &campaign, summary);
     write_stations_csv(stations_csv.file, &campaign, summary);
@@ -780,7 +827,7 @@ int run_sky(int argc, char **argv) {
     const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
         std::string map_path;
-        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, opt.fov, &pending,
+        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, campaign.fov_deg, &pending,
                                 &map_path)) {
             plot_failed = map_path;
         }

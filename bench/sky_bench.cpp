@@ -30,6 +30,7 @@
 #include "sky/darkness.h"
 #include "sky/engine.h"
 #include "sky/ephemeris.h"
+#include "sky/solar_longitude.h"
 #include "sky/streams.h"
 #include "sky/text_report.h"
 
@@ -75,7 +76,9 @@ int main() {
     const CampaignPlace aim = {51.5, 5.5, 100.0};
     const CampaignPlace places[STATIONS] = {
         {52.09, 5.16, 0.05}, {50.85, 4.35, 0.05}, {51.44, 7.01, 0.05}, {52.3, 6.2, 0.05}};
-    const CampaignOptions options = {-18.0, 10.0, RUN_STEP_MIN, true};
+    const CampaignOptions options = {
+        -18.0,           10.0,       RUN_STEP_MIN,       true,
+        DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
     Campaign campaign;
     campaign_from_places(&aim, places, STATIONS, &options, FIRST_NIGHT_MJD, RUN_NIGHTS, &campaign);
     const char *lines[RADIANTS] = {
@@ -93,6 +96,10 @@ int main() {
     // Rows: the instant, Sun at every site and Moon at the ground point (as a
     // night's step), each radiant at every station, its Earth-fixed direction
     // and every pair.
+    double maxima[RADIANTS];
+    for (int s = 0; s < RADIANTS; ++s) {
+        maxima[s] = nearest_maximum_instant(&streams[s], FIRST_MJD);
+    }
     double sink = 0.0;
     SkyTrack track;
     sky_track_init(&track);
@@ -108,7 +115,7 @@ int main() {
         for (int s = 0; s < RADIANTS; ++s) {
             double ra = 0.0;
             double dec = 0.0;
-            stream_radiant_at(&streams[s].record, mjd, &ra, &dec);
+            stream_radiant_at(&streams[s].record, maxima[s], mjd, &ra, &dec);
             for (int i = 0; i < STATIONS; ++i) {
                 double az = 0.0;
                 double alt = 0.0;

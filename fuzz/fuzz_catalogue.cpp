@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_work_dir.h"
+#include "sky/solar_longitude.h"
 #include "sky/streams.h"
 #endif
 
@@ -82,14 +83,14 @@ void sky_catalogue(const uint8_t *data, size_t size) {
         for (int k = 0; k < 5; ++k) {
             const double mjd = MJD_2026_START + 73.0 * k;
             stream_active_on_night(r, 1 + 73 * k / 31, 1 + 73 * k % 31);
-            const double max_mjd = nearest_maximum_mjd(r, mjd);
+            const double max_mjd = nearest_maximum_instant(&s, mjd);
             double ra = 0.0;
             double dec = 0.0;
-            stream_radiant_at(r, mjd, &ra, &dec);
+            stream_radiant_at(r, max_mjd, mjd, &ra, &dec);
             // The nearest maximum lies within about half a year; the radiant
             // in range.
-            if (!(std::fabs(max_mjd - mjd) <= MAX_DAYS_TO_MAXIMUM) || !(ra >= 0.0 && ra < 360.0) ||
-                !(dec >= -90.0 && dec <= 90.0)) {
+            if (!(std::isnan(max_mjd) || std::fabs(max_mjd - mjd) <= MAX_DAYS_TO_MAXIMUM) ||
+                !(ra >= 0.0 && ra < 360.0) || !(dec >= -90.0 && dec <= 90.0)) {
                 __builtin_trap();
             }
         }

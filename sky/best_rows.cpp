@@ -17,19 +17,21 @@ void row_flag_letters(unsigned flags, char letters[ROW_FLAG_LETTERS]) {
     letters[n] = '\0';
 }
 
-void note_best_row(unsigned flags, double mjd, double angle_deg, PairBest *best) {
-    if (!row_qualifies(flags)) {
+void note_best_row(double expected, double mjd, double angle_deg, PairBest *best) {
+    if (!(expected > 0.0)) {
         return;
     }
     int k = best->count < BEST_ROWS ? best->count : BEST_ROWS - 1;
-    if (best->count == BEST_ROWS && angle_deg <= best->angle_deg[k]) {
+    if (best->count == BEST_ROWS && expected <= best->expected[k]) {
         return;
     }
-    while (k > 0 && best->angle_deg[k - 1] < angle_deg) {
+    while (k > 0 && best->expected[k - 1] < expected) {
+        best->expected[k] = best->expected[k - 1];
         best->angle_deg[k] = best->angle_deg[k - 1];
         best->mjd[k] = best->mjd[k - 1];
         --k;
     }
+    best->expected[k] = expected;
     best->angle_deg[k] = angle_deg;
     best->mjd[k] = mjd;
     if (best->count < BEST_ROWS) {

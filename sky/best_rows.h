@@ -2,8 +2,8 @@
 #define TRELOX_SKY_BEST_ROWS_H
 
 // Which rows of a pair count for triangulation, and which of them are the
-// best: the one rule that the text's best lines, the sheet's best hours and
-// the charts share.
+// best (the most expected meteors): the one rule that the text's best lines,
+// the sheet's best hours and the charts share.
 
 // Flags of a pair's row, as a bit set.
 constexpr unsigned ROW_DARK = 1U;         // D: the Sun below the limit at both stations
@@ -37,25 +37,28 @@ inline bool row_qualifies(unsigned flags) {
 //   letters  those of D, L, R, M that are set, in that order, NUL-terminated
 void row_flag_letters(unsigned flags, char letters[ROW_FLAG_LETTERS]);
 
-// The best rows of a pair: those that count, by convergence angle.
+// The best rows of a pair: those that count, by expected meteors.
 struct PairBest {
     int count;                   // rows kept, 0 to BEST_ROWS
     double mjd[BEST_ROWS];       // their instants, UTC MJD
-    double angle_deg[BEST_ROWS]; // their angles, deg, in descending order
+    double expected[BEST_ROWS];  // their expected meteors, in descending order
+    double angle_deg[BEST_ROWS]; // their convergence angles, deg
 };
 
 // Keeps a pair's row among its best when it counts.
 //
 // Given:
-//   flags      the row's flags
+//   expected   the row's expected well-triangulated meteors (0 where it
+//              does not count: not dark, radiant down, R, angle too small)
 //   mjd        its instant, UTC MJD
 //   angle_deg  its convergence angle, deg
 // Given and returned:
 //   best       the best rows so far (count 0 to start)
 //
-// Method: rows that do not qualify are passed; the rest are kept in
-// descending order of angle, an equal angle after the rows kept before it.
-void note_best_row(unsigned flags, double mjd, double angle_deg, PairBest *best);
+// Method: rows expecting nothing are passed; the rest are kept in
+// descending order of expected meteors, an equal value after the rows kept
+// before it.
+void note_best_row(double expected, double mjd, double angle_deg, PairBest *best);
 
 // The span of best hours around the best row of a night.
 //

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <erfam.h>
+
+#include "sky/common_area.h"
 #include "sky/nights.h"
 #include "sky/setup_checks.h"
 
@@ -43,6 +46,30 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
     }
     campaign->first_mjd = first_mjd;
     campaign->night_count = night_count;
+    campaign->fov_deg = options->fov_deg;
+    campaign->lm = options->lm;
+    campaign->extinction = options->extinction;
+    campaign->min_angle_deg = options->min_angle_deg;
+    for (int i = 0; i < station_count; ++i) {
+        StationView view;
+        station_view(&campaign->aim, &campaign->sites[i], &view);
+        campaign->sight_az_deg[i] = view.azimuth_deg;
+        campaign->sight_el_deg[i] = view.elevation_deg;
+    }
+    const double lat = aim->lat_deg * ERFA_DD2R;
+    const double lon = aim->lon_deg * ERFA_DD2R;
+    campaign->ground_up[0] = std::cos(lat) * std::cos(lon);
+    campaign->ground_up[1] = std::cos(lat) * std::sin(lon);
+    campaign->ground_up[2] = std::sin(lat);
+    // The pairs' common areas depend on the geometry alone: once per run.
+    for (int p = 0; p < pair_count(station_count); ++p) {
+        int a = 0;
+        int b = 0;
+        pair_stations(station_count, p, &a, &b);
+        campaign->common_km2[p] =
+            common_area_km2(&campaign->aim, &campaign->sites[a], &campaign->sites[b],
+                            options->fov_deg, options->fov_deg);
+    }
 }
 
 void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,

@@ -23,7 +23,18 @@ struct CampaignOptions {
     double min_radiant_deg; // radiant altitude below this is low (flag L), deg
     int step_min;           // minutes between rows, a divisor of 60
     bool refraction;        // refracted (true) or geometric altitudes
+    // The expected-meteor model:
+    double fov_deg;       // each camera's full field of view, circular, deg
+    double lm;            // each camera's meteor limiting magnitude, dark moonless sky
+    double extinction;    // extinction, mag per airmass
+    double min_angle_deg; // least convergence angle of a pair's row that counts, deg
 };
+
+// The model's defaults: a wide low-light video camera (an assumption).
+constexpr double DEFAULT_FOV_DEG = 60.0;
+constexpr double DEFAULT_LM = 4.0;
+constexpr double DEFAULT_EXTINCTION = 0.25;
+constexpr double DEFAULT_MIN_ANGLE_DEG = 15.0;
 
 struct Campaign {
     SkySite aim;                        // the aiming point, at its height
@@ -37,6 +48,14 @@ struct Campaign {
     bool refraction;                    // refracted (true) or geometric altitudes
     double first_mjd;                   // 0h UT of the first evening's date, UTC MJD
     int night_count;                    // evenings of the period, at least 1
+    double fov_deg;                     // each camera's full field, deg
+    double lm;                          // each camera's limiting magnitude, dark sky
+    double extinction;                  // mag per airmass
+    double min_angle_deg;               // least convergence angle that counts, deg
+    double sight_az_deg[MAX_STATIONS];  // each camera's field centre: azimuth from north, deg
+    double sight_el_deg[MAX_STATIONS];  // and geometric elevation, deg
+    double common_km2[MAX_PAIRS];       // area both cameras of a pair see at the aiming height
+    double ground_up[3];                // the ground point's ellipsoid normal, ECEF unit vector
 };
 
 // Index of the aiming point's ground point among the sites.

@@ -27,22 +27,24 @@ void csv_field(NumberLine *line, const char *text) {
 
 void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummary *summary) {
     std::fprintf(csv, "station,lat,lon,height_km,distance_km,bearing,azimuth,azimuth_south,"
-                      "elevation,elevation_geometric,range_km,classic_azimuth,classic_elevation\n");
+                      "elevation,elevation_geometric,range_km,classic_azimuth,classic_elevation,"
+                      "fov_deg,lm\n");
     for (int i = 0; i < campaign->station_count; ++i) {
         const SkySite *s = &campaign->sites[i];
         const StationSummary *u = &summary[i];
-        std::fprintf(csv, "%d,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f\n", i + 1,
-                     s->lat_deg, s->lon_deg, s->height_km, u->view.distance_km, u->view.bearing_deg,
-                     u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg,
-                     u->view.elevation_deg, u->view.range_km, u->classic_azimuth_deg,
-                     u->classic_elevation_deg);
+        std::fprintf(
+            csv, "%d,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.1f,%.1f\n",
+            i + 1, s->lat_deg, s->lon_deg, s->height_km, u->view.distance_km, u->view.bearing_deg,
+            u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg, u->view.elevation_deg,
+            u->view.range_km, u->classic_azimuth_deg, u->classic_elevation_deg, campaign->fov_deg,
+            campaign->lm);
     }
 }
 
 void write_csv_header(FILE *csv) {
     std::fprintf(csv, "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,pair,"
                       "radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,sight_radiant_b,flags,"
-                      "rate\n");
+                      "rate,zhr,lm_a,lm_b,common_km2,expected\n");
 }
 
 void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *night,
@@ -100,6 +102,16 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
         if (row->has_rate[p]) {
             line_fixed(&line, row->rate[p], 0, 1);
         }
+        line_char(&line, ',');
+        line_fixed(&line, row->zhr, 0, 3);
+        line_char(&line, ',');
+        line_fixed(&line, step->lm[a], 0, 3);
+        line_char(&line, ',');
+        line_fixed(&line, step->lm[b], 0, 3);
+        line_char(&line, ',');
+        line_fixed(&line, campaign->common_km2[p], 0, 1);
+        line_char(&line, ',');
+        line_fixed(&line, row->expected[p], 0, 6);
         line_char(&line, '\n');
         line_write(&line, csv);
     }

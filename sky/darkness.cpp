@@ -227,7 +227,7 @@ double sun_geometric_altitude_deg(const SkyInstant *sky, int site) {
     return alt * ERFA_DR2D;
 }
 
-double moon_altitude_deg(const SkyInstant *sky, int site) {
+void moon_observed(const SkyInstant *sky, int site, double *az_deg, double *alt_deg) {
     // The Moon moves with the Earth: it has no stellar aberration, and its
     // light passes the Sun's deflection too near to matter. Its geometric
     // topocentric direction is turned straight into CIRS (the instant's
@@ -247,7 +247,15 @@ double moon_altitude_deg(const SkyInstant *sky, int site) {
     double rob = 0.0;
     eraAtioq(eraAnp(ri), di, const_cast<eraASTROM *>(&sky->astrom[site]), &az, &zd, &hob, &dob,
              &rob);
-    return 90.0 - zd * ERFA_DR2D;
+    *az_deg = az * ERFA_DR2D;
+    *alt_deg = 90.0 - zd * ERFA_DR2D;
+}
+
+double moon_altitude_deg(const SkyInstant *sky, int site) {
+    double az = 0.0;
+    double alt = 0.0;
+    moon_observed(sky, site, &az, &alt);
+    return alt;
 }
 
 bool dark_window(const Campaign *campaign, double night_start, double night_end, SkyTrack *track,

@@ -58,6 +58,19 @@ double sun_altitude_deg(const SkyInstant *sky, int site);
 //   geometric altitude of the Sun's centre, deg
 double sun_geometric_altitude_deg(const SkyInstant *sky, int site);
 
+// The Moon as a site sees it.
+//
+// Given:
+//   sky   instant
+//   site  site index
+// Returned:
+//   az_deg   azimuth from north via east, deg
+//   alt_deg  altitude of the Moon's centre, deg (topocentric; refracted
+//            when the site's pressure is not 0)
+//
+// Method: as moon_altitude_deg.
+void moon_observed(const SkyInstant *sky, int site, double *az_deg, double *alt_deg);
+
 // The Moon's altitude at a site.
 //
 // Given:

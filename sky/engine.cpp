@@ -1,9 +1,14 @@
 #include "sky/engine.h"
 
 #include <cmath>
+#include <vector>
 
+#include "sky/activity.h"
 #include "sky/convergence.h"
+#include "sky/meteor_flux.h"
 #include "sky/nights.h"
+#include "sky/sky_brightness.h"
+#include "sky/solar_longitude.h"
 
 namespace {
 
@@ -13,6 +18,24 @@ constexpr double HOURS_PER_DAY = 24.0;
 constexpr double VIEW_MARGIN_H = 1.0;
 // Hours within this of a whole hour count as on it.
 constexpr double WHOLE_HOUR_TOLERANCE_H = 1e-6;
+
+// Each camera's limiting magnitude under the step's sky: the dark sky at
+// its field centre and the Moon, as that station sees it.
+void camera_limits(const Campaign *campaign, NightStep *step) {
+    const double phase_deg = moon_phase_angle(&step->sky) * ERFA_DR2D;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        double moon_az = 0.0;
+        double moon_alt = 0.0;
+        moon_observed(&step->sky, i, &moon_az, &moon_alt);
+        const double separation =
+            eraSeps(campaign->sight_az_deg[i] * ERFA_DD2R, campaign->sight_el_deg[i] * ERFA_DD2R,
+                    moon_az * ERFA_DD2R, moon_alt * ERFA_DD2R) *
+            ERFA_DR2D;
+        step->lm[i] =
+            camera_limiting_magnitude(campaign->lm, 90.0 - campaign->sight_el_deg[i], moon_alt,
+                                      90.0 - moon_alt, separation, phase_deg, campaign->extinction);
+    }
+}
 
 // The instant's Sun and Moon.
 bool fill_step(const Campaign *campaign, double mjd, SkyTrack *track, NightStep *step) {
@@ -26,6 +49,7 @@ bool fill_step(const Campaign *campaign, double mjd, SkyTrack *track, NightStep 
     step->sun_alt_deg[ground_site(campaign)] = sun_altitude_deg(&step->sky, ground_site(campaign));
     step->moon_alt_deg = moon_altitude_deg(&step->sky, ground_site(campaign));
     step->moon_illum = moon_illuminated_fraction(&step->sky);
+    camera_limits(campaign, step);
     return true;
 }
 
@@ -102,11 +126,11 @@ void fill_view(const Campaign *campaign, const NightStep *steps, int step_count,
 
 // One stream's row at one step.
 void compute_row(const Campaign *campaign, const NightStep *step, const SkyStream *stream,
-                 StreamRow *row) {
+                 const ActivityProfile *profile, double max_mjd, StreamRow *row) {
     row->mjd = step->sky.mjd_utc;
     double ra_deg = 0.0;
     double dec_deg = 0.0;
-    stream_radiant_at(&stream->record, row->mjd, &ra_deg, &dec_deg);
+    stream_radiant_at(&stream->record, max_mjd, row->mjd, &ra_deg, &dec_deg);
     const double ra = ra_deg * ERFA_DD2R;
     const double dec = dec_deg * ERFA_DD2R;
     for (int i = 0; i < campaign->station_count; ++i) {
@@ -117,6 +141,21 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
     }
     double radiant[3];
     icrs_to_ecef(ra, dec, &step->sky, radiant);
+    // The expected meteors: the stream's flux now, weighted by the radiant's
+    // geometric altitude at the ground point (refraction has no part in it).
+    row->zhr = stream->zhr_known
+                   ? profile_zhr(profile, solar_longitude_of_earth_deg(step->sky.earth_helio_au))
+                   : 0.0;
+    // Geometric: the direction of date against the ground point's
+    // ellipsoid normal, both in Earth-fixed axes.
+    row->ground_alt_deg =
+        std::asin(std::fmax(
+            -1.0, std::fmin(1.0, eraPdp(radiant, const_cast<double *>(campaign->ground_up))))) *
+        ERFA_DR2D;
+    const double flux = flux_per_km2_h(row->zhr, stream->r);
+    const double step_hours = campaign->step_min / 60.0;
+    const double weight =
+        row->ground_alt_deg > 0.0 ? std::sin(row->ground_alt_deg * ERFA_DD2R) : 0.0;
     const bool moon_up = step->moon_alt_deg > 0.0;
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
@@ -145,7 +184,13 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
         }
         row->flags[p] = flags;
         row->has_rate[p] = stream->zhr_known && lower > 0.0;
-        row->rate[p] = row->has_rate[p] ? stream->zhr * std::sin(lower * ERFA_DD2R) : 0.0;
+        row->rate[p] = row->has_rate[p] ? row->zhr * std::sin(lower * ERFA_DD2R) : 0.0;
+        const bool counts = (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&
+                            weight > 0.0 && row->angle_deg[p] >= campaign->min_angle_deg;
+        const double lm = std::fmin(step->lm[a], step->lm[b]);
+        row->expected[p] = counts ? flux_to_magnitude(flux, stream->r, lm) *
+                                        campaign->common_km2[p] * weight * step_hours
+                                  : 0.0;
     }
 }
 
@@ -190,6 +235,7 @@ int night_steps(const Campaign *campaign, const NightSummary *night, SkyTrack *t
         }
         step->sky.site_count = campaign->site_count;
         step->sun_alt_deg[g] = ground_sun;
+        camera_limits(campaign, step);
         step->moon_alt_deg = moon_altitude_deg(&step->sky, g);
         step->moon_illum = moon_illuminated_fraction(&step->sky);
         ++count;
@@ -227,6 +273,12 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
     for (int r = 0; r < reader_count; ++r) {
         wants_view = wants_view || readers[r].wants_view;
     }
+    // Each stream's activity profile, once per run.
+    std::vector<ActivityProfile> profiles(static_cast<size_t>(stream_count));
+    std::vector<StreamMaxima> maxima(static_cast<size_t>(stream_count), StreamMaxima{});
+    for (int s = 0; s < stream_count; ++s) {
+        activity_profile(&streams[s], &profiles[static_cast<size_t>(s)]);
+    }
     SkyTrack track;
     sky_track_init(&track);
     for (int n = 0; n < campaign->night_count; ++n) {
@@ -253,17 +305,21 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
                     readers[r].stream_begin(readers[r].context, stream, s);
                 }
             }
+            // The radiant drifts from the maximum nearest the night.
+            const double max_mjd = nearest_maximum_kept(stream, 0.5 * (night.start + night.end),
+                                                        &maxima[static_cast<size_t>(s)]);
             PairBest best[MAX_PAIRS] = {};
             for (int k = 0; k < step_count; ++k) {
                 StreamRow row;
-                compute_row(campaign, &steps[k], stream, &row);
+                compute_row(campaign, &steps[k], stream, &profiles[static_cast<size_t>(s)], max_mjd,
+                            &row);
                 for (int r = 0; r < reader_count; ++r) {
                     if (readers[r].stream_row != nullptr) {
                         readers[r].stream_row(readers[r].context, &steps[k], &row);
                     }
                 }
                 for (int p = 0; p < pairs; ++p) {
-                    note_best_row(row.flags[p], row.mjd, row.angle_deg[p], &best[p]);
+                    note_best_row(row.expected[p], row.mjd, row.angle_deg[p], &best[p]);
                 }
             }
             for (int r = 0; r < reader_count; ++r) {

@@ -30,8 +30,9 @@ struct NightStep {
     // it), at the ground point as seen through the atmosphere (the rows'
     // rule: the Sun below the horizon), deg.
     double sun_alt_deg[MAX_SKY_SITES];
-    double moon_alt_deg; // the Moon at the aiming point's ground point
-    double moon_illum;   // illuminated fraction, 0 to 1
+    double moon_alt_deg;     // the Moon at the aiming point's ground point
+    double moon_illum;       // illuminated fraction, 0 to 1
+    double lm[MAX_STATIONS]; // each camera's limiting magnitude under this sky
 };
 
 // One night's summary.
@@ -69,7 +70,10 @@ struct StreamRow {
     double sight_b_deg[MAX_PAIRS];
     unsigned flags[MAX_PAIRS]; // ROW_DARK, ROW_LOW_RADIANT, ROW_NEAR_RADIANT, ROW_MOON_UP
     bool has_rate[MAX_PAIRS];
-    double rate[MAX_PAIRS]; // ZHR * sin(lower radiant altitude of the pair)
+    double rate[MAX_PAIRS];     // ZHR(t) * sin(lower radiant altitude of the pair)
+    double zhr;                 // the stream's ZHR at the instant (its activity profile)
+    double ground_alt_deg;      // the radiant's geometric altitude at the ground point, deg
+    double expected[MAX_PAIRS]; // well-triangulated double-station meteors of the step
 };
 
 // A reader of the campaign. The engine calls, for each night in order:

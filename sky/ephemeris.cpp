@@ -236,15 +236,18 @@ void moon_icrs(const SkyInstant *sky, int site, double *ra, double *dec) {
     *ra = eraAnp(*ra);
 }
 
-double moon_illuminated_fraction(const SkyInstant *sky) {
+double moon_phase_angle(const SkyInstant *sky) {
     double sun_geo[3];
     double moon_to_sun[3];
     double moon_to_earth[3];
     eraSxp(-1.0, const_cast<double *>(sky->earth_helio_au), sun_geo);
     eraPmp(sun_geo, const_cast<double *>(sky->moon_geo_au), moon_to_sun);
     eraSxp(-1.0, const_cast<double *>(sky->moon_geo_au), moon_to_earth);
-    const double phase_angle = eraSepp(moon_to_sun, moon_to_earth);
-    return (1.0 + std::cos(phase_angle)) / 2.0;
+    return eraSepp(moon_to_sun, moon_to_earth);
+}
+
+double moon_illuminated_fraction(const SkyInstant *sky) {
+    return (1.0 + std::cos(moon_phase_angle(sky))) / 2.0;
 }
 
 void icrs_to_ecef(double ra, double dec, const SkyInstant *sky, double ecef[3]) {

@@ -191,6 +191,14 @@ void sun_icrs(const SkyInstant *sky, int site, double *ra, double *dec);
 // Method: eraMoon98 geocentric position less the site's geocentric position.
 void moon_icrs(const SkyInstant *sky, int site, double *ra, double *dec);
 
+// The Moon's phase angle seen from the Earth's centre.
+//
+// Given:
+//   sky  instant
+// Returned (function value):
+//   the Sun-Moon-Earth angle, rad: 0 at full Moon, pi at new Moon
+double moon_phase_angle(const SkyInstant *sky);
+
 // Illuminated fraction of the Moon's disc as seen from the Earth's centre.
 //
 // Given:
@@ -198,8 +206,8 @@ void moon_icrs(const SkyInstant *sky, int site, double *ra, double *dec);
 // Returned (function value):
 //   0 (new) to 1 (full)
 //
-// Method: (1 + cos i) / 2, i the Sun-Moon-Earth angle (eraSepp of the
-// Moon -> Sun and Moon -> Earth vectors).
+// Method: (1 + cos i) / 2, i the phase angle (moon_phase_angle: eraSepp of
+// the Moon -> Sun and Moon -> Earth vectors).
 double moon_illuminated_fraction(const SkyInstant *sky);
 
 // An ICRS direction in Earth-fixed axes (for the convergence geometry).

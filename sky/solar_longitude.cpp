@@ -91,6 +91,11 @@ double maximum_mjd(const SkyStream *stream, int year) {
 }
 
 double nearest_maximum_instant(const SkyStream *stream, double mjd_utc) {
+    StreamMaxima kept = {};
+    return nearest_maximum_kept(stream, mjd_utc, &kept);
+}
+
+double nearest_maximum_kept(const SkyStream *stream, double mjd_utc, StreamMaxima *kept) {
     int year = 0;
     int month = 0;
     int day = 0;
@@ -98,9 +103,15 @@ double nearest_maximum_instant(const SkyStream *stream, double mjd_utc) {
     if (eraJd2cal(ERFA_DJM0, mjd_utc, &year, &month, &day, &fraction) != 0) {
         return NAN;
     }
+    if (kept->year != year || year == 0) {
+        kept->year = year;
+        for (int k = 0; k < 3; ++k) {
+            kept->mjd[k] = maximum_mjd(stream, year - 1 + k);
+        }
+    }
     double nearest = NAN;
-    for (int y = year - 1; y <= year + 1; ++y) {
-        const double t = maximum_mjd(stream, y);
+    for (int k = 0; k < 3; ++k) {
+        const double t = kept->mjd[k];
         if (std::isnan(nearest) || std::fabs(mjd_utc - t) < std::fabs(mjd_utc - nearest)) {
             nearest = t;
         }

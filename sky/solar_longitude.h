@@ -101,4 +101,24 @@ double maximum_mjd(const SkyStream *stream, int year);
 //   January, the previous December's; NaN as maximum_mjd
 double nearest_maximum_instant(const SkyStream *stream, double mjd_utc);
 
+// A stream's maxima kept for the year a run is in: each is a search of the
+// Sun's longitude (several eraEpv00), worth doing once a year, not once a
+// night.
+struct StreamMaxima {
+    int year;      // the year the three maxima are around; 0 for none yet
+    double mjd[3]; // maximum_mjd of year - 1, year and year + 1
+};
+
+// The same as nearest_maximum_instant, from maxima kept between calls.
+//
+// Given:
+//   stream   as for maximum_mjd
+//   mjd_utc  instant, UTC MJD
+// Given and returned:
+//   kept     the stream's maxima, worked out anew when the instant's year
+//            is not theirs (year 0 to start)
+// Returned (function value):
+//   as nearest_maximum_instant
+double nearest_maximum_kept(const SkyStream *stream, double mjd_utc, StreamMaxima *kept);
+
 #endif

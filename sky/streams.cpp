@@ -84,32 +84,9 @@ bool stream_active_on_night(const StreamRecord *record, int month, int day) {
     return date >= first && date <= last;
 }
 
-double nearest_maximum_mjd(const StreamRecord *record, double mjd_utc) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    double fraction = 0.0;
-    eraJd2cal(ERFA_DJM0, mjd_utc, &year, &month, &day, &fraction);
-    double nearest = 0.0;
-    bool found = false;
-    for (int y = year - 1; y <= year + 1; ++y) {
-        double djm0 = 0.0;
-        double mjd_max = 0.0;
-        // A maximum date the calendar does not hold (a bad month) gives no year.
-        if (eraCal2jd(y, record->max_month, record->max_day, &djm0, &mjd_max) == -2) {
-            continue;
-        }
-        if (!found || std::fabs(mjd_utc - mjd_max) < std::fabs(mjd_utc - nearest)) {
-            nearest = mjd_max;
-            found = true;
-        }
-    }
-    return found ? nearest : mjd_utc;
-}
-
-void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_deg,
+void stream_radiant_at(const StreamRecord *record, double max_mjd, double mjd_utc, double *ra_deg,
                        double *dec_deg) {
-    const double days = mjd_utc - nearest_maximum_mjd(record, mjd_utc);
+    const double days = std::isfinite(max_mjd) ? mjd_utc - max_mjd : 0.0;
     double ra = record->ra + record->ra_drift * days;
     ra = std::fmod(ra, 360.0);
     if (ra < 0.0) {

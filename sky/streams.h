@@ -112,32 +112,24 @@ bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, Input
 // active on both sides of it in any year.
 bool stream_active_on_night(const StreamRecord *record, int month, int day);
 
-// The maximum of a stream nearest an instant.
-//
-// Given:
-//   record   stream (max_month, max_day)
-//   mjd_utc  instant, UTC MJD
-// Returned (function value):
-//   UTC MJD of 0h UT of the maximum date in whichever of the instant's year,
-//   the year before and the year after lies nearest (the earlier on a tie);
-//   mjd_utc itself when the maximum's month is not a month
-double nearest_maximum_mjd(const StreamRecord *record, double mjd_utc);
-
 // Radiant of a stream at an instant.
 //
 // Given:
-//   record   stream (ra, dec in deg at maximum, drifts in deg per day, max date)
+//   record   stream (ra, dec in deg at maximum, drifts in deg per day)
+//   max_mjd  the instant of the maximum to drift from, UTC MJD: the one
+//            nearest the night (nearest_maximum_instant); NaN for none
 //   mjd_utc  instant, UTC MJD
 // Returned:
 //   ra_deg, dec_deg  radiant, J2000, deg: ra reduced into [0, 360),
 //                    dec as moved (limited to +-90)
 //
-// Method: days (with their fraction) from the nearest maximum
-// (nearest_maximum_mjd); the drift is linear in days.
+// Method: days (with their fraction) from the maximum; the drift is linear
+// in days.
 //
 // Note: the catalogue's radiants are J2000 (ICRS); trelox-sky takes them to
 // the place of date through ERFA's precession-nutation, where trelox uses
 // them as of date directly.
-void stream_radiant_at(const StreamRecord *record, double mjd_utc, double *ra_deg, double *dec_deg);
+void stream_radiant_at(const StreamRecord *record, double max_mjd, double mjd_utc, double *ra_deg,
+                       double *dec_deg);
 
 #endif

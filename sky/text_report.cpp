@@ -1,5 +1,6 @@
 #include "sky/text_report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <GeographicLib/Config.h>
@@ -35,6 +36,10 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
     std::fprintf(text, "Time      UT taken as UTC (UT1 - UTC = 0), no polar motion\n");
     std::fprintf(text, "Setup     %.88s\n", info->setup_path);
     std::fprintf(text, "Catalogue %.88s\n", info->catalogue_path);
+    if (info->assumed_profiles) {
+        std::fprintf(text, "          classic format: population index 2.5 and activity profiles "
+                           "from the dates assumed\n");
+    }
     char first[24];
     char last[24];
     iso_time(campaign->first_mjd, first, sizeof first);
@@ -52,6 +57,10 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
     } else {
         std::fprintf(text, "          refraction off: geometric altitudes\n");
     }
+    std::fprintf(text,
+                 "Meteors   cameras of %.0f deg fields and limiting magnitude %+.1f, extinction "
+                 "%.2f mag;\n          rows count from a %.0f deg convergence angle\n",
+                 campaign->fov_deg, campaign->lm, campaign->extinction, campaign->min_angle_deg);
     std::fprintf(text, "Aiming    %.4f %.4f, %.1f km above the ellipsoid\n", campaign->aim.lat_deg,
                  campaign->aim.lon_deg, campaign->aim.height_km);
 }
@@ -175,7 +184,8 @@ void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clo
     line_write(&line, text);
 }
 
-void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best) {
+void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
+                            const double *expected_total) {
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
@@ -183,14 +193,53 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
         pair_stations(campaign->station_count, p, &a, &b);
         std::fprintf(text, "  best %d-%d:", a + 1, b + 1);
         if (best[p].count == 0) {
-            std::fprintf(text, " no dark row with the radiant up and no R");
+            std::fprintf(text, " no row that counts (dark, radiant up, no R, angle %.0f+ deg)",
+                         campaign->min_angle_deg);
         }
         for (int k = 0; k < best[p].count; ++k) {
             char t[24];
             clock_time(best[p].mjd[k], t, sizeof t);
-            std::fprintf(text, " %s UT %.1f deg;", t, best[p].angle_deg[k]);
+            std::fprintf(text, " %s UT %.2f at %.1f deg;", t, best[p].expected[k],
+                         best[p].angle_deg[k]);
         }
         std::fprintf(text, "\n");
+    }
+    std::fprintf(text, "  expected meteors of the night:");
+    for (int p = 0; p < pairs; ++p) {
+        int a = 0;
+        int b = 0;
+        pair_stations(campaign->station_count, p, &a, &b);
+        std::fprintf(text, " %d-%d %.2f%s", a + 1, b + 1, expected_total[p],
+                     p + 1 < pairs ? "," : "");
+    }
+    std::fprintf(text, "\n");
+}
+
+void write_text_summary(FILE *text, const Campaign *campaign,
+                        const std::vector<TextNightTotal> &nights) {
+    const int pairs = pair_count(campaign->station_count);
+    std::fprintf(text, "\nCampaign summary: expected well-triangulated double-station meteors per "
+                       "night,\nthe best nights first (the model: see the manual page)\n");
+    std::vector<size_t> order(nights.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return nights[x].total > nights[y].total; });
+    for (size_t i : order) {
+        const TextNightTotal &n = nights[i];
+        std::fprintf(text, "  %s  %s, Moon %3.0f%% lit: %.2f\n", n.date, n.dark, n.moon_percent,
+                     n.total);
+        for (const TextStreamTotal &s : n.streams) {
+            std::fprintf(text, "      %-20.20s", s.name);
+            for (int p = 0; p < pairs; ++p) {
+                int a = 0;
+                int b = 0;
+                pair_stations(campaign->station_count, p, &a, &b);
+                std::fprintf(text, "  %d-%d %6.2f", a + 1, b + 1, s.expected[p]);
+            }
+            std::fprintf(text, "\n");
+        }
     }
 }
 
@@ -200,33 +249,78 @@ bool text_night(void *context, const NightSummary *night, const NightStep *steps
                 int night_index) {
     TextReport *report = static_cast<TextReport *>(context);
     // A write that failed on the night before stops the run here.
-    if (night_index > 0 && std::ferror(report->file) != 0) {
+    if (night_index > 0 && std::ferror(report->body) != 0) {
         return false;
     }
-    write_text_night(report->file, report->campaign, night);
+    write_text_night(report->body, report->campaign, night);
     report->steps = steps;
     for (int k = 0; k < step_count; ++k) {
         clock_time(steps[k].sky.mjd_utc, report->clock[static_cast<size_t>(k)].data(), 8);
     }
+    TextNightTotal total = {};
+    std::snprintf(total.date, sizeof total.date, "%04d-%02d-%02d", night->year, night->month,
+                  night->day);
+    if (night->has_dark) {
+        char a[24];
+        char b[24];
+        clock_time(night->dark.start, a, sizeof a);
+        clock_time(night->dark.end, b, sizeof b);
+        std::snprintf(total.dark, sizeof total.dark, "dark %s-%s UT", a, b);
+    } else {
+        std::snprintf(total.dark, sizeof total.dark, "no dark window");
+    }
+    total.moon_percent = 100.0 * night->moon_illum;
+    report->nights.push_back(total);
     return true;
 }
 
 void text_stream_begin(void *context, const SkyStream *stream, int stream_index) {
     (void)stream_index;
-    const TextReport *report = static_cast<const TextReport *>(context);
-    write_text_stream_head(report->file, report->campaign, stream);
+    TextReport *report = static_cast<TextReport *>(context);
+    write_text_stream_head(report->body, report->campaign, stream);
+    TextStreamTotal s = {};
+    std::snprintf(s.name, sizeof s.name, "%s", stream->record.name);
+    report->nights.back().streams.push_back(s);
 }
 
 void text_stream_row(void *context, const NightStep *step, const StreamRow *row) {
-    const TextReport *report = static_cast<const TextReport *>(context);
+    TextReport *report = static_cast<TextReport *>(context);
     const size_t k = static_cast<size_t>(step - report->steps);
-    write_text_stream_row(report->file, report->campaign, report->clock[k].data(), row);
+    write_text_stream_row(report->body, report->campaign, report->clock[k].data(), row);
+    TextNightTotal &night = report->nights.back();
+    TextStreamTotal &s = night.streams.back();
+    for (int p = 0; p < pair_count(report->campaign->station_count); ++p) {
+        s.expected[p] += row->expected[p];
+        night.total += row->expected[p];
+    }
 }
 
 bool text_stream_end(void *context, const PairBest *best) {
-    const TextReport *report = static_cast<const TextReport *>(context);
-    write_text_stream_best(report->file, report->campaign, best);
+    TextReport *report = static_cast<TextReport *>(context);
+    write_text_stream_best(report->body, report->campaign, best,
+                           report->nights.back().streams.back().expected);
     return true;
+}
+
+// The summary, then the nights as written meanwhile.
+bool text_finish(void *context) {
+    TextReport *report = static_cast<TextReport *>(context);
+    write_text_summary(report->file, report->campaign, report->nights);
+    if (report->body == report->file) {
+        return true;
+    }
+    std::rewind(report->body);
+    char buffer[1 << 14];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, report->body)) > 0) {
+        if (std::fwrite(buffer, 1, n, report->file) != n) {
+            return false;
+        }
+    }
+    const bool ok = std::ferror(report->body) == 0;
+    std::fclose(report->body);
+    report->body = nullptr;
+    return ok;
 }
 
 } // namespace
@@ -234,9 +328,15 @@ bool text_stream_end(void *context, const PairBest *best) {
 NightReader text_report_reader(TextReport *report) {
     report->steps = nullptr;
     report->clock.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
+    report->nights.clear();
+    report->body = std::tmpfile();
+    if (report->body == nullptr) {
+        report->body = report->file; // no scratch file: the summary goes last
+    }
     NightReader reader = {};
     reader.context = report;
     reader.night = text_night;
+    reader.finish = text_finish;
     reader.stream_begin = text_stream_begin;
     reader.stream_row = text_stream_row;
     reader.stream_end = text_stream_end;

@@ -17,6 +17,7 @@
 struct SkyRunInfo {
     const char *setup_path;
     const char *catalogue_path;
+    bool assumed_profiles; // a classic catalogue: r and the activity profiles assumed
 };
 
 // The header of the text output: program, campaign, versions, options.
@@ -40,8 +41,30 @@ void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStrea
 void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clock,
                            const StreamRow *row);
 
-// The best rows of each pair, closing a stream's table.
-void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best);
+// The best rows of each pair and the night's expected meteors per pair,
+// closing a stream's table.
+void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
+                            const double *expected_total);
+
+// What the summary keeps of one stream of one night.
+struct TextStreamTotal {
+    char name[24];
+    double expected[MAX_PAIRS]; // expected meteors per pair
+};
+
+// What the summary keeps of one night.
+struct TextNightTotal {
+    char date[16];       // the evening, "YYYY-MM-DD"
+    char dark[64];       // "dark HH:MM-HH:MM UT" or "no dark window"
+    double moon_percent; // lit, at mid-dark
+    double total;        // expected meteors, every stream and pair
+    std::vector<TextStreamTotal> streams;
+};
+
+// The campaign summary: each night with its dark window and Moon and the
+// expected meteors per stream and pair, the best nights first.
+void write_text_summary(FILE *text, const Campaign *campaign,
+                        const std::vector<TextNightTotal> &nights);
 
 // The text report as a reader of the night engine.
 struct TextReport {
@@ -51,6 +74,10 @@ struct TextReport {
     // clock times, formatted once for all its streams.
     const NightStep *steps;
     std::vector<std::array<char, 8>> clock;
+    // The nights are written to a scratch file and follow the summary,
+    // which needs every night, at the reader's finish.
+    FILE *body;
+    std::vector<TextNightTotal> nights;
 };
 
 // The reader that writes the nights.

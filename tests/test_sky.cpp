@@ -26,7 +26,14 @@ Campaign make_model(double aim_lat, double aim_lon, double aim_height_km, int st
     for (int i = 0; i < station_count; ++i) {
         places[i] = {stations[i][0], stations[i][1], 0.0};
     }
-    const CampaignOptions options = {-18.0, 10.0, 60, refraction};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     refraction,
+                                     DEFAULT_FOV_DEG,
+                                     DEFAULT_LM,
+                                     DEFAULT_EXTINCTION,
+                                     DEFAULT_MIN_ANGLE_DEG};
     Campaign campaign;
     campaign_from_places(&aim, places, station_count, &options, 0.0, 1, &campaign);
     return campaign;
@@ -232,25 +239,28 @@ TEST(SkyStreams, ActivityAcrossTheNewYear) {
     }
 }
 
-TEST(SkyStreams, RadiantDriftFromTheMaximumOfTheNearestYear) {
+TEST(SkyStreams, RadiantDriftsLinearlyFromTheMaximumGiven) {
     SkyStream s = {};
     ASSERT_TRUE(parse_sky_stream(
         "Quadrantids        12/28  1/12   1/3   230    49    0.68    -0.19  QUA 80", &s));
     double ra = 0.0;
     double dec = 0.0;
-    // 2026-12-30 0h: four days before the maximum of 2027-01-03.
-    stream_radiant_at(&s.record, mjd_of(2026, 12, 30, 0.0), &ra, &dec);
+    // Four days before a maximum at 2027-01-03 0h.
+    stream_radiant_at(&s.record, mjd_of(2027, 1, 3, 0.0), mjd_of(2026, 12, 30, 0.0), &ra, &dec);
     EXPECT_NEAR(ra, 230.0 - 4.0 * 0.68, 1e-4);
     EXPECT_NEAR(dec, 49.0 + 4.0 * 0.19, 1e-4);
-    // 2026-01-05 12h: 2.5 days after the maximum of 2026-01-03.
-    stream_radiant_at(&s.record, mjd_of(2026, 1, 5, 12.0), &ra, &dec);
+    // 2.5 days after a maximum at 2026-01-03 0h.
+    stream_radiant_at(&s.record, mjd_of(2026, 1, 3, 0.0), mjd_of(2026, 1, 5, 12.0), &ra, &dec);
     EXPECT_NEAR(ra, 230.0 + 2.5 * 0.68, 1e-4);
     EXPECT_NEAR(dec, 49.0 - 2.5 * 0.19, 1e-4);
+    // Without a maximum, the catalogue's radiant.
+    stream_radiant_at(&s.record, NAN, mjd_of(2026, 1, 5, 12.0), &ra, &dec);
+    EXPECT_EQ(ra, 230.0);
     // A right ascension a hair below 0 is 0, not 360 (-1e-20 + 360 rounds to 360).
     SkyStream tiny = {};
     ASSERT_TRUE(parse_sky_stream(
         "Tiny_Negative       7/17  8/24  8/13 -1e-20   58    0.00     0.00  PER 100", &tiny));
-    stream_radiant_at(&tiny.record, mjd_of(2026, 8, 13, 0.0), &ra, &dec);
+    stream_radiant_at(&tiny.record, mjd_of(2026, 8, 13, 0.0), mjd_of(2026, 8, 13, 0.0), &ra, &dec);
     EXPECT_GE(ra, 0.0);
     EXPECT_LT(ra, 360.0);
 }

@@ -67,10 +67,10 @@ std::string perseid_setup() {
 
 const std::string CSV_HEADER = "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,"
                                "pair,radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,"
-                               "sight_radiant_b,flags,rate";
+                               "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,expected";
 const std::string STATIONS_HEADER = "station,lat,lon,height_km,distance_km,bearing,azimuth,"
                                     "azimuth_south,elevation,elevation_geometric,range_km,"
-                                    "classic_azimuth,classic_elevation";
+                                    "classic_azimuth,classic_elevation,fov_deg,lm";
 
 std::string shipped_catalogue() {
     return read_file(std::string(TRELOX_SOURCE_DIR) + "/data/trelox.dat");
@@ -150,7 +150,7 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     std::set<std::string> streams;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> f = fields_of(rows[i]);
-        ASSERT_EQ(f.size(), 15U) << rows[i];
+        ASSERT_EQ(f.size(), 20U) << rows[i];
         EXPECT_TRUE(std::regex_match(f[0], iso)) << f[0];
         EXPECT_TRUE(std::regex_match(f[1], night)) << f[1];
         EXPECT_TRUE(std::regex_match(f[13], flags)) << f[13];
@@ -206,7 +206,7 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     ASSERT_EQ(st.size(), 4U);
     EXPECT_EQ(st[0], STATIONS_HEADER);
     for (size_t i = 1; i < st.size(); ++i) {
-        EXPECT_EQ(fields_of(st[i]).size(), 13U);
+        EXPECT_EQ(fields_of(st[i]).size(), 15U);
     }
 }
 
@@ -272,8 +272,14 @@ TEST(SkyRun, HelpInPlainWords) {
               "  --no-refraction       geometric altitudes, without refraction\n"
               "  --plots DIR           also write into DIR a chart per active stream and\n"
               "                        night (.svg, .png), stations.geojson and sheet.pdf\n"
-              "  --fov DEG             with --plots: each station's field of view on the map,\n"
-              "                        a full diameter above 0 and at most 179 degrees\n"
+              "  --fov DEG             each camera's field of view, a full diameter above 0\n"
+              "                        and at most 179 degrees (default 60): the expected\n"
+              "                        meteors, and the map's fields\n"
+              "  --lm MAG              each camera's meteor limiting magnitude under a dark\n"
+              "                        moonless sky, -5 to 10 (default 4)\n"
+              "  --extinction MAG      extinction, magnitudes per airmass, 0 to 2 (default 0.25)\n"
+              "  --min-angle DEG       the least convergence angle of a row whose meteors\n"
+              "                        count, 0 to 90 degrees (default 15)\n"
               "  --all-nights          with --plots: a chart for every night, also in periods\n"
               "                        of more than 7 nights (default: the night nearest each\n"
               "                        stream's maximum)\n"
@@ -297,14 +303,19 @@ TEST(SkyRun, CommandLineMistakesInPlainWords) {
         {{"--fov", "179.5", "--plots", "p", "setup.frm"},
          "--fov: 179.5 is not a field of view; give a full diameter above 0 and at most 179 "
          "degrees"},
-        {{"setup.frm", "--fov", "40"},
-         "--fov draws the fields of view on the map of --plots; give --plots DIR too"},
+        {{"setup.frm", "--lm", "11"},
+         "--lm: 11 is not a limiting magnitude; give a value from -5 to 10"},
+        {{"setup.frm", "--extinction", "-0.1"},
+         "--extinction: -0.1 is not an extinction; give a value from 0 to 2"},
+        {{"setup.frm", "--min-angle", "x"},
+         "--min-angle: x is not a convergence angle; give a value from 0 to 90"},
         {{"setup.frm", "--all-nights"},
          "--all-nights is for the charts of --plots; give --plots DIR too"},
         // The unknown option's value takes the setup file's place: the option is named.
         {{"--stpe", "5", "setup.frm"}, "unknown option --stpe; did you mean --step?"},
         {{"setup.frm", "-step=5"}, "unknown option -step; did you mean --step?"},
-        {{"setup.frm", "--min", "5"}, "unknown option --min; did you mean --min-radiant?"},
+        {{"setup.frm", "--min-r", "5"}, "unknown option --min-r; did you mean --min-radiant?"},
+        {{"setup.frm", "--min", "5"}, "unknown option --min; trelox-sky --help lists the options"},
         {{"setup.frm", "--no-such-option"},
          "unknown option --no-such-option; trelox-sky --help lists the options"},
         {{"setup.frm", "--no-refraction=99999999999999999999"},

@@ -530,26 +530,27 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
                                 {"--step", "10", "--min-radiant", "20"});
     ASSERT_EQ(r.status, 0) << r.console;
     const auto csv = read_csv(dir + "/run.csv");
-    // Rows of each stream and pair, in order; qualifying: D, no L, no R.
+    // Rows of each stream and pair, in order; those that count expect
+    // meteors (dark at both, the radiant up, no R, angle 15 deg or more).
     struct Row {
         std::string night;
         std::string utc;
         double angle;
+        double expected;
         std::string flags;
         bool qualifies;
     };
     std::map<std::string, std::vector<Row>> rows;
     for (const auto &c : csv) {
         const std::string f = c.at("flags");
-        const bool q = f.find('D') != std::string::npos && f.find('L') == std::string::npos &&
-                       f.find('R') == std::string::npos;
+        const double expected = std::stod(c.at("expected"));
         rows[c.at("stream") + " " + c.at("pair")].push_back(
-            {c.at("night"), c.at("utc"), std::stod(c.at("angle")), f, q});
+            {c.at("night"), c.at("utc"), std::stod(c.at("angle")), expected, f, expected > 0.0});
     }
     ASSERT_EQ(rows.size(), 9u);
-    // By the sheet's rule: the qualifying row of the largest angle over the
+    // By the sheet's rule: the row of the most expected meteors over the
     // period (the earlier night on a tie), and around it on its night the
-    // consecutive qualifying rows within 5 deg of it.
+    // consecutive rows that count within 5 deg of its angle.
     std::map<std::string, Best> expected;
     // The checks that keep a larger angle than the best off the sheet: rows
     // that fail that check alone.
@@ -559,7 +560,7 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
         const auto &list = entry.second;
         int top = -1;
         for (int k = 0; k < static_cast<int>(list.size()); ++k) {
-            if (list[k].qualifies && (top < 0 || list[k].angle > list[top].angle)) {
+            if (list[k].qualifies && (top < 0 || list[k].expected > list[top].expected)) {
                 top = k;
             }
         }
@@ -584,14 +585,14 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
         for (const Row &row : list) {
             const std::string &f = row.flags;
             const bool dark = f.find('D') != std::string::npos;
-            const bool low = f.find('L') != std::string::npos;
             const bool near = f.find('R') != std::string::npos;
-            if (row.angle > list[top].angle && (!dark + low + near) == 1) {
-                deciding.insert(!dark ? "not dark" : low ? "L" : "R");
+            if (row.angle > list[top].angle && (!dark + near) == 1) {
+                deciding.insert(!dark ? "not dark" : "R");
             }
         }
     }
-    EXPECT_EQ(deciding, (std::set<std::string>{"not dark", "L", "R"}));
+    // The case is not trivial: a larger angle is left off for twilight.
+    EXPECT_EQ(deciding.count("not dark"), 1U);
     for (int s = 1; s <= 3; ++s) {
         std::map<std::string, Best> want;
         for (const auto &[key, best] : expected) {

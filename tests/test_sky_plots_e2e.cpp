@@ -245,10 +245,11 @@ TEST(SkyPlots, UnwritablePlaceIsStatusOneNamingIt) {
 }
 
 TEST(SkyPlots, PictureOptionsNeedPlots) {
+    // --fov is each camera's field, for the expected meteors too: it stands alone.
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.frm", setup_text("2026  8 12", "2026  8 12", 2));
     write_file(dir + "/trelox.dat", august_catalogue());
-    EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--fov", "30"}).status, 2);
+    EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--fov", "30"}).status, 0);
     EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--all-nights"}).status, 2);
     EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--plots", "p", "--fov", "0"}).status, 2);
     EXPECT_EQ(run_binary(SKY, dir, {"setup.frm", "--plots", "p", "--fov", "200"}).status, 2);

@@ -131,6 +131,7 @@ SkyRun run_sky(const std::string &setup, const std::vector<std::string> &options
 // One line of PREFIX.csv.
 struct CsvRow {
     std::string utc, night, stream, pair, flags, rate;
+    double zhr, lm_a, lm_b, common_km2, expected;
     double sun_min, sun_max, moon_alt, moon_illum;
     double alt_a, alt_b, angle, sight_a, sight_b;
     int a, b; // the pair's stations, from 0
@@ -140,8 +141,8 @@ std::vector<CsvRow> csv_rows(const SkyRun &run) {
     std::vector<CsvRow> rows;
     for (size_t i = 1; i < run.csv.size(); ++i) {
         const std::vector<std::string> f = fields_of(run.csv[i]);
-        EXPECT_EQ(f.size(), 15U) << run.csv[i];
-        if (f.size() != 15U) {
+        EXPECT_EQ(f.size(), 20U) << run.csv[i];
+        if (f.size() != 20U) {
             continue;
         }
         CsvRow r;
@@ -160,6 +161,11 @@ std::vector<CsvRow> csv_rows(const SkyRun &run) {
         r.sight_b = std::stod(f[12]);
         r.flags = f[13];
         r.rate = f[14];
+        r.zhr = std::stod(f[15]);
+        r.lm_a = std::stod(f[16]);
+        r.lm_b = std::stod(f[17]);
+        r.common_km2 = std::stod(f[18]);
+        r.expected = std::stod(f[19]);
         r.a = f[7][0] - '1';
         r.b = f[7][2] - '1';
         rows.push_back(r);
@@ -456,8 +462,43 @@ struct Radiant {
     int max_year, max_month, max_day;
 };
 
+// The Sun's geometric longitude on the mean ecliptic and equinox of J2000:
+// its geocentric direction (eraEpv00, equatorial axes of J2000 within the
+// frame bias's 0.02") turned about the x axis by the mean obliquity of
+// J2000, 84381.406" (IAU 2006).
+double sun_longitude_j2000_deg(double mjd) {
+    double tt1 = 0.0;
+    double tt2 = 0.0;
+    tt_of(mjd, &tt1, &tt2);
+    double ph[2][3];
+    double pb[2][3];
+    eraEpv00(tt1, tt2, ph, pb);
+    const double eps = 84381.406 / 3600.0 * ERFA_DD2R;
+    const double x = -ph[0][0];
+    const double y = -ph[0][1] * std::cos(eps) - ph[0][2] * std::sin(eps);
+    return eraAnp(std::atan2(y, x)) * ERFA_DR2D;
+}
+
+// The instant of a classic catalogue stream's maximum in a year: where the
+// Sun's longitude is that of 0h UT of the maximum date in 2026 (the dates
+// of the catalogue), found by bisection within three days of the date.
+double maximum_instant(const Radiant &r) {
+    const double lambda = sun_longitude_j2000_deg(mjd_of(2026, r.max_month, r.max_day));
+    double lo = mjd_of(r.max_year, r.max_month, r.max_day) - 3.0;
+    double hi = lo + 6.0;
+    const auto behind = [&](double t) {
+        return std::remainder(sun_longitude_j2000_deg(t) - lambda, 360.0) < 0.0;
+    };
+    while (hi - lo > 0.1 / 86400.0) {
+        const double mid = 0.5 * (lo + hi);
+        (behind(mid) ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 void radiant_at(const Radiant &r, double mjd, double *ra_rad, double *dec_rad) {
-    const double days = mjd - mjd_of(r.max_year, r.max_month, r.max_day);
+    // The drift counts from the instant of the maximum nearest the night.
+    const double days = mjd - maximum_instant(r);
     *ra_rad =
         eraAnp((static_cast<double>(r.ra) + static_cast<double>(r.ra_drift) * days) * ERFA_DD2R);
     *dec_rad = (static_cast<double>(r.dec) + static_cast<double>(r.dec_drift) * days) * ERFA_DD2R;
@@ -657,7 +698,7 @@ TEST(SkyValues, StationBlockIsTheWgs84GeometryOfEachStation) {
             const double south = std::fmod(v.azimuth_deg + 180.0, 360.0);
 
             const std::vector<std::string> f = fields_of(run.stations[static_cast<size_t>(i) + 1]);
-            ASSERT_EQ(f.size(), 13U);
+            ASSERT_EQ(f.size(), 15U);
             EXPECT_EQ(f[0], std::to_string(i + 1));
             EXPECT_NEAR(std::stod(f[1]), st.lat_deg, 1e-6);
             EXPECT_NEAR(std::stod(f[2]), st.lon_deg, 1e-6);
@@ -1200,17 +1241,33 @@ const std::vector<Place> NORTHERN_STATIONS = {{dms(52, 5, 24), dms(5, 9, 48), 0.
 
 struct StreamZhr {
     Radiant radiant;
-    double zhr;
+    double zhr;                 // at the maximum
+    int first_month, first_day; // the activity's dates in the catalogue
+    int last_month, last_day;
 };
 
 // The streams of data/trelox.dat active on 11 and 12 August 2026.
 const std::vector<StreamZhr> AUGUST_STREAMS = {
-    {{"S_delta_Aquariids", 340.0F, -16.0F, 0.75F, 0.21F, 2026, 7, 31}, 25.0},
-    {{"Alpha_Capricornids", 307.0F, -10.0F, 0.91F, 0.27F, 2026, 7, 31}, 5.0},
-    {{"Eta_Eridanids", 41.0F, -11.0F, 0.86F, 0.34F, 2026, 8, 7}, 3.0},
-    {{"Perseids", 48.0F, 58.0F, 1.42F, 0.20F, 2026, 8, 13}, 100.0},
-    {{"Kappa_Cygnids", 286.0F, 59.0F, 0.25F, 0.08F, 2026, 8, 17}, 3.0},
+    {{"S_delta_Aquariids", 340.0F, -16.0F, 0.75F, 0.21F, 2026, 7, 31}, 25.0, 7, 12, 8, 23},
+    {{"Alpha_Capricornids", 307.0F, -10.0F, 0.91F, 0.27F, 2026, 7, 31}, 5.0, 7, 3, 8, 15},
+    {{"Eta_Eridanids", 41.0F, -11.0F, 0.86F, 0.34F, 2026, 8, 7}, 3.0, 7, 31, 8, 19},
+    {{"Perseids", 48.0F, 58.0F, 1.42F, 0.20F, 2026, 8, 13}, 100.0, 7, 17, 8, 24},
+    {{"Kappa_Cygnids", 286.0F, 59.0F, 0.25F, 0.08F, 2026, 8, 17}, 3.0, 8, 3, 8, 28},
 };
+
+// A classic stream's ZHR at an instant (Jenniskens 1994's form): the ZHR at
+// maximum times 10^(-B |lambda - lambda_max|), B on each side such that the
+// activity's first and last days (0h UT, 2026) see a fiftieth of it.
+double zhr_now(const StreamZhr &s, double mjd) {
+    const double max =
+        sun_longitude_j2000_deg(mjd_of(2026, s.radiant.max_month, s.radiant.max_day));
+    const double first = sun_longitude_j2000_deg(mjd_of(2026, s.first_month, s.first_day));
+    const double last = sun_longitude_j2000_deg(mjd_of(2026, s.last_month, s.last_day));
+    const double d = std::remainder(sun_longitude_j2000_deg(mjd) - max, 360.0);
+    const double width =
+        d < 0.0 ? std::remainder(max - first, 360.0) : std::remainder(last - max, 360.0);
+    return s.zhr * std::pow(10.0, -std::log10(50.0) / width * std::fabs(d));
+}
 
 const SkyRun &northern_run() {
     static const SkyRun run = run_sky(
@@ -1292,7 +1349,7 @@ TEST(SkyValues, FlagsRatesSunAndMoonOfEveryRow) {
         if (std::fabs(lower) > EDGE) {
             if (lower > 0.0) {
                 ASSERT_FALSE(r.rate.empty());
-                EXPECT_NEAR(std::stod(r.rate), s->zhr * std::sin(lower * ERFA_DD2R), 0.051);
+                EXPECT_NEAR(std::stod(r.rate), zhr_now(*s, t) * std::sin(lower * ERFA_DD2R), 0.051);
             } else {
                 EXPECT_EQ(r.rate, "");
                 ++empty_rate;
@@ -1309,21 +1366,28 @@ TEST(SkyValues, FlagsRatesSunAndMoonOfEveryRow) {
 // The "best" lines of the text: the three largest angles among the pair's
 // rows of the night that are dark, with the radiant above the low limit and
 // without R (taken here from the CSV rows of the same run).
-TEST(SkyValues, BestLinesAreTheLargestDarkUnflaggedAngles) {
+TEST(SkyValues, BestLinesAreTheRowsOfTheMostExpectedMeteors) {
+    // Per night, stream and pair: the rows that count (expected > 0), most
+    // expected first, an equal count in time order; at most three.
     const SkyRun &run = northern_run();
     ASSERT_EQ(run.result.status, 0) << run.result.console;
-    std::map<std::string, std::vector<std::pair<double, std::string>>> candidates;
+    struct Candidate {
+        double expected, angle;
+        std::string clock;
+    };
+    std::map<std::string, std::vector<Candidate>> candidates;
     for (const CsvRow &r : csv_rows(run)) {
         const std::string key = r.night + "|" + r.stream + "|" + r.pair;
         candidates[key];
-        if (r.flags.find('D') != std::string::npos && r.flags.find('L') == std::string::npos &&
-            r.flags.find('R') == std::string::npos) {
-            candidates[key].emplace_back(r.angle, r.utc.substr(11, 5));
+        if (r.expected > 0.0) {
+            candidates[key].push_back({r.expected, r.angle, r.utc.substr(11, 5)});
         }
     }
     size_t lines = 0;
     size_t listed = 0;
-    for (auto &[key, rows] : candidates) {
+    for (auto &entry : candidates) {
+        const std::string &key = entry.first;
+        std::vector<Candidate> &rows = entry.second;
         SCOPED_TRACE(key);
         const std::string night = key.substr(0, 10);
         const size_t bar = key.find('|', 11);
@@ -1335,23 +1399,26 @@ TEST(SkyValues, BestLinesAreTheLargestDarkUnflaggedAngles) {
         const size_t at = text.find("  best " + pair + ":", head);
         ASSERT_NE(at, std::string::npos);
         const std::string line = text.substr(at, text.find('\n', at) - at);
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const auto &x, const auto &y) { return x.first > y.first; });
+        std::stable_sort(rows.begin(), rows.end(), [](const Candidate &x, const Candidate &y) {
+            return x.expected > y.expected;
+        });
         ++lines;
         if (rows.empty()) {
-            EXPECT_EQ(line, "  best " + pair + ": no dark row with the radiant up and no R");
+            EXPECT_EQ(line, "  best " + pair +
+                                ": no row that counts (dark, radiant up, no R, angle 15+ deg)");
             continue;
         }
-        const std::regex entry(R"((\d\d:\d\d) UT ([0-9.]+) deg;)");
-        std::vector<std::pair<std::string, double>> printed;
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), entry);
+        const std::regex item(R"((\d\d:\d\d) UT ([0-9.]+) at ([0-9.]+) deg;)");
+        std::vector<Candidate> printed;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), item);
              it != std::sregex_iterator(); ++it) {
-            printed.emplace_back((*it)[1], std::stod((*it)[2]));
+            printed.push_back({std::stod((*it)[2]), std::stod((*it)[3]), (*it)[1]});
         }
         ASSERT_EQ(printed.size(), std::min<size_t>(3, rows.size())) << line;
         for (size_t k = 0; k < printed.size(); ++k) {
-            EXPECT_EQ(printed[k].first, rows[k].second) << line;
-            EXPECT_NEAR(printed[k].second, rows[k].first, 0.0505) << line;
+            EXPECT_EQ(printed[k].clock, rows[k].clock) << line;
+            EXPECT_NEAR(printed[k].expected, rows[k].expected, 0.0051) << line;
+            EXPECT_NEAR(printed[k].angle, rows[k].angle, 0.0505) << line;
         }
         ++listed;
     }
@@ -1618,7 +1685,7 @@ TEST(SkyValues, LongitudesAreReducedWhereRead) {
     for (size_t i = 0; i < a.stations.size(); ++i) {
         std::vector<std::string> fa = fields_of(a.stations[i]);
         std::vector<std::string> fb = fields_of(b.stations[i]);
-        ASSERT_EQ(fa.size(), 13U);
+        ASSERT_EQ(fa.size(), 15U);
         fa.resize(11);
         fb.resize(11);
         EXPECT_EQ(fa, fb);
@@ -1635,4 +1702,177 @@ TEST(SkyValues, YearsOutsideErfasModelsAreWarnedOf) {
                   "trelox-sky: warning: setup line 1: 1850 lies outside 1900-2100, the years "
                   "ERFA's Sun, Moon and leap seconds are made for (its \"dubious year\"): "
                   "positions and times may be off"});
+}
+
+// ===========================================================================
+// The expected well-triangulated double-station meteors.
+
+// The radiant's geometric altitude (no refraction) at a place, deg.
+double geometric_altitude_deg(double ra, double dec, double mjd, const Place &p) {
+    double az = 0.0;
+    double zd = 0.0;
+    double ha = 0.0;
+    double d = 0.0;
+    double r = 0.0;
+    double eo = 0.0;
+    eraAtco13(ra, dec, 0.0, 0.0, 0.0, 0.0, MJD_ZERO, mjd, 0.0, p.lon_deg * ERFA_DD2R,
+              p.lat_deg * ERFA_DD2R, p.height_km * 1000.0, 0.0, 0.0, 0.0, AIR_C, HUMIDITY,
+              WAVELENGTH_UM, &az, &zd, &ha, &d, &r, &eo);
+    return 90.0 - zd * ERFA_DR2D;
+}
+
+TEST(SkyValues, ExpectedMeteorsOfEveryRowFollowTheModel) {
+    // N = Q r^(LM - 6.5) A sin h dt, with Q = (10.65 r - 12.15) ZHR(t) /
+    // (178700 r^-1.82) (Koschack and Rendtel 1990), r = 2.5 for a classic
+    // catalogue, ZHR(t) the activity profile, LM the lower of the pair's
+    // cameras (their model is pinned on its own), A the pair's common area
+    // (likewise), h the radiant's geometric altitude at the ground point,
+    // dt the step in hours; 0 unless dark at both, h > 0, no R and an angle
+    // of 15 deg or more.
+    const SkyRun &run = northern_run();
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    const double r = 2.5;
+    size_t counted = 0;
+    size_t zero = 0;
+    for (const CsvRow &row : csv_rows(run)) {
+        SCOPED_TRACE(row.utc + " " + row.stream + " " + row.pair);
+        const StreamZhr *s = nullptr;
+        for (const StreamZhr &z : AUGUST_STREAMS) {
+            s = row.stream == z.radiant.name ? &z : s;
+        }
+        ASSERT_NE(s, nullptr);
+        const double t = mjd_of_iso(row.utc);
+        const double zhr = zhr_now(*s, t);
+        EXPECT_NEAR(row.zhr, zhr, 0.0011 + 1e-4 * zhr);
+        double ra = 0.0;
+        double dec = 0.0;
+        radiant_at(s->radiant, t, &ra, &dec);
+        const double h = geometric_altitude_deg(ra, dec, t, PERSEID_GROUND);
+        const bool counts = row.flags.find('D') != std::string::npos &&
+                            row.flags.find('R') == std::string::npos && h > 0.0 &&
+                            row.angle >= 15.0;
+        const double q = (10.65 * r - 12.15) * zhr / (178700.0 * std::pow(r, -1.82));
+        const double lm = std::min(row.lm_a, row.lm_b);
+        const double n = counts ? q * std::pow(r, lm - 6.5) * row.common_km2 *
+                                      std::sin(h * ERFA_DD2R) * (10.0 / 60.0)
+                                : 0.0;
+        // Printed to 1e-6; LM and the area to their printed digits.
+        EXPECT_NEAR(row.expected, n, 2e-6 + 3e-3 * n);
+        (counts ? counted : zero) += 1;
+    }
+    EXPECT_GT(counted, 50U);
+    EXPECT_GT(zero, 50U);
+}
+
+TEST(SkyValues, ARadiantThatNeverRisesExpectsNothing) {
+    // A radiant at -70 deg never rises at 51.5 N; one at the Perseids'
+    // place does.
+    const std::string catalogue =
+        "Never_Up and Up\n"
+        "Name First Last Max RA Dec dRA dDec\n"
+        "Never_Up            8/1  8/31  8/12    48   -70    0.00     0.00  NEV 100\n"
+        "Perseids_Like       8/1  8/31  8/12    48    58    0.00     0.00  PLK 100\n";
+    const SkyRun run = run_sky(perseid_setup(), {"--step", "30"}, catalogue);
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    double never = 0.0;
+    double up = 0.0;
+    for (const std::string &line : run.csv) {
+        const std::vector<std::string> f = fields_of(line);
+        if (f.size() == 20U && f[6] == "Never_Up") {
+            never += std::stod(f[19]);
+        } else if (f.size() == 20U && f[6] == "Perseids_Like") {
+            up += std::stod(f[19]);
+        }
+    }
+    EXPECT_EQ(never, 0.0);
+    EXPECT_GT(up, 1.0);
+}
+
+TEST(SkyValues, PerseidsOfLateAugustAreAFractionOfTheMaximumsAndTheSummaryRanksTheNights) {
+    const SkyRun peak =
+        run_sky(setup_text("2026  8 12", "2026  8 13", "100", PERSEID_POSITIONS), {});
+    const SkyRun late =
+        run_sky(setup_text("2026  8 24", "2026  8 25", "100", PERSEID_POSITIONS), {});
+    ASSERT_EQ(peak.result.status, 0) << peak.result.console;
+    ASSERT_EQ(late.result.status, 0) << late.result.console;
+    const auto perseids = [](const SkyRun &run) {
+        double sum = 0.0;
+        for (const std::string &line : run.csv) {
+            const std::vector<std::string> f = fields_of(line);
+            if (f.size() == 20U && f[6] == "Perseids") {
+                sum += std::stod(f[19]);
+            }
+        }
+        return sum;
+    };
+    EXPECT_GT(perseids(peak), 1.0);
+    EXPECT_LT(perseids(late), 0.1 * perseids(peak));
+    // The summary lists each night with its total, the largest first.
+    const std::string text = peak.text;
+    const size_t at = text.find("Campaign summary: expected well-triangulated double-station");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(at, text.find("========== Night"));
+    EXPECT_NE(text.find("  2026-08-12  dark "), std::string::npos);
+}
+
+TEST(SkyValues, MoonlightLowersTheCamerasAndThePairTakesTheLowerAndTheSummaryRanksByTotal) {
+    // From the first quarter to the full Moon of 28 August 2026: where the
+    // Moon is well up the cameras lose over a tenth of a magnitude, where it
+    // is down they keep their +4.0; a pair counts with its lower camera. The
+    // summary's totals are the nights' sums of the CSV, the largest first.
+    const std::string catalogue =
+        "A stream at the full Moon\n"
+        "Name First Last Max RA Dec dRA dDec\n"
+        "Moonlit_Test        8/20   9/5  8/28   300    40    0.00     0.00  MLT 50\n";
+    const SkyRun run = run_sky(setup_text("2026  8 20", "2026  8 30", "100", NORTHERN_POSITIONS),
+                               {"--step", "20"}, catalogue);
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    const StreamZhr moonlit = {
+        {"Moonlit_Test", 300.0F, 40.0F, 0.0F, 0.0F, 2026, 8, 28}, 50.0, 8, 20, 9, 5};
+    size_t dimmed = 0;
+    size_t dark_sky = 0;
+    size_t unequal = 0;
+    std::map<std::string, double> per_night;
+    for (const CsvRow &row : csv_rows(run)) {
+        SCOPED_TRACE(row.utc + " " + row.pair);
+        per_night[row.night] += row.expected;
+        if (row.moon_alt < -2.0) {
+            EXPECT_EQ(row.lm_a, 4.0);
+            EXPECT_EQ(row.lm_b, 4.0);
+            ++dark_sky;
+        } else if (row.moon_alt > 20.0) {
+            EXPECT_LT(std::max(row.lm_a, row.lm_b), 3.9);
+            ++dimmed;
+        }
+        unequal += std::fabs(row.lm_a - row.lm_b) > 0.05 ? 1 : 0;
+        const double t = mjd_of_iso(row.utc);
+        double ra = 0.0;
+        double dec = 0.0;
+        radiant_at(moonlit.radiant, t, &ra, &dec);
+        const double h = geometric_altitude_deg(ra, dec, t, PERSEID_GROUND);
+        const bool counts = row.flags.find('D') != std::string::npos &&
+                            row.flags.find('R') == std::string::npos && h > 0.0 &&
+                            row.angle >= 15.0;
+        const double r = 2.5;
+        const double q =
+            (10.65 * r - 12.15) * zhr_now(moonlit, t) / (178700.0 * std::pow(r, -1.82));
+        const double n = counts ? q * std::pow(r, std::min(row.lm_a, row.lm_b) - 6.5) *
+                                      row.common_km2 * std::sin(h * ERFA_DD2R) * (20.0 / 60.0)
+                                : 0.0;
+        EXPECT_NEAR(row.expected, n, 2e-6 + 3e-3 * n);
+    }
+    EXPECT_GT(dimmed, 10U);
+    EXPECT_GT(dark_sky, 10U);
+    EXPECT_GT(unequal, 10U);
+    // The summary: nights by their totals, largest first.
+    const std::regex night(R"(\n  (\d{4}-\d\d-\d\d)  [^\n]*: ([0-9.]+)\n)");
+    std::vector<double> totals;
+    for (auto it = std::sregex_iterator(run.text.begin(), run.text.end(), night);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_NEAR(std::stod((*it)[2]), per_night[(*it)[1]], 0.006) << (*it)[1];
+        totals.push_back(std::stod((*it)[2]));
+    }
+    ASSERT_EQ(totals.size(), 10U);
+    EXPECT_TRUE(std::is_sorted(totals.rbegin(), totals.rend()));
+    EXPECT_GT(totals.front(), totals.back());
 }

@@ -320,7 +320,7 @@ fault("sky-moon-geocentric", EP, ("           topo);\n    eraC2s(topo, ra, dec);
 fault("sky-sun-reversed", EP, ("eraSxp(-1.0, const_cast<double *>(sky->astrom[site].eh), toward_sun);",
                                "eraSxp(1.0, const_cast<double *>(sky->astrom[site].eh), toward_sun);"),
       "the Sun's direction taken away from the Sun")
-fault("sky-illum-sign", EP, ("(1.0 + std::cos(phase_angle)) / 2.0", "(1.0 - std::cos(phase_angle)) / 2.0"),
+fault("sky-illum-sign", EP, ("(1.0 + std::cos(moon_phase_angle(sky))) / 2.0", "(1.0 - std::cos(moon_phase_angle(sky))) / 2.0"),
       "illuminated fraction of the Moon reversed (full as new)")
 fault("sky-refracted-geometric", EP, ("eraAtioq(ri, di, const_cast<eraASTROM *>(astrom), &az_obs",
                                       "eraAtioq(ri, di, &geometric, &az_obs"),
@@ -339,13 +339,13 @@ fault("sky-rate-per-hour", DKH, ("MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0 * 24.0;",
       "altitude rate 18 deg/h taken per day (steps skipped too eagerly)")
 fault("sky-skip-one-more", DK, ("/ max_change_per_step)) - 1;", "/ max_change_per_step));"),
       "one search step more skipped than the altitude rate allows")
-fault("sky-sun-alt-rad", DK, ("    return alt * ERFA_DR2D;\n}\n\ndouble moon_altitude_deg", "    return alt;\n}\n\ndouble moon_altitude_deg"),
+fault("sky-sun-alt-rad", DK, ("    return alt * ERFA_DR2D;\n}\n\ndouble sun_geometric_altitude_deg", "    return alt;\n}\n\ndouble sun_geometric_altitude_deg"),
       "Sun altitude in radians taken as degrees (ERFA_DR2D dropped)")
 
 # --- trelox-sky: streams and rows (sky-)
 fault("sky-newyear-and", ST, ("return date >= first || date <= last;", "return date >= first && date <= last;"),
       "a stream across the new year never active")
-fault("sky-drift-sign", ST, ("const double days = mjd_utc - nearest_maximum_mjd(record, mjd_utc);", "const double days = nearest_maximum_mjd(record, mjd_utc) - mjd_utc;"),
+fault("sky-drift-sign", ST, ("std::isfinite(max_mjd) ? mjd_utc - max_mjd : 0.0;", "std::isfinite(max_mjd) ? max_mjd - mjd_utc : 0.0;"),
       "radiant drift backwards from the maximum")
 fault("sky-lower-as-higher", EN, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
       "the higher radiant altitude of the pair taken as the lower")
@@ -380,8 +380,8 @@ fault("sky-tt-as-utc", SL, ("eraTaitt(tai1, tai2, &tt1, &tt2);", "tt2 = mjd_utc;
       "the Sun's position at UTC taken as TT (69 s early)")
 fault("sky-maximum-loose", SLH, ("MAXIMUM_TOLERANCE_DAYS = 0.1 / 86400.0;", "MAXIMUM_TOLERANCE_DAYS = 0.5;"),
       "the instant of a maximum after one Newton step (minutes off)")
-fault("sky-maximum-this-year", SL, ("for (int y = year - 1; y <= year + 1; ++y) {\n        const double t",
-                                    "for (int y = year; y <= year; ++y) {\n        const double t"),
+fault("sky-maximum-this-year", SL, ("            kept->mjd[k] = maximum_mjd(stream, year - 1 + k);",
+                                    "            kept->mjd[k] = maximum_mjd(stream, year);"),
       "the nearest maximum only from the instant's own year")
 fault("sky-date-longitude-noon", SL, ("    eraCal2jd(year, month, day, &djm0, &djm);\n    return solar_longitude_deg(djm);",
                                       "    eraCal2jd(year, month, day, &djm0, &djm);\n    return solar_longitude_deg(djm + 0.5);"),
@@ -503,7 +503,7 @@ fault("plot-best-tolerance-50", BRH, ("BEST_SPAN_TOLERANCE_DEG = 5.0;", "BEST_SP
       "sheet's best span within 50 deg of the best")
 fault("plot-best-span-unqualified", BR, ("while (l + 1 < step_count && qualifies[l + 1] != 0 &&", "while (l + 1 < step_count &&"),
       "sheet's best span runs on over rows that do not qualify")
-fault("plot-best-last-night", SRD, ("if (best[p].angle_deg[0] <= kept->angle_deg) {", "if (false) {"),
+fault("plot-best-last-night", SRD, ("if (best[p].expected[0] <= *kept_expected) {", "if (false) {"),
       "sheet's best hours of the last night, not the best night")
 fault("plot-chart-night-farthest", CRD, ("distance < nearest[k]", "distance > nearest[k]"),
       "chart of the night farthest from the maximum")
@@ -640,6 +640,26 @@ fault("ref-plots-dir-kept", SR, ("            ::rmdir(opt.plots.c_str());", "   
 fault("ref-direct-dropped", PF, ("const bool direct = ::lstat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);",
                                  "const bool direct = false;"),
       "a link named as an output replaced by the file")
+
+# --- the expected meteors in the engine and the text
+TR = "sky/text_report.cpp"
+fault("exp-lm-higher", EN, ("std::fmin(step->lm[a], step->lm[b])", "std::fmax(step->lm[a], step->lm[b])"),
+      "the pair's limiting magnitude from its better camera")
+fault("exp-min-angle-any", EN, ("row->angle_deg[p] >= campaign->min_angle_deg", "row->angle_deg[p] >= 0.0"),
+      "rows of any convergence angle count")
+fault("exp-weight-rad", EN, ("std::sin(row->ground_alt_deg * ERFA_DD2R)", "std::sin(row->ground_alt_deg)"),
+      "sin h of degrees taken as radians")
+fault("exp-step-hour", EN, ("const double step_hours = campaign->step_min / 60.0;", "const double step_hours = 1.0;"),
+      "every row counted as an hour")
+fault("exp-dark-dropped", EN, ("const bool counts = (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&",
+                               "const bool counts = (flags & ROW_NEAR_RADIANT) == 0U &&"),
+      "rows in twilight count")
+fault("exp-summary-worst-first", TR, ("return nights[x].total > nights[y].total;", "return nights[x].total < nights[y].total;"),
+      "the summary's worst nights first")
+fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_of_earth_deg(step->sky.earth_helio_au))", "? stream->zhr + 0.0 * profile->zhr_max"),
+      "the ZHR at maximum on every night")
+fault("exp-moon-ignored", EN, ("90.0 - campaign->sight_el_deg[i], moon_alt,", "90.0 - campaign->sight_el_deg[i], -90.0,"),
+      "the cameras see no Moon")
 
 IW = "core/input_warnings.cpp"
 fault("warn-far-400", FW, ("FAR_STATION_KM = 300.0;", "FAR_STATION_KM = 400.0;"), "far-station warning beyond 400 km")

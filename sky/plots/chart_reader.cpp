@@ -6,6 +6,7 @@
 
 #include "sky/nights.h"
 #include "sky/plots/night_labels.h"
+#include "sky/solar_longitude.h"
 
 static_assert(MAX_STATIONS <= CHART_MAX_STATIONS, "the chart holds every station");
 static_assert(MAX_PAIRS <= CHART_MAX_PAIRS, "the chart holds every pair");
@@ -53,7 +54,8 @@ void choose_chart_nights(bool all_nights, ChartReader *charts) {
             if (!stream_active_on_night(r, m, d)) {
                 continue;
             }
-            const double distance = std::fabs(middle - nearest_maximum_mjd(r, middle));
+            const double distance =
+                std::fabs(middle - nearest_maximum_instant(&charts->streams[s], middle));
             const size_t k = static_cast<size_t>(s);
             if (charts->chart_night[k] < 0 || distance < nearest[k]) {
                 charts->chart_night[k] = n;

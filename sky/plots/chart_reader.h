@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sky/pending_files.h"
 #include "sky/engine.h"
+#include "sky/pending_files.h"
 #include "sky/plots/chart.h"
 
 // Periods of more nights than this chart only the night nearest each

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "sky/pending_files.h"
 #include "sky/engine.h"
+#include "sky/pending_files.h"
 
 // Writes the station map.
 //

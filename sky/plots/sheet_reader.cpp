@@ -60,7 +60,7 @@ void sheet_stream_row(void *context, const NightStep *step, const StreamRow *row
     for (int p = 0; p < reader->pairs; ++p) {
         const size_t at = static_cast<size_t>(p * MAX_NIGHT_STEPS + k);
         reader->angle_deg[at] = row->angle_deg[p];
-        reader->qualifies[at] = row_qualifies(row->flags[p]) ? 1 : 0;
+        reader->qualifies[at] = row->expected[p] > 0.0 ? 1 : 0;
     }
     ++reader->step_count;
 }
@@ -74,10 +74,13 @@ bool sheet_stream_end(void *context, const PairBest *best) {
         }
         SheetBest *kept =
             &reader->best[static_cast<size_t>(reader->stream_index * reader->pairs + p)];
-        if (best[p].angle_deg[0] <= kept->angle_deg) {
+        double *kept_expected =
+            &reader->best_expected[static_cast<size_t>(reader->stream_index * reader->pairs + p)];
+        if (best[p].expected[0] <= *kept_expected) {
             continue;
         }
-        // The night's best row is its first row of the highest angle.
+        *kept_expected = best[p].expected[0];
+        // The night's best row: its first row of the most expected meteors.
         const double *angle = &reader->angle_deg[static_cast<size_t>(p * MAX_NIGHT_STEPS)];
         const unsigned char *ok = &reader->qualifies[static_cast<size_t>(p * MAX_NIGHT_STEPS)];
         int top = 0;
@@ -169,6 +172,7 @@ void begin_sheet(const char *dir, const char *title, const char *created, const 
     SheetBest none = {};
     none.angle_deg = -1.0;
     reader->best.assign(static_cast<size_t>(stream_count * reader->pairs), none);
+    reader->best_expected.assign(static_cast<size_t>(stream_count * reader->pairs), 0.0);
     reader->failed.clear();
 }
 

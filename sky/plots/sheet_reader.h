@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sky/pending_files.h"
 #include "sky/engine.h"
+#include "sky/pending_files.h"
 #include "sky/plots/campaign_sheet.h"
 
 // The sheet's state over a run.
@@ -27,6 +27,7 @@ struct SheetReader {
     std::vector<unsigned char> qualifies; // per pair and step: row_qualifies
     std::vector<CampaignSheet> sheet;     // one record
     std::vector<SheetBest> best;          // per stream and pair; angle < 0 where none
+    std::vector<double> best_expected;    // per stream and pair: its expected meteors
     PendingFiles *pending;                // the run's files, written under temporary names
     std::string failed;                   // the file that could not be written, or ""
 };
