@@ -130,7 +130,9 @@ TEST(StreamChart, LegendAndMoonBandLieOutsideThePlotArea) {
         constructed_night(chart.get(), stations);
         ChartFrame f;
         frame_for(chart.get(), &f);
-        EXPECT_GT(f.legend_top, f.plot_bottom + 30.0) << stations; // below the hour labels
+        EXPECT_GT(f.bars_top, f.plot_bottom) << stations;          // the bars below the plot
+        EXPECT_GT(f.bars_bottom, f.bars_top + 50.0) << stations;   //
+        EXPECT_GT(f.legend_top, f.bars_bottom + 30.0) << stations; // below the hour labels
         EXPECT_LT(f.moon_bottom, f.plot_top) << stations;
         EXPECT_GT(f.plot_bottom - f.plot_top, 250.0) << stations;
     }
@@ -481,6 +483,263 @@ TEST(StreamChart, ShadesAndMoonBandStopAtTheAxisEnds) {
         expect_colour(pixel_at(img, px, band_y), PLOT_WHITE, "right of the Moon band");
     }
     cairo_surface_destroy(img);
+}
+
+// The layout of the bars panel (800 x 500 px): its bottom 44 px above the
+// legend (room for the hour labels), 56 px high, 8 px below the angle plot.
+constexpr double BARS_HEIGHT_PX = 56.0;
+constexpr double BARS_BELOW_PLOT_PX = 8.0;
+constexpr double BARS_ABOVE_LEGEND_PX = 44.0;
+
+// The rectangles of the filled paths of a colour lying between top and bottom.
+std::vector<SvgBox> filled_boxes(const std::vector<SvgPath> &paths, PlotRgb colour, double top,
+                                 double bottom) {
+    std::vector<SvgBox> out;
+    for (const SvgPath &p : paths) {
+        if (!is_fill(p, colour.r, colour.g, colour.b)) {
+            continue;
+        }
+        for (const auto &sub : p.subpaths) {
+            SvgPath one;
+            one.subpaths.push_back(sub);
+            const SvgBox b = path_box(one);
+            if (b.top >= top - PX && b.bottom <= bottom + PX) {
+                out.push_back(b);
+            }
+        }
+    }
+    return out;
+}
+
+// The text of the glyphs whose baseline is at y and which end left of x_max,
+// in drawing order; digits known from the angle axis's labels (0, 15, ..., 90
+// on the left), any other glyph as '?'.
+std::string glyph_text(const std::string &svg, double y, double x_min, double x_max) {
+    struct Use {
+        std::string id;
+        double x;
+        double y;
+    };
+    std::vector<Use> uses;
+    const std::regex use_re("<use xlink:href=\"#([^\"]+)\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), use_re);
+         it != std::sregex_iterator(); ++it) {
+        uses.push_back({(*it)[1].str(), std::stod((*it)[2].str()), std::stod((*it)[3].str())});
+    }
+    // The left angle labels: right-aligned at 57 px, baseline 4 px below
+    // their ticks (the plot area's top at 56 px, its bottom as drawn).
+    std::map<std::string, char> digit;
+    SvgBox frame;
+    EXPECT_TRUE(plot_frame(svg_paths(svg), &frame));
+    for (int d = 0; d <= 90; d += 15) {
+        const double base = frame.bottom - d / 90.0 * (frame.bottom - frame.top) + 4.0;
+        const std::string label = std::to_string(d);
+        size_t k = 0;
+        for (const Use &u : uses) {
+            if (std::fabs(u.y - base) < PX && u.x < 57.0 && u.x > 20.0 && k < label.size()) {
+                digit[u.id] = label[k++];
+            }
+        }
+    }
+    std::string out;
+    for (const Use &u : uses) {
+        if (std::fabs(u.y - y) < PX && u.x > x_min && u.x < x_max) {
+            out += digit.count(u.id) != 0 ? digit[u.id] : '?';
+        }
+    }
+    return out;
+}
+
+TEST(StreamChart, BarsStackEachPairsMeteorsPerHourOnAScaleRoundedUp) {
+    // Per case: stations, the step in hours, the steps' times, each pair's
+    // expected meteors per step; the scale's top worked by hand (the largest
+    // stacked rate rounded up to 1, 2 or 5 times a power of ten) and its
+    // three labels as read (0 to 9 known, other glyphs '?').
+    const struct {
+        int stations;
+        double step_hours;
+        std::vector<double> hours;
+        std::vector<std::vector<double>> expected; // [pair][step]
+        double top;
+        const char *labels[3]; // top, half, 0
+    } cases[] = {
+        // Stacks of 4, 0, 8.8 and 0 meteors/h: up to 10.
+        {3,
+         1.0,
+         {20.0, 21.0, 22.0, 23.0},
+         {{3.0, 0.0, 7.5, 0.0}, {1.0, 0.0, 1.0, 0.0}, {0.0, 0.0, 0.3, 0.0}},
+         10.0,
+         {"10", "5", "0"}},
+        // Ten-minute steps: 5 meteors in a step are 30 an hour; 39 up to 50.
+        {2, 1.0 / 6.0, {21.0, 21.0 + 1.0 / 6.0, 21.5}, {{5.0, 0.0, 2.5}}, 50.0, {"50", "?5", "0"}},
+        {3,
+         1.0 / 6.0,
+         {21.0, 21.0 + 1.0 / 6.0},
+         {{5.0, 0.5}, {1.5, 0.0}, {0.0, 0.0}},
+         50.0,
+         {"50", "?5", "0"}},
+        // A largest stack of exactly 2 stays 2.
+        {2, 1.0, {20.0, 24.0}, {{2.0, 1.0}}, 2.0, {"?", "1", "0"}},
+    };
+    for (const auto &k : cases) {
+        auto c = blank_chart(k.stations, 17.0, 29.0);
+        c->step_hours = k.step_hours;
+        for (size_t i = 0; i < k.hours.size(); ++i) {
+            const int s = add_step(c.get(), k.hours[i]);
+            for (size_t p = 0; p < k.expected.size(); ++p) {
+                c->angle_deg[s][p] = 30.0;
+                c->expected[s][p] = k.expected[p][i];
+            }
+        }
+        const std::string svg_file = make_temp_dir() + "/chart.svg";
+        ASSERT_TRUE(write_stream_chart(c.get(), svg_file.c_str(), nullptr));
+        const std::string svg = read_file(svg_file);
+        const std::vector<SvgPath> paths = svg_paths(svg);
+        const DrawnAxes axes = drawn_axes(paths, c.get());
+        ChartFrame f;
+        frame_for(c.get(), &f);
+        const double bottom = f.legend_top - BARS_ABOVE_LEGEND_PX;
+        const double top = bottom - BARS_HEIGHT_PX;
+        EXPECT_NEAR(axes.frame.bottom, top - BARS_BELOW_PLOT_PX, 1e-9);
+        const double step_px = 56.0 * k.step_hours; // 56 px an hour
+        const double width = 0.8 * step_px;
+        for (size_t p = 0; p < k.expected.size(); ++p) {
+            const std::vector<SvgBox> bars = filled_boxes(paths,
+                                                          p == 0   ? OKABE_BLUE
+                                                          : p == 1 ? OKABE_ORANGE
+                                                                   : OKABE_GREEN,
+                                                          top, bottom);
+            size_t b = 0;
+            for (size_t i = 0; i < k.hours.size(); ++i) {
+                if (k.expected[p][i] == 0.0) {
+                    continue; // no bar
+                }
+                ASSERT_LT(b, bars.size()) << "pair " << p << " at " << k.hours[i];
+                double below = 0.0;
+                for (size_t q = 0; q < p; ++q) {
+                    below += k.expected[q][i] / k.step_hours;
+                }
+                const double rate = k.expected[p][i] / k.step_hours;
+                const SvgBox &bar = bars[b++];
+                EXPECT_NEAR(bar.bottom, bottom - below / k.top * BARS_HEIGHT_PX, PX)
+                    << "pair " << p << " at " << k.hours[i];
+                EXPECT_NEAR(bar.top, bottom - (below + rate) / k.top * BARS_HEIGHT_PX, PX)
+                    << "pair " << p << " at " << k.hours[i];
+                EXPECT_NEAR(bar.left, axes.x(k.hours[i]) - 0.5 * width, PX) << k.hours[i];
+                EXPECT_NEAR(bar.right, axes.x(k.hours[i]) + 0.5 * width, PX) << k.hours[i];
+            }
+            EXPECT_EQ(b, bars.size()) << "pair " << p << ": a bar where none is expected";
+        }
+        // The scale's labels, right-aligned at 57 px: the top's baseline 8 px
+        // below it, the half's 4 px below, 0's on the bottom edge.
+        EXPECT_EQ(glyph_text(svg, top + 8.0, 25.0, 57.0), k.labels[0]) << k.top;
+        EXPECT_EQ(glyph_text(svg, 0.5 * (top + bottom) + 4.0, 25.0, 57.0), k.labels[1]) << k.top;
+        EXPECT_EQ(glyph_text(svg, bottom, 25.0, 57.0), k.labels[2]) << k.top;
+    }
+}
+
+TEST(StreamChart, NoBarsAndNoScaleWhenNoMeteorsAreExpected) {
+    // Every value 0 (and one not a number): no bar in any pair's colour in
+    // the panel, no scale label left of it.
+    auto c = blank_chart(4, 17.0, 29.0);
+    c->step_hours = 1.0;
+    for (int h = 19; h <= 27; ++h) {
+        const int i = add_step(c.get(), h);
+        for (int p = 0; p < 6; ++p) {
+            c->angle_deg[i][p] = 20.0 + 5.0 * p;
+            c->expected[i][p] = h == 22 && p == 0 ? NAN : 0.0;
+        }
+    }
+    const std::string svg_file = make_temp_dir() + "/chart.svg";
+    ASSERT_TRUE(write_stream_chart(c.get(), svg_file.c_str(), nullptr));
+    const std::string svg = read_file(svg_file);
+    const std::vector<SvgPath> paths = svg_paths(svg);
+    ChartFrame f;
+    frame_for(c.get(), &f);
+    const double bottom = f.legend_top - BARS_ABOVE_LEGEND_PX;
+    const double top = bottom - BARS_HEIGHT_PX;
+    for (PlotRgb colour :
+         {OKABE_BLUE, OKABE_ORANGE, OKABE_GREEN, OKABE_VERMILLION, OKABE_PURPLE, OKABE_SKY_BLUE}) {
+        EXPECT_TRUE(filled_boxes(paths, colour, top, bottom).empty());
+    }
+    EXPECT_EQ(glyph_text(svg, top + 8.0, 25.0, 57.0), "");
+    EXPECT_EQ(glyph_text(svg, bottom, 25.0, 57.0), "");
+}
+
+TEST(StreamChart, LinesAreGreyExactlyWhereTheRadiantIsDown) {
+    // Hourly steps 19 to 27 h, the radiant down at 22, 23 and 27 h: grey
+    // from half-way before 22 h to half-way after 23 h, and from half-way
+    // before 27 h to 27 h; the whole-hour marks grey at those steps.
+    auto c = blank_chart(2, 17.0, 29.0);
+    for (int h = 19; h <= 27; ++h) {
+        const int i = add_step(c.get(), h);
+        c->angle_deg[i][0] = 20.0 + 5.0 * (h - 19) + 3.0 * (h % 2); // a zigzag
+        c->radiant_down[i] = h == 22 || h == 23 || h == 27 ? 1 : 0;
+    }
+    auto angle = [](double h) {
+        const int a = static_cast<int>(std::floor(h));
+        const double v0 = 20.0 + 5.0 * (a - 19) + 3.0 * (a % 2);
+        const double v1 = 20.0 + 5.0 * (a + 1 - 19) + 3.0 * ((a + 1) % 2);
+        return v0 + (v1 - v0) * (h - a);
+    };
+    const std::vector<SvgPath> paths = chart_svg(c.get());
+    const DrawnAxes axes = drawn_axes(paths, c.get());
+    const std::vector<SvgPath> grey = strokes_of_width(paths, CHART_RADIANT_DOWN_LINE_WIDTH);
+    ASSERT_EQ(grey.size(), 1u);
+    SvgRgb colour;
+    ASSERT_TRUE(style_rgb(grey[0], "stroke", &colour));
+    EXPECT_TRUE(same_rgb(colour, CHART_RADIANT_DOWN_GREY.r, CHART_RADIANT_DOWN_GREY.g,
+                         CHART_RADIANT_DOWN_GREY.b));
+    const std::vector<std::vector<double>> expected = {{21.5, 22.0, 23.0, 23.5}, {26.5, 27.0}};
+    ASSERT_EQ(grey[0].subpaths.size(), expected.size());
+    for (size_t s = 0; s < expected.size(); ++s) {
+        const auto &sub = grey[0].subpaths[s];
+        ASSERT_EQ(sub.size(), expected[s].size()) << "stretch " << s;
+        for (size_t k = 0; k < sub.size(); ++k) {
+            EXPECT_NEAR(sub[k].x, axes.x(expected[s][k]), PX) << "stretch " << s;
+            EXPECT_NEAR(sub[k].y, axes.y(angle(expected[s][k])), PX) << "stretch " << s;
+        }
+    }
+    // The pair's own line is still there in full underneath.
+    ASSERT_EQ(strokes_of_width(paths, CHART_PAIR_LINE_WIDTH).size(), 1u);
+    const std::vector<SvgPoint> blue = dots(paths, axes, OKABE_BLUE, 7.2);
+    const std::vector<SvgPoint> grey_marks = dots(paths, axes, CHART_RADIANT_DOWN_GREY, 7.2);
+    const std::vector<double> blue_h = {19, 20, 21, 24, 25, 26};
+    const std::vector<double> grey_h = {22, 23, 27};
+    ASSERT_EQ(blue.size(), blue_h.size());
+    ASSERT_EQ(grey_marks.size(), grey_h.size());
+    for (size_t k = 0; k < blue_h.size(); ++k) {
+        EXPECT_NEAR(blue[k].x, axes.x(blue_h[k]), PX);
+    }
+    for (size_t k = 0; k < grey_h.size(); ++k) {
+        EXPECT_NEAR(grey_marks[k].x, axes.x(grey_h[k]), PX);
+        EXPECT_NEAR(grey_marks[k].y, axes.y(angle(grey_h[k])), PX);
+    }
+}
+
+TEST(StreamChart, LegendShowsTheGreyLinesAndTheBars) {
+    // Two stations: one pair, in blue. Below the legend's top: the grey
+    // line's swatch (a 24 px bar with a dot in the grey) and the bars'
+    // swatch, bars in the first three pairs' colours (orange and green
+    // appear nowhere else in the legend of one pair). No grey and no bars
+    // are drawn in the plot, so the entries stand whatever the data.
+    auto c = blank_chart(2, 17.0, 29.0);
+    const std::vector<SvgPath> paths = chart_svg(c.get());
+    ChartFrame f;
+    frame_for(c.get(), &f);
+    const std::vector<SvgBox> grey =
+        filled_boxes(paths, CHART_RADIANT_DOWN_GREY, f.legend_top, 500.0);
+    ASSERT_EQ(grey.size(), 2u); // the bar and the dot
+    EXPECT_NEAR(grey[0].right - grey[0].left, 24.0, PX);
+    EXPECT_NEAR(grey[0].bottom - grey[0].top, CHART_RADIANT_DOWN_LINE_WIDTH, PX);
+    for (PlotRgb colour : {OKABE_BLUE, OKABE_ORANGE, OKABE_GREEN}) {
+        const std::vector<SvgBox> bars = filled_boxes(paths, colour, f.legend_top, 500.0);
+        bool bar = false;
+        for (const SvgBox &b : bars) {
+            bar = bar || std::fabs(b.right - b.left - 5.0) < PX;
+        }
+        EXPECT_TRUE(bar);
+    }
 }
 
 // Each station's field where its cone meets the aiming height.

@@ -491,6 +491,12 @@ fault("plot-markers-every-step", CH, ("std::fabs(h - std::round(h)) > WHOLE_HOUR
       "markers at every step")
 fault("plot-hollow-dropped", CH, ("            if (chart->flag_r[i][p]) {", "            if (false) {"),
       "markers of R steps not hollow")
+fault("plot-bars-not-per-hour", CH, ("v > 0.0 ? v / chart->step_hours : 0.0;", "v > 0.0 ? v : 0.0;"),
+      "chart's bars show meteors per step, not per hour")
+fault("plot-bars-max-unrounded", CH, ("            return m * decade;", "            return most;"),
+      "chart's bar scale not rounded up to 1, 2 or 5 times a power of ten")
+fault("plot-bars-grey-inverted", CH, ("if (!chart->radiant_down[i] || !std::isfinite(v)) {", "if (chart->radiant_down[i] || !std::isfinite(v)) {"),
+      "chart's lines grey where the radiant is up")
 fault("plot-sunset-plus", DKH, ("SUNSET_ALT_DEG = -0.833;", "SUNSET_ALT_DEG = 0.833;"), "twilight from the Sun 0.833 deg up")
 fault("plot-twilight-refracted", DK, ("        geometric.pressure_hpa[i] = 0.0;\n", ""),
       "twilight limit on the refracted Sun")

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -25,9 +26,17 @@ constexpr int STATION_DASH_COUNT[CHART_MAX_STATIONS] = {2, 2, 4, 2};
 constexpr double STATION_DASH[CHART_MAX_STATIONS][DASH_MAX] = {
     {7.0, 3.5, 0.0, 0.0}, {2.0, 2.5, 0.0, 0.0}, {8.0, 2.5, 1.5, 2.5}, {4.0, 1.5, 0.0, 0.0}};
 
-enum LegendKind { LEGEND_PAIR, LEGEND_STATION, LEGEND_SHADE, LEGEND_MOON, LEGEND_HOLLOW };
+enum LegendKind {
+    LEGEND_PAIR,
+    LEGEND_STATION,
+    LEGEND_SHADE,
+    LEGEND_MOON,
+    LEGEND_HOLLOW,
+    LEGEND_DOWN,
+    LEGEND_BARS
+};
 
-constexpr int LEGEND_MAX_ITEMS = CHART_MAX_PAIRS + CHART_MAX_STATIONS + 5;
+constexpr int LEGEND_MAX_ITEMS = CHART_MAX_PAIRS + CHART_MAX_STATIONS + 7;
 constexpr int LEGEND_TEXT_CHARS = 80;
 
 struct LegendItem {
@@ -36,7 +45,8 @@ struct LegendItem {
     char text[LEGEND_TEXT_CHARS];
 };
 
-// The legend's entries: pairs, stations, shades, the Moon, hollow points.
+// The legend's entries: pairs, stations, shades, the Moon, hollow points,
+// grey lines, bars.
 int legend_items(const StreamChart *chart, LegendItem items[LEGEND_MAX_ITEMS]) {
     int n = 0;
     for (int p = 0; p < chart->pair_count && p < CHART_MAX_PAIRS; ++p) {
@@ -71,6 +81,15 @@ int legend_items(const StreamChart *chart, LegendItem items[LEGEND_MAX_ITEMS]) {
     items[n].kind = LEGEND_HOLLOW;
     items[n].index = 0;
     std::snprintf(items[n].text, LEGEND_TEXT_CHARS, "Hollow: flagged R (sight near radiant)");
+    ++n;
+    items[n].kind = LEGEND_DOWN;
+    items[n].index = 0;
+    std::snprintf(items[n].text, LEGEND_TEXT_CHARS, "Grey: radiant below the horizon");
+    ++n;
+    items[n].kind = LEGEND_BARS;
+    items[n].index = 0;
+    std::snprintf(items[n].text, LEGEND_TEXT_CHARS,
+                  "Bars: expected double-station meteors per hour");
     ++n;
     return n;
 }
@@ -134,6 +153,23 @@ void draw_swatch(const StreamChart *chart, const LegendItem *item, cairo_t *cr, 
         cairo_stroke(cr);
         break;
     }
+    case LEGEND_DOWN:
+        plot_set_rgb(cr, CHART_RADIANT_DOWN_GREY);
+        cairo_rectangle(cr, x, y - 0.5 * CHART_RADIANT_DOWN_LINE_WIDTH * s, w,
+                        CHART_RADIANT_DOWN_LINE_WIDTH * s);
+        cairo_fill(cr);
+        cairo_arc(cr, x + 0.5 * w, y, 3.6 * s, 0.0, 2.0 * M_PI);
+        cairo_fill(cr);
+        break;
+    case LEGEND_BARS:
+        // Three bars in the first three pairs' colours, rising.
+        for (int k = 0; k < 3; ++k) {
+            const double h = (4.0 + 3.0 * k) * s;
+            plot_set_rgb(cr, PAIR_COLOUR[k]);
+            cairo_rectangle(cr, x + (3.0 + 6.5 * k) * s, y + 6.0 * s - h, 5.0 * s, h);
+            cairo_fill(cr);
+        }
+        break;
     case LEGEND_HOLLOW:
         plot_set_rgb(cr, PLOT_TEXT);
         cairo_arc(cr, x + 0.5 * w, y, 3.6 * s, 0.0, 2.0 * M_PI);
@@ -273,6 +309,39 @@ void hollow_path(const StreamChart *chart, cairo_t *cr, const ChartFrame *f, int
     }
 }
 
+// Appends the stretches of one pair's line around steps with the radiant
+// down: each run of such steps from half-way to the step before it to
+// half-way to the step after it (a lone point where there is no neighbour).
+void down_path(const StreamChart *chart, cairo_t *cr, const ChartFrame *f, int p, double step) {
+    for (int i = 0; i < chart->step_count; ++i) {
+        const double v = chart->angle_deg[i][p];
+        if (!chart->radiant_down[i] || !std::isfinite(v)) {
+            continue;
+        }
+        const double x = chart_x(f, chart->step_h[i]);
+        const double y = chart_y(f, v);
+        const bool from_prev = joined(chart, i, i > 0 ? chart->angle_deg[i - 1][p] : NAN, v, step);
+        if (from_prev && chart->radiant_down[i - 1]) {
+            cairo_line_to(cr, x, y); // the run goes on
+        } else if (from_prev) {
+            const double xp = chart_x(f, chart->step_h[i - 1]);
+            const double yp = chart_y(f, chart->angle_deg[i - 1][p]);
+            cairo_move_to(cr, 0.5 * (x + xp), 0.5 * (y + yp));
+            cairo_line_to(cr, x, y);
+        } else {
+            cairo_move_to(cr, x, y);
+            cairo_line_to(cr, x, y);
+        }
+        if (i + 1 < chart->step_count &&
+            joined(chart, i + 1, v, chart->angle_deg[i + 1][p], step) &&
+            !chart->radiant_down[i + 1]) {
+            const double xn = chart_x(f, chart->step_h[i + 1]);
+            const double yn = chart_y(f, chart->angle_deg[i + 1][p]);
+            cairo_line_to(cr, 0.5 * (x + xn), 0.5 * (y + yn));
+        }
+    }
+}
+
 void draw_pair_lines(const StreamChart *chart, cairo_t *cr, const ChartFrame *f, double step) {
     const double s = f->scale;
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -285,6 +354,11 @@ void draw_pair_lines(const StreamChart *chart, cairo_t *cr, const ChartFrame *f,
         cairo_stroke_preserve(cr);
         plot_set_rgb(cr, PAIR_COLOUR[p]);
         cairo_set_line_width(cr, CHART_PAIR_LINE_WIDTH * s);
+        cairo_stroke(cr);
+        // Grey over the stretches with the radiant down.
+        down_path(chart, cr, f, p, step);
+        plot_set_rgb(cr, CHART_RADIANT_DOWN_GREY);
+        cairo_set_line_width(cr, CHART_RADIANT_DOWN_LINE_WIDTH * s);
         cairo_stroke(cr);
         // Hollow stretches: a white core inside the line.
         hollow_path(chart, cr, f, p, step);
@@ -300,7 +374,7 @@ void draw_pair_lines(const StreamChart *chart, cairo_t *cr, const ChartFrame *f,
             }
             const double x = chart_x(f, chart->step_h[i]);
             const double y = chart_y(f, v);
-            plot_set_rgb(cr, PAIR_COLOUR[p]);
+            plot_set_rgb(cr, chart->radiant_down[i] ? CHART_RADIANT_DOWN_GREY : PAIR_COLOUR[p]);
             cairo_new_sub_path(cr);
             cairo_arc(cr, x, y, 3.6 * s, 0.0, 2.0 * M_PI);
             cairo_fill(cr);
@@ -353,14 +427,16 @@ void draw_axes(cairo_t *cr, const ChartFrame *f, double width) {
         const bool labelled = ((h % every) + every) % every == 0;
         cairo_move_to(cr, x, f->plot_bottom);
         cairo_line_to(cr, x, f->plot_bottom + (labelled ? 5.0 : 3.0) * s);
+        cairo_move_to(cr, x, f->bars_bottom);
+        cairo_line_to(cr, x, f->bars_bottom + (labelled ? 5.0 : 3.0) * s);
         cairo_stroke(cr);
         if (labelled) {
             char hour[3];
             plot_hour_label(h, hour);
-            plot_show_text(cr, x, f->plot_bottom + 18.0 * s, 0.5, hour);
+            plot_show_text(cr, x, f->bars_bottom + 18.0 * s, 0.5, hour);
         }
     }
-    plot_show_text(cr, 0.5 * (f->plot_left + f->plot_right), f->plot_bottom + 34.0 * s, 0.5,
+    plot_show_text(cr, 0.5 * (f->plot_left + f->plot_right), f->bars_bottom + 34.0 * s, 0.5,
                    "UT (hour of day, evening to morning)");
     cairo_save(cr);
     cairo_translate(cr, 17.0 * s, 0.5 * (f->plot_top + f->plot_bottom));
@@ -389,6 +465,92 @@ void draw_grid(cairo_t *cr, const ChartFrame *f) {
     cairo_stroke(cr);
 }
 
+// Meteors per hour of a pair at a step (0 where none or not a number).
+double per_hour(const StreamChart *chart, int i, int p) {
+    const double v = chart->expected[i][p];
+    return std::isfinite(v) && v > 0.0 ? v / chart->step_hours : 0.0;
+}
+
+// The bars panel: its frame, the hour grid, the bars stacked in pair order
+// (each step's bar centred on its time, 0.8 of a step wide while that leaves
+// gaps of a pixel or more, a whole step otherwise) and the scale on the left.
+void draw_bars(const StreamChart *chart, cairo_t *cr, const ChartFrame *f) {
+    const double s = f->scale;
+    const double left = f->plot_left;
+    const double width = f->plot_right - f->plot_left;
+    const double height = f->bars_bottom - f->bars_top;
+    plot_set_rgb(cr, PLOT_WHITE);
+    cairo_rectangle(cr, left, f->bars_top, width, height);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, PLOT_GRID.r, PLOT_GRID.g, PLOT_GRID.b, 0.45);
+    cairo_set_line_width(cr, 0.6 * s);
+    const int first = static_cast<int>(std::ceil(f->start_h - 1e-9));
+    for (int h = first; h <= f->end_h + 1e-9; ++h) {
+        cairo_move_to(cr, chart_x(f, h), f->bars_top);
+        cairo_line_to(cr, chart_x(f, h), f->bars_bottom);
+    }
+    cairo_stroke(cr);
+    const double top = chart_bars_max(chart);
+    select_font(cr, AXIS_FONT * s, 0);
+    if (top > 0.0) {
+        const double step_px = chart_x(f, f->start_h + chart->step_hours) - chart_x(f, f->start_h);
+        const double bar_w = step_px * 0.2 >= 1.0 * s ? 0.8 * step_px : step_px;
+        cairo_save(cr);
+        cairo_rectangle(cr, left, f->bars_top, width, height);
+        cairo_clip(cr);
+        for (int p = 0; p < chart->pair_count && p < CHART_MAX_PAIRS; ++p) {
+            for (int i = 0; i < chart->step_count; ++i) {
+                const double v = per_hour(chart, i, p);
+                if (v <= 0.0) {
+                    continue;
+                }
+                double below = 0.0;
+                for (int q = 0; q < p; ++q) {
+                    below += per_hour(chart, i, q);
+                }
+                const double y0 = chart_bars_y(f, top, below);
+                const double y1 = chart_bars_y(f, top, below + v);
+                cairo_rectangle(cr, chart_x(f, chart->step_h[i]) - 0.5 * bar_w, y1, bar_w, y0 - y1);
+            }
+            plot_set_rgb(cr, PAIR_COLOUR[p]);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        // Scale: 0, half and the top, labelled on the left.
+        plot_set_rgb(cr, PLOT_TEXT);
+        cairo_set_line_width(cr, 1.0 * s);
+        char label[24];
+        for (int k = 0; k <= 2; ++k) {
+            const double v = 0.5 * k * top;
+            const double y = chart_bars_y(f, top, v);
+            cairo_move_to(cr, left - 4.0 * s, y);
+            cairo_line_to(cr, left, y);
+            cairo_stroke(cr);
+            std::snprintf(label, sizeof label, "%g", v);
+            plot_show_text(cr, left - 7.0 * s,
+                           y + (k == 2   ? 8.0
+                                : k == 0 ? 0.0
+                                         : 4.0) *
+                                   s,
+                           1.0, label);
+        }
+        cairo_save(cr);
+        cairo_translate(cr, 17.0 * s, 0.5 * (f->bars_top + f->bars_bottom));
+        cairo_rotate(cr, -0.5 * M_PI);
+        plot_fit_font(cr, 0, AXIS_FONT * s, 7.0 * s, height, "meteors/h");
+        plot_show_text(cr, 0.0, 0.0, 0.5, "meteors/h");
+        cairo_restore(cr);
+    } else {
+        plot_set_rgb(cr, PLOT_GRID);
+        plot_show_text(cr, left + 0.5 * width, 0.5 * (f->bars_top + f->bars_bottom) + 4.0 * s, 0.5,
+                       "No double-station meteors expected");
+    }
+    plot_set_rgb(cr, PLOT_TEXT);
+    cairo_set_line_width(cr, 0.75 * s);
+    cairo_rectangle(cr, left, f->bars_top, width, height);
+    cairo_stroke(cr);
+}
+
 void build_title(const StreamChart *chart, char *out, size_t size) {
     int n = std::snprintf(out, size, "%s \u00b7 night of %s \u00b7", chart->stream, chart->night);
     for (int s = 0; s < chart->station_count && s < CHART_MAX_STATIONS && n > 0 &&
@@ -414,7 +576,9 @@ void chart_frame(const StreamChart *chart, cairo_t *cr, double width, double hei
     const int rows = legend_flow(chart, cr, s, 12.0 * s, width - 12.0 * s, 0.0, 0);
     cairo_restore(cr);
     frame->legend_top = height - 6.0 * s - rows * LEGEND_ROW * s;
-    frame->plot_bottom = frame->legend_top - 44.0 * s;
+    frame->bars_bottom = frame->legend_top - 44.0 * s;
+    frame->bars_top = frame->bars_bottom - CHART_BARS_HEIGHT * s;
+    frame->plot_bottom = frame->bars_top - CHART_BARS_GAP * s;
     frame->start_h = chart->start_h;
     frame->end_h = chart->end_h > chart->start_h ? chart->end_h : chart->start_h + 1.0;
 }
@@ -422,6 +586,34 @@ void chart_frame(const StreamChart *chart, cairo_t *cr, double width, double hei
 double chart_x(const ChartFrame *frame, double hours) {
     return frame->plot_left + (hours - frame->start_h) / (frame->end_h - frame->start_h) *
                                   (frame->plot_right - frame->plot_left);
+}
+
+double chart_bars_max(const StreamChart *chart) {
+    if (!(chart->step_hours > 0.0)) {
+        return 0.0;
+    }
+    double most = 0.0;
+    for (int i = 0; i < chart->step_count; ++i) {
+        double sum = 0.0;
+        for (int p = 0; p < chart->pair_count && p < CHART_MAX_PAIRS; ++p) {
+            sum += per_hour(chart, i, p);
+        }
+        most = std::fmax(most, sum);
+    }
+    if (!(most > 0.0)) {
+        return 0.0;
+    }
+    const double decade = std::pow(10.0, std::floor(std::log10(most)));
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (most <= m * decade * (1.0 + 1e-9)) {
+            return m * decade;
+        }
+    }
+    return 10.0 * decade;
+}
+
+double chart_bars_y(const ChartFrame *frame, double bars_max, double rate) {
+    return frame->bars_bottom - rate / bars_max * (frame->bars_bottom - frame->bars_top);
 }
 
 double chart_y(const ChartFrame *frame, double deg) {
@@ -486,6 +678,7 @@ void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, doub
     draw_radiant_lines(chart, cr, &f, step);
     draw_pair_lines(chart, cr, &f, step);
     cairo_restore(cr);
+    draw_bars(chart, cr, &f);
 
     draw_axes(cr, &f, width);
     legend_flow(chart, cr, s, 12.0 * s, width - 12.0 * s, f.legend_top, 1);

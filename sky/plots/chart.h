@@ -34,6 +34,17 @@ constexpr PlotRgb CHART_MOON_SHADE = {0.45, 0.45, 0.45};
 // pair lines can be told apart in the SVG file.
 constexpr double CHART_PAIR_LINE_WIDTH = 2.5;
 
+// The pair lines' stretches with the radiant below the horizon are drawn
+// over in this grey, a little wider so the colour below does not show; no
+// other stroke of the chart has this width.
+constexpr PlotRgb CHART_RADIANT_DOWN_GREY = {0.6, 0.6, 0.6};
+constexpr double CHART_RADIANT_DOWN_LINE_WIDTH = 2.75;
+
+// The panel of expected meteors per hour below the angle plot: its height
+// and its gap to the plot area (x scale).
+constexpr double CHART_BARS_HEIGHT = 56.0;
+constexpr double CHART_BARS_GAP = 8.0;
+
 // A span of time, start_h <= end_h, hours UT from 0h UT of the night's date.
 struct ChartSpan {
     double start_h;
@@ -69,6 +80,15 @@ struct StreamChart {
     // Radiant altitude at each station at each step, deg; drawn dashed on
     // the right axis, clipped below 0; NaN where there is none.
     double radiant_alt_deg[CHART_MAX_STEPS][CHART_MAX_STATIONS];
+    // Nonzero where the radiant is at or below the horizon at the aiming
+    // point's ground point (geometric altitude <= 0): the pair lines are
+    // drawn grey there.
+    unsigned char radiant_down[CHART_MAX_STEPS];
+    // Expected well-triangulated double-station meteors of each pair in each
+    // step (0 or more; NaN counts as 0); drawn as stacked bars of meteors
+    // per hour, expected / step_hours.
+    double expected[CHART_MAX_STEPS][CHART_MAX_PAIRS];
+    double step_hours; // the rows' step, hours; no bars when <= 0
 };
 
 // Where the chart's parts lie on a surface of a given size.
@@ -78,6 +98,8 @@ struct ChartFrame {
     double plot_right;  //
     double plot_top;    //
     double plot_bottom; //
+    double bars_top;    // the panel of expected meteors per hour below it
+    double bars_bottom; //
     double moon_top;    // the Moon band above the plot area
     double moon_bottom; //
     double legend_top;  // the legend below the axis labels
@@ -106,6 +128,26 @@ void chart_frame(const StreamChart *chart, cairo_t *cr, double width, double hei
 //   x, surface units (outside the plot area for times off the axis)
 double chart_x(const ChartFrame *frame, double hours);
 
+// The top of the meteors-per-hour scale of the bars: the largest stacked
+// rate of a step rounded up to 1, 2 or 5 times a power of ten; 0 when there
+// is no bar.
+//
+// Given:
+//   chart  the chart's contents
+// Returned (function value):
+//   meteors per hour at the panel's top, 0 for none
+double chart_bars_max(const StreamChart *chart);
+
+// Vertical position of a rate in the bars panel.
+//
+// Given:
+//   frame     the chart's layout
+//   bars_max  the scale's top (chart_bars_max), > 0
+//   rate      meteors per hour
+// Returned (function value):
+//   y, surface units
+double chart_bars_y(const ChartFrame *frame, double bars_max, double rate);
+
 // Vertical position of an angle on either axis (both run 0 to 90 deg).
 //
 // Given:
@@ -126,8 +168,9 @@ double chart_y(const ChartFrame *frame, double deg);
 //   the chart drawn on cr; cr's state is as before
 //
 // Method: background, Moon band, shading, grid, radiant altitudes, pair
-// lines (on a white halo so they stay visible on every shade), axes, title,
-// legend below the axis labels.
+// lines (on a white halo so they stay visible on every shade; grey where the
+// radiant is down), the bars of expected meteors per hour stacked in pair
+// order below the plot area, axes, title, legend below the axis labels.
 void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, double height);
 
 // Writes the chart as an SVG file and an 800 x 500 px PNG file.

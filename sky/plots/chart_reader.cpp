@@ -103,6 +103,7 @@ void fill_chart_head(const Campaign *campaign, StreamChart *chart) {
                       std::fabs(site->lat_deg), site->lat_deg < 0.0 ? "S" : "N",
                       std::fabs(site->lon_deg), site->lon_deg < 0.0 ? "W" : "E");
     }
+    chart->step_hours = campaign->step_min / 60.0;
     chart->pair_count = pair_count(campaign->station_count);
     for (int p = 0; p < chart->pair_count; ++p) {
         pair_stations(campaign->station_count, p, &chart->pair_a[p], &chart->pair_b[p]);
@@ -143,7 +144,9 @@ void charts_stream_row(void *context, const NightStep *step, const StreamRow *ro
     for (int p = 0; p < chart->pair_count; ++p) {
         chart->angle_deg[k][p] = row->angle_deg[p];
         chart->flag_r[k][p] = (row->flags[p] & ROW_NEAR_RADIANT) != 0U ? 1 : 0;
+        chart->expected[k][p] = row->expected[p];
     }
+    chart->radiant_down[k] = row->ground_alt_deg <= 0.0 ? 1 : 0;
 }
 
 bool charts_stream_end(void *context, const PairBest *best) {
