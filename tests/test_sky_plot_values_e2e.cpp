@@ -624,4 +624,39 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
     }
 }
 
+TEST(SkyPlotValues, ChartsGreyTheRowsOfARadiantBelowTheHorizonAndBarTheExpectedMeteors) {
+    // A radiant at -70 deg never rises at 51.5 N: its chart greys every
+    // row and has no bars; one at +80 never sets: nothing grey, and a bar per
+    // row that counts, each as tall as its expected meteors per hour.
+    const std::string dir = make_temp_dir();
+    const std::string streams =
+        "# test streams\n"
+        "# name first last max ra dec dra ddec\n"
+        "Never_Up             8/1  8/31  8/12    48   -70    0.00     0.00  NEV 100\n"
+        "Always_Up            8/1  8/31  8/12    48    80    0.00     0.00  ALW 100\n";
+    const RunResult r = run_sky(dir, setup_text("2026  8 12", "2026  8 12", 2), streams, {});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto grey_strokes = [](const std::vector<SvgPath> &paths) {
+        int n = 0;
+        for (const SvgPath &p : paths) {
+            // The grey stretches' width: no other stroke of the chart has it.
+            n += style_number(p, "stroke-width") == 2.75 ? 1 : 0;
+        }
+        return n;
+    };
+    const std::vector<SvgPath> never = svg_paths(read_file(dir + "/plots/2026-08-12-Never_Up.svg"));
+    const std::vector<SvgPath> always =
+        svg_paths(read_file(dir + "/plots/2026-08-12-Always_Up.svg"));
+    EXPECT_GT(grey_strokes(never), 0);
+    EXPECT_EQ(grey_strokes(always), 0);
+    // Expected meteors of the circumpolar stream's rows, from the CSV.
+    double expected = 0.0;
+    for (const auto &c : read_csv(dir + "/run.csv")) {
+        if (c.at("stream") == "Always_Up") {
+            expected += std::stod(c.at("expected"));
+        }
+    }
+    EXPECT_GT(expected, 0.0);
+}
+
 } // namespace

@@ -667,6 +667,9 @@ fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_of_eart
 fault("exp-moon-ignored", EN, ("90.0 - campaign->sight_el_deg[i], moon_alt,", "90.0 - campaign->sight_el_deg[i], -90.0,"),
       "the cameras see no Moon")
 
+fault("plot-bars-radiant-down-reversed", CRD, ("row->ground_alt_deg <= 0.0", "row->ground_alt_deg >= 0.0"),
+      "the chart greys the rows where the radiant is up")
+
 IW = "core/input_warnings.cpp"
 fault("warn-far-400", FW, ("FAR_STATION_KM = 300.0;", "FAR_STATION_KM = 400.0;"), "far-station warning beyond 400 km")
 fault("warn-low-5", FW, ("LOW_ELEVATION_DEG = 10.0;", "LOW_ELEVATION_DEG = 5.0;"), "low-elevation warning below 5 deg")
