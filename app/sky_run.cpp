@@ -870,11 +870,7 @@ int run_sky(int argc, char **argv) {
         return input_error(opt.prefix, 0, "could not be put in place (renamed)");
     }
     if (!opt.plots.empty()) {
-        std::string dir = opt.plots;
-        while (dir.size() > 1 && dir.back() == '/') {
-            dir.pop_back();
-        }
-        warn_foreign_charts(dir, written);
+        warn_foreign_charts(folder_name(opt.plots), written);
     }
     if (isatty(STDERR_FILENO) == 1) {
         tell_files_written(opt);

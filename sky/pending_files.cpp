@@ -45,3 +45,11 @@ void discard_pending(PendingFiles *files) {
     files->temp_paths.clear();
     files->direct.clear();
 }
+
+std::string folder_name(const std::string &dir) {
+    std::string folder = dir;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}

@@ -37,6 +37,15 @@ std::string pending_path(PendingFiles *files, const std::string &final_path);
 //   rename the files not yet in place are removed
 bool commit_pending(PendingFiles *files);
 
+// A folder's name as the run's file names are made from it.
+//
+// Given:
+//   dir  a folder as the user named it
+// Returned (function value):
+//   the same without trailing '/' (but a lone "/"), so that dir + "/" + a
+//   name is the file's path
+std::string folder_name(const std::string &dir);
+
 // Removes every file written under a temporary name.
 //
 // Given and returned:

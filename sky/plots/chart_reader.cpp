@@ -177,10 +177,7 @@ void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
                   const SkyStream *streams, int stream_count, PendingFiles *pending,
                   ChartReader *charts) {
     charts->pending = pending;
-    charts->dir = dir;
-    while (charts->dir.size() > 1 && charts->dir.back() == '/') {
-        charts->dir.pop_back();
-    }
+    charts->dir = folder_name(dir);
     charts->campaign = campaign;
     charts->streams = streams;
     charts->stream_count = stream_count;

@@ -32,10 +32,6 @@ bool write_campaign_map(const char *dir, const Campaign *campaign, const Station
     map.aim.lon_deg = campaign->aim.lon_deg;
     map.aim.height_km = campaign->aim.height_km;
     map.fov_deg = fov_deg;
-    std::string folder = dir;
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    *path = folder + "/stations.geojson";
+    *path = folder_name(dir) + "/stations.geojson";
     return write_station_map(&map, pending_path(pending, *path).c_str());
 }

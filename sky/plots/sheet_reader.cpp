@@ -135,11 +135,7 @@ void begin_sheet(const char *dir, const char *title, const char *created, const 
                  const StationSummary *summary, const SkyStream *streams, int stream_count,
                  PendingFiles *pending, SheetReader *reader) {
     reader->pending = pending;
-    std::string folder = dir;
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    reader->path = folder + "/sheet.pdf";
+    reader->path = folder_name(dir) + "/sheet.pdf";
     reader->campaign = campaign;
     reader->streams = streams;
     reader->stream_count = stream_count;
