@@ -120,8 +120,7 @@ void fill_view(const Campaign *campaign, const NightStep *steps, int step_count,
     night->has_sun_down = sun_down_window(campaign, night->start, night->end, &night->sun_down);
     const TimeSpan view = {night->date_mjd + night->view_start_h / HOURS_PER_DAY,
                            night->date_mjd + night->view_end_h / HOURS_PER_DAY};
-    (void)track;
-    night->view_moon_spans = moon_up_spans(campaign, &view, night->view_moon_up);
+    night->view_moon_spans = moon_up_spans(campaign, &view, track, night->view_moon_up);
 }
 
 // One stream's row at one step.
