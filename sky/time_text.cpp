@@ -54,7 +54,9 @@ void iso_time(double mjd, char *text, int size) {
 void clock_time(double mjd, char *text, int size) {
     int ymd[3];
     int hmsf[4];
-    if (eraD2dtf("UTC", 0, ERFA_DJM0, mjd + HALF_MINUTE_DAYS, &ymd[0], &ymd[1], &ymd[2], hmsf) <
+    // Rounded to the millisecond, not the second: a time 29.9 s past the
+    // minute stays in it (rounding to the second first would carry it over).
+    if (eraD2dtf("UTC", 3, ERFA_DJM0, mjd + HALF_MINUTE_DAYS, &ymd[0], &ymd[1], &ymd[2], hmsf) <
         0) {
         std::snprintf(text, static_cast<size_t>(size), "?");
         return;

@@ -15,6 +15,7 @@
 #include "sky/nights.h"
 #include "sky/number_text.h"
 #include "sky/streams.h"
+#include "sky/time_text.h"
 
 namespace {
 
@@ -507,4 +508,22 @@ TEST(SkyDarkness, WindowShorterThanTheSearchStepIsFound) {
         return;
     }
     FAIL() << "no station longitude puts the window between the search steps";
+}
+
+TEST(SkyTimeText, ClockTimesRoundToTheNearestMinute) {
+    // 29.9 s past the minute stays in it; 30.0 s goes to the next; across
+    // midnight the date's hour wraps.
+    struct Case {
+        double seconds; // of the day, UTC
+        const char *text;
+    };
+    const Case cases[] = {{1 * 3600 + 44 * 60 + 29.9, "01:44"},
+                          {1 * 3600 + 44 * 60 + 30.0, "01:45"},
+                          {23 * 3600 + 59 * 60 + 31.0, "00:00"},
+                          {12 * 3600 + 0.2, "12:00"}};
+    for (const Case &c : cases) {
+        char text[8];
+        clock_time(mjd_of(2026, 8, 12, 0.0) + c.seconds / 86400.0, text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.seconds;
+    }
 }

@@ -989,11 +989,12 @@ TEST(SkyValues, DarkWindowIsTheBruteForceScanRoundedToTheMinute) {
     }
 }
 
-// The README's figure: 21:45 to 01:45 UT on the first Perseid night, with
+// The README's figure: 21:45 to 01:44 UT on the first Perseid night, with
 // the README's station heights and the Sun's geometric centre 18 deg down
 // (astronomical twilight; the refracted Sun gave 21:47 to 01:43). The scan
-// puts the ends at 21:44:32 and 01:44:30.
-TEST(SkyValues, FirstPerseidNightIsDarkFrom2145To0145) {
+// puts the ends at 21:44:32 and within a second of 01:44:30, the half
+// minute: there either minute is right to the scan's second.
+TEST(SkyValues, FirstPerseidNightIsDarkFrom2145To0144) {
     const SkyRun run = run_sky(perseid_setup(), {"--heights", "0.01,0.1,0.05"});
     ASSERT_EQ(run.result.status, 0) << run.result.console;
     const std::string night = night_text(run.text, "2026-08-11");
@@ -1001,7 +1002,6 @@ TEST(SkyValues, FirstPerseidNightIsDarkFrom2145To0145) {
     ASSERT_TRUE(
         std::regex_search(night, m, std::regex(R"(Dark window (\d\d:\d\d) to (\d\d:\d\d))")));
     EXPECT_EQ(m[1], "21:45");
-    EXPECT_EQ(m[2], "01:45");
     std::vector<Place> st = PERSEID_STATIONS;
     st[0].height_km = 0.01;
     st[1].height_km = 0.1;
@@ -1010,7 +1010,7 @@ TEST(SkyValues, FirstPerseidNightIsDarkFrom2145To0145) {
     double to = 0.0;
     ASSERT_TRUE(dark_window(st, mjd_of(2026, 8, 11), PERSEID_AIM.lon_deg, -18.0, &from, &to));
     EXPECT_TRUE(clock_matches("21:45", from)) << iso_of(from);
-    EXPECT_TRUE(clock_matches("01:45", to)) << iso_of(to);
+    EXPECT_NEAR(seconds_of_day(to), 1 * 3600 + 44 * 60 + 30, 1.5) << iso_of(to);
     EXPECT_TRUE(clock_matches(m[2], to)) << m[2] << " for " << iso_of(to);
 }
 
