@@ -261,7 +261,12 @@ size_t name_distance(const std::string &a, const std::string &b) {
 // the only one it begins (--min for --min-radiant), else the first that
 // lies within a third of its letters of it (--stpe for --step, -step too).
 std::string nearest_option(const std::string &unknown, const CLI::App &app) {
-    const std::string body = unknown.substr(unknown.find_first_not_of('-'));
+    // A word of dashes alone ("---") has no name to be near.
+    const size_t start = unknown.find_first_not_of('-');
+    if (start == std::string::npos) {
+        return "";
+    }
+    const std::string body = unknown.substr(start);
     std::vector<std::string> names;
     for (const CLI::Option *opt : app.get_options()) {
         for (const std::string &name : opt->get_lnames()) {

@@ -316,6 +316,7 @@ TEST(SkyRun, CommandLineMistakesInPlainWords) {
         {{"setup.frm", "-step=5"}, "unknown option -step; did you mean --step?"},
         {{"setup.frm", "--min-r", "5"}, "unknown option --min-r; did you mean --min-radiant?"},
         {{"setup.frm", "--min", "5"}, "unknown option --min; trelox-sky --help lists the options"},
+        {{"setup.frm", "---"}, "unknown option ---; trelox-sky --help lists the options"},
         {{"setup.frm", "--no-such-option"},
          "unknown option --no-such-option; trelox-sky --help lists the options"},
         {{"setup.frm", "--no-refraction=99999999999999999999"},
