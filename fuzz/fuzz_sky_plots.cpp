@@ -19,8 +19,6 @@
 #include <cstring>
 
 #include "app/trelox_sky.h"
-#include "core/setup_file.h"
-#include "core/text_file.h"
 #include "fuzz/fuzz_work_dir.h"
 
 namespace {
@@ -43,20 +41,6 @@ constexpr double FOV_DEG_PER_UNIT = 0.75;
 constexpr double HEIGHT_KM_PER_UNIT = 4.0;
 constexpr double LOWEST_HEIGHT_KM = -1.0;
 constexpr int SUN_LIMITS = 19; // 0 to -18 deg
-
-// Whether the setup file's period is short enough to run.
-bool short_period(const char *name) {
-    FILE *file = open_text_for_reading(name);
-    if (file == nullptr) {
-        return true;
-    }
-    RunSetup rs = {};
-    SetupAsRead as_read = {};
-    const SetupStatus status = read_setup(file, &rs, &as_read);
-    std::fclose(file);
-    return status != SetupStatus::ok ||
-           static_cast<double>(rs.jd_end) - rs.jd_start <= MAX_FUZZ_PERIOD_DAYS;
-}
 
 // Whether the catalogue part of the input (after the first 0xFF) has few
 // enough lines; CR and LF each count as a line end.
@@ -100,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const uint8_t flags = data[0];
     write_setup_and_catalogue(data + OPTION_BYTES, size - OPTION_BYTES);
-    if (!short_period("setup.frm")) {
+    if (!short_period("setup.frm", MAX_FUZZ_PERIOD_DAYS)) {
         remove_files_except(nullptr, 0);
         return 0;
     }

@@ -7,27 +7,11 @@
 #include <cstdio>
 
 #include "app/trelox_sky.h"
-#include "core/setup_file.h"
-#include "core/text_file.h"
 #include "fuzz/fuzz_work_dir.h"
 
 namespace {
 
 constexpr double MAX_FUZZ_PERIOD_DAYS = 3.0;
-
-// Whether the setup file's period is short enough to run.
-bool short_period(const char *name) {
-    FILE *file = open_text_for_reading(name);
-    if (file == nullptr) {
-        return true;
-    }
-    RunSetup rs = {};
-    SetupAsRead as_read = {};
-    const SetupStatus status = read_setup(file, &rs, &as_read);
-    std::fclose(file);
-    return status != SetupStatus::ok ||
-           static_cast<double>(rs.jd_end) - rs.jd_start <= MAX_FUZZ_PERIOD_DAYS;
-}
 
 } // namespace
 
@@ -39,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     write_setup_and_catalogue(data, size);
-    if (!short_period("setup.frm")) {
+    if (!short_period("setup.frm", MAX_FUZZ_PERIOD_DAYS)) {
         return 0;
     }
     char program[] = "trelox-sky";

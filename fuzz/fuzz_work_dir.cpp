@@ -1,5 +1,8 @@
 #include "fuzz/fuzz_work_dir.h"
 
+#include "core/setup_file.h"
+#include "core/text_file.h"
+
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -91,4 +94,16 @@ void write_setup_and_catalogue(const uint8_t *data, size_t size) {
     } else {
         unlink("trelox.dat");
     }
+}
+
+bool short_period(const char *name, double max_days) {
+    FILE *file = open_text_for_reading(name);
+    if (file == nullptr) {
+        return true;
+    }
+    RunSetup rs = {};
+    SetupAsRead as_read = {};
+    const SetupStatus status = read_setup(file, &rs, &as_read);
+    std::fclose(file);
+    return status != SetupStatus::ok || static_cast<double>(rs.jd_end) - rs.jd_start <= max_days;
 }

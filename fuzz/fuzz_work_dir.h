@@ -29,4 +29,15 @@ void write_fuzz_file(const char *name, const uint8_t *data, size_t size);
 // (removed when there is no 0xFF).
 void write_setup_and_catalogue(const uint8_t *data, size_t size);
 
+// Whether a setup file's period is short enough to run in a fuzz target:
+// longer periods are legitimate but slow.
+//
+// Given:
+//   name      the setup file
+//   max_days  the longest period run, days
+// Returned (function value):
+//   true also when the file cannot be read or is refused (the program's
+//   own messages are then what is exercised)
+bool short_period(const char *name, double max_days);
+
 #endif

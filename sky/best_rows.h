@@ -18,17 +18,6 @@ constexpr int BEST_ROWS = 3;
 // angle lies within this of the best.
 constexpr double BEST_SPAN_TOLERANCE_DEG = 5.0;
 
-// Whether a pair's row counts.
-//
-// Given:
-//   flags  the row's flags
-// Returned (function value):
-//   true when dark at both stations, the radiant above the low limit and
-//   neither line of sight near the radiant (D, no L, no R)
-inline bool row_qualifies(unsigned flags) {
-    return (flags & ROW_DARK) != 0U && (flags & (ROW_LOW_RADIANT | ROW_NEAR_RADIANT)) == 0U;
-}
-
 // The flags as the text and the CSV write them.
 //
 // Given:
@@ -64,7 +53,7 @@ void note_best_row(double expected, double mjd, double angle_deg, PairBest *best
 //
 // Given:
 //   angle_deg   the pair's angle at each step of the night, deg
-//   qualifies   whether each step's row counts (row_qualifies)
+//   qualifies   whether each step's row counts (it expects meteors)
 //   step_count  steps
 //   top         the best step (a qualifying step of the highest angle)
 // Returned:

@@ -353,8 +353,9 @@ fault("sky-dark-flag-either", EN, ("campaign->sun_limit_deg &&\n            step
       "flag D when dark at either station of the pair")
 fault("sky-rate-deg-as-rad", EN, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
       "rate from the sine of degrees taken as radians (ERFA_DD2R dropped)")
-fault("sky-best-takes-r", BRH, ("(flags & (ROW_LOW_RADIANT | ROW_NEAR_RADIANT)) == 0U", "(flags & ROW_LOW_RADIANT) == 0U"),
-      "best rows may be flagged R")
+fault("sky-best-takes-r", EN, ("const bool counts = (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&",
+                              "const bool counts = (flags & ROW_DARK) != 0U &&"),
+      "rows flagged R count, and so may be best")
 fault("sky-pointing-geometric", EN, ("const double alt = refracted_altitude(az, view.elevation_deg * ERFA_DD2R, astrom);",
                                      "const double alt = view.elevation_deg * ERFA_DD2R;"),
       "pointing's RA/Dec from the geometric elevation")

@@ -24,7 +24,7 @@ struct SheetReader {
     int step_count;                       // its rows so far on the current night
     std::vector<double> step_mjd;         // per step: its instant
     std::vector<double> angle_deg;        // per pair and step: the angle
-    std::vector<unsigned char> qualifies; // per pair and step: row_qualifies
+    std::vector<unsigned char> qualifies; // per pair and step: the row expects meteors
     std::vector<CampaignSheet> sheet;     // one record
     std::vector<SheetBest> best;          // per stream and pair; angle < 0 where none
     std::vector<double> best_expected;    // per stream and pair: its expected meteors
