@@ -80,7 +80,7 @@ int main() {
         -18.0,           10.0,       RUN_STEP_MIN,       true,
         DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
     Campaign campaign;
-    campaign_from_places(&aim, places, STATIONS, &options, FIRST_NIGHT_MJD, RUN_NIGHTS, &campaign);
+    campaign_from_places(&aim, places, STATIONS, nullptr, &options, FIRST_NIGHT_MJD, RUN_NIGHTS, &campaign);
     const char *lines[RADIANTS] = {
         "Perseids 7/17 8/24 8/13 48 58 1.42 0.20 PER 100",
         "S_delta_Aquariids 7/12 8/23 7/31 340 -16 0.75 0.21 SDA 25",

@@ -25,8 +25,8 @@ void pair_stations(int station_count, int pair, int *a, int *b) {
 }
 
 void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *stations,
-                          int station_count, const CampaignOptions *options, double first_mjd,
-                          int night_count, Campaign *campaign) {
+                          int station_count, const Camera *cameras, const CampaignOptions *options,
+                          double first_mjd, int night_count, Campaign *campaign) {
     *campaign = Campaign{};
     campaign->station_count = station_count;
     campaign->site_count = station_count + 1;
@@ -46,8 +46,15 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
     }
     campaign->first_mjd = first_mjd;
     campaign->night_count = night_count;
-    campaign->fov_deg = options->fov_deg;
-    campaign->lm = options->lm;
+    for (int i = 0; i < station_count; ++i) {
+        if (cameras != nullptr) {
+            campaign->camera[i] = cameras[i];
+        } else {
+            campaign->camera[i] = Camera{};
+            campaign->camera[i].fov_deg = options->fov_deg;
+            campaign->camera[i].lm = options->lm;
+        }
+    }
     campaign->extinction = options->extinction;
     campaign->min_angle_deg = options->min_angle_deg;
     for (int i = 0; i < station_count; ++i) {
@@ -68,7 +75,7 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
         pair_stations(station_count, p, &a, &b);
         campaign->common_km2[p] =
             common_area_km2(&campaign->aim, &campaign->sites[a], &campaign->sites[b],
-                            options->fov_deg, options->fov_deg);
+                            campaign->camera[a].fov_deg, campaign->camera[b].fov_deg);
     }
 }
 
@@ -86,8 +93,8 @@ void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double 
     double first_mjd = 0.0;
     int night_count = 0;
     campaign_nights(rs, &first_mjd, &night_count);
-    campaign_from_places(&aim, stations, rs->station_count, options, first_mjd, night_count,
-                         campaign);
+    campaign_from_places(&aim, stations, rs->station_count, nullptr, options, first_mjd,
+                         night_count, campaign);
 }
 
 void warn_campaign(const Campaign *campaign, const char *program, FILE *out) {

@@ -36,6 +36,22 @@ constexpr double DEFAULT_LM = 4.0;
 constexpr double DEFAULT_EXTINCTION = 0.25;
 constexpr double DEFAULT_MIN_ANGLE_DEG = 15.0;
 
+// Bytes kept of a station's name (UTF-8), its terminating zero included.
+constexpr int STATION_NAME_BYTES = 64;
+// Bytes kept of a time zone's name (IANA, such as "Europe/Amsterdam"), zero included.
+constexpr int TIME_ZONE_BYTES = 64;
+
+// A station's camera: its field of view, centred on the line of sight to the
+// aiming point, and how faint a meteor it records.
+struct Camera {
+    bool rectangular;      // a rectangular field; otherwise circular
+    double fov_deg;        // circular: the field's full diameter, deg
+    double fov_width_deg;  // rectangular: full width, deg (horizontal at rotation 0)
+    double fov_height_deg; // rectangular: full height, deg
+    double rotation_deg;   // rectangular: turned about the line of sight, deg
+    double lm;             // meteor limiting magnitude under a dark moonless sky
+};
+
 struct Campaign {
     SkySite aim;                        // the aiming point, at its height
     SkySite sites[MAX_SKY_SITES];       // the stations, then the aiming point's ground point
@@ -48,14 +64,17 @@ struct Campaign {
     bool refraction;                    // refracted (true) or geometric altitudes
     double first_mjd;                   // 0h UT of the first evening's date, UTC MJD
     int night_count;                    // evenings of the period, at least 1
-    double fov_deg;                     // each camera's full field, deg
-    double lm;                          // each camera's limiting magnitude, dark sky
+    Camera camera[MAX_STATIONS];        // each station's camera
     double extinction;                  // mag per airmass
     double min_angle_deg;               // least convergence angle that counts, deg
     double sight_az_deg[MAX_STATIONS];  // each camera's field centre: azimuth from north, deg
     double sight_el_deg[MAX_STATIONS];  // and geometric elevation, deg
     double common_km2[MAX_PAIRS];       // area both cameras of a pair see at the aiming height
     double ground_up[3];                // the ground point's ellipsoid normal, ECEF unit vector
+    // Each station's name, UTF-8; "" for none (the outputs then number it).
+    char station_name[MAX_STATIONS][STATION_NAME_BYTES];
+    // The campaign's time zone, an IANA name; "" for UT alone.
+    char time_zone[TIME_ZONE_BYTES];
 };
 
 // Index of the aiming point's ground point among the sites.
@@ -99,16 +118,19 @@ struct CampaignPlace {
 // Given:
 //   aim            the aiming point
 //   stations       station_count stations, 2 to MAX_STATIONS
+//   cameras        station_count cameras; null: every camera circular, of
+//                  the options' fov_deg and lm
 //   options        the options
 //   first_mjd      MJD of 0h UT of the first evening's date
 //   night_count    evenings
 // Returned:
 //   campaign       sites with their ECEF positions and refraction pressures
 //                  (site_pressure_hpa), the ground point as the last site,
-//                  the options and the nights
+//                  the cameras, the pairs' common areas, the options and the
+//                  nights; no names and no time zone
 void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *stations,
-                          int station_count, const CampaignOptions *options, double first_mjd,
-                          int night_count, Campaign *campaign);
+                          int station_count, const Camera *cameras, const CampaignOptions *options,
+                          double first_mjd, int night_count, Campaign *campaign);
 
 // The campaign from a setup file and the command line.
 //

@@ -36,8 +36,8 @@ void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummar
             csv, "%d,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.1f,%.1f\n",
             i + 1, s->lat_deg, s->lon_deg, s->height_km, u->view.distance_km, u->view.bearing_deg,
             u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg, u->view.elevation_deg,
-            u->view.range_km, u->classic_azimuth_deg, u->classic_elevation_deg, campaign->fov_deg,
-            campaign->lm);
+            u->view.range_km, u->classic_azimuth_deg, u->classic_elevation_deg,
+            campaign->camera[i].fov_deg, campaign->camera[i].lm);
     }
 }
 

@@ -31,9 +31,9 @@ void camera_limits(const Campaign *campaign, NightStep *step) {
             eraSeps(campaign->sight_az_deg[i] * ERFA_DD2R, campaign->sight_el_deg[i] * ERFA_DD2R,
                     moon_az * ERFA_DD2R, moon_alt * ERFA_DD2R) *
             ERFA_DR2D;
-        step->lm[i] =
-            camera_limiting_magnitude(campaign->lm, 90.0 - campaign->sight_el_deg[i], moon_alt,
-                                      90.0 - moon_alt, separation, phase_deg, campaign->extinction);
+        step->lm[i] = camera_limiting_magnitude(
+            campaign->camera[i].lm, 90.0 - campaign->sight_el_deg[i], moon_alt, 90.0 - moon_alt,
+            separation, phase_deg, campaign->extinction);
     }
 }
 

@@ -60,7 +60,8 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
     std::fprintf(text,
                  "Meteors   cameras of %.0f deg fields and limiting magnitude %+.1f, extinction "
                  "%.2f mag;\n          rows count from a %.0f deg convergence angle\n",
-                 campaign->fov_deg, campaign->lm, campaign->extinction, campaign->min_angle_deg);
+                 campaign->camera[0].fov_deg, campaign->camera[0].lm, campaign->extinction,
+                 campaign->min_angle_deg);
     std::fprintf(text, "Aiming    %.4f %.4f, %.1f km above the ellipsoid\n", campaign->aim.lat_deg,
                  campaign->aim.lon_deg, campaign->aim.height_km);
 }

@@ -36,7 +36,7 @@ Campaign make_model(double aim_lat, double aim_lon, double aim_height_km, int st
                                      DEFAULT_EXTINCTION,
                                      DEFAULT_MIN_ANGLE_DEG};
     Campaign campaign;
-    campaign_from_places(&aim, places, station_count, &options, 0.0, 1, &campaign);
+    campaign_from_places(&aim, places, station_count, nullptr, &options, 0.0, 1, &campaign);
     return campaign;
 }
 
