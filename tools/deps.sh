@@ -27,6 +27,12 @@ have_file /usr/include/geos_c.h || need+=(libgeos-dev)
 have_cmd pkg-config || need+=(pkg-config)
 have_file /usr/include/cairo/cairo.h || need+=(libcairo2-dev)
 have_file /usr/include/nlohmann/json.hpp || need+=(nlohmann-json3-dev)
+# Campaign files (toml++), local clock times (date/tz over the system's zone
+# database) and trelox-aim's parallel search (oneTBB).
+have_file /usr/include/toml++/toml.h || need+=(libtomlplusplus-dev)
+have_file /usr/include/date/tz.h || need+=(libhowardhinnant-date-dev)
+have_file /usr/share/zoneinfo/Europe/Amsterdam || need+=(tzdata)
+have_file /usr/include/tbb/tbb.h || need+=(libtbb-dev)
 if [ "$level" = test ] || [ "$level" = ci ]; then
   have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
   have_cmd groff || need+=(groff-base)
