@@ -57,6 +57,9 @@ if [ "$level" = package ] || [ "$level" = cross ]; then
   arm=/usr/lib/aarch64-linux-gnu
   have_file "$arm/liberfa.so" || need+=(liberfa-dev:arm64)
   have_file "$arm/libcairo.so" || need+=(libcairo2-dev:arm64)
+  have_file "$arm/libtomlplusplus.so" || need+=(libtomlplusplus-dev:arm64)
+  have_file "$arm/libdate-tz.so" || need+=(libhowardhinnant-date-dev:arm64)
+  have_file "$arm/libtbb.so" || need+=(libtbb-dev:arm64)
   if ! have_file "$arm/libGeographicLib.so*"; then
     geographiclib=$(dpkg-query -W -f='${Depends}' libgeographiclib-dev 2>/dev/null |
       grep -o 'libgeographiclib[0-9]*' | head -n 1) || true
