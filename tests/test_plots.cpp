@@ -742,19 +742,20 @@ TEST(StreamChart, LegendShowsTheGreyLinesAndTheBars) {
     }
 }
 
-// Each station's field where its cone meets the aiming height.
-void fill_fields(StationMap *m) {
+// Each station's field, a circle of fov_deg, where its cone meets the
+// aiming height.
+void fill_fields(StationMap *m, double fov_deg) {
     SkySite aim;
     site_from_geodetic(m->aim.lat_deg, m->aim.lon_deg, m->aim.height_km, &aim);
+    Camera camera{};
+    camera.fov_deg = fov_deg;
     for (int i = 0; i < m->station_count; ++i) {
         MapSite *st = &m->station[i];
-        st->field_count = 0;
-        if (m->fov_deg > 0.0) {
-            SkySite station;
-            site_from_geodetic(st->lat_deg, st->lon_deg, st->height_km, &station);
-            st->field_count =
-                footprint_edge(&station, &aim, m->fov_deg, st->field_lat_deg, st->field_lon_deg);
-        }
+        st->field = {false, fov_deg, 0.0, 0.0, 0.0};
+        SkySite station;
+        site_from_geodetic(st->lat_deg, st->lon_deg, st->height_km, &station);
+        st->field_count =
+            footprint_edge(&station, &aim, &camera, st->field_lat_deg, st->field_lon_deg);
     }
 }
 
@@ -762,11 +763,10 @@ void fill_fields(StationMap *m) {
 StationMap two_station_map(double fov_deg) {
     StationMap m{};
     m.station_count = 2;
-    m.station[0] = {"West", 49.1, 14.2, 0.35, 54.0, 41.0, 0, {}, {}};
-    m.station[1] = {"East", 49.8, 15.9, 0.50, 242.0, 38.0, 0, {}, {}};
-    m.aim = {"Aim", 49.5, 15.0, 100.0, 0.0, 0.0, 0, {}, {}};
-    m.fov_deg = fov_deg;
-    fill_fields(&m);
+    m.station[0] = {"West", 49.1, 14.2, 0.35, 54.0, 41.0, 0, {}, {}, {}};
+    m.station[1] = {"East", 49.8, 15.9, 0.50, 242.0, 38.0, 0, {}, {}, {}};
+    m.aim = {"Aim", 49.5, 15.0, 100.0, 0.0, 0.0, 0, {}, {}, {}};
+    fill_fields(&m, fov_deg);
     return m;
 }
 
@@ -882,12 +882,12 @@ int check_fields(const nlohmann::json &doc, const StationMap &m, int *clipped = 
                 const double off_axis = angle_at(s, v, a);
                 const double elevation = elevation_at(st->lat_deg, st->lon_deg, s, v);
                 if (std::fabs(elevation - 3.0) < 1e-4) {
-                    EXPECT_LT(off_axis, 0.5 * m.fov_deg + 1e-4) << name << " vertex " << k;
+                    EXPECT_LT(off_axis, 0.5 * st->field.fov_deg + 1e-4) << name << " vertex " << k;
                     if (clipped != nullptr) {
                         ++*clipped;
                     }
                 } else {
-                    EXPECT_NEAR(off_axis, 0.5 * m.fov_deg, 1e-4) << name << " vertex " << k;
+                    EXPECT_NEAR(off_axis, 0.5 * st->field.fov_deg, 1e-4) << name << " vertex " << k;
                     EXPECT_GT(elevation, 3.0) << name << " vertex " << k;
                 }
             }
@@ -959,9 +959,9 @@ TEST(StationMap, FieldsClippedThreeDegreesOverTheHorizonAndRaysThatNeverReachLef
     // horizon: its rays over 3 deg climb away from the 100 km surface and
     // never reach it.
     StationMap m = two_station_map(60.0);
-    m.station[0] = {"Far", 49.5, 2.6, 0.0, 0.0, 0.0, 0, {}, {}};
-    m.station[1] = {"High", 41.5, 15.0, 300.0, 0.0, 0.0, 0, {}, {}};
-    fill_fields(&m);
+    m.station[0] = {"Far", 49.5, 2.6, 0.0, 0.0, 0.0, 0, {}, {}, {}};
+    m.station[1] = {"High", 41.5, 15.0, 300.0, 0.0, 0.0, 0, {}, {}, {}};
+    fill_fields(&m, 60.0);
     const std::string path = make_temp_dir() + "/stations.geojson";
     ASSERT_TRUE(write_station_map(&m, path.c_str()));
     const nlohmann::json doc = read_json(path);
@@ -1035,8 +1035,8 @@ TEST(StationMap, LinesOfSightAcrossTheAntimeridianAreCutThere) {
     for (const Case &c : cases) {
         StationMap m{};
         m.station_count = 1;
-        m.station[0] = {"S", c.station_lat, c.station_lon, c.station_h_km, 0.0, 0.0, 0, {}, {}};
-        m.aim = {"Aim", c.aim_lat, c.aim_lon, c.aim_h_km, 0.0, 0.0, 0, {}, {}};
+        m.station[0] = {"S", c.station_lat, c.station_lon, c.station_h_km, 0.0, 0.0, 0, {}, {}, {}};
+        m.aim = {"Aim", c.aim_lat, c.aim_lon, c.aim_h_km, 0.0, 0.0, 0, {}, {}, {}};
         const std::string path = dir + "/stations.geojson";
         ASSERT_TRUE(write_station_map(&m, path.c_str())) << c.what;
         const nlohmann::json doc = read_json(path);
@@ -1085,11 +1085,10 @@ TEST(StationMap, LinesOfSightAcrossTheAntimeridianAreCutThere) {
 StationMap fiji_map(double turns) {
     StationMap m{};
     m.station_count = 2;
-    m.station[0] = {"Labasa", -16.5, 179.5 + 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}};
-    m.station[1] = {"Taveuni", -17.5, -179.75 - 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}};
-    m.aim = {"Aim", -17.0, -179.5 + 360.0 * turns, 100.0, 0.0, 0.0, 0, {}, {}};
-    m.fov_deg = 60.0;
-    fill_fields(&m);
+    m.station[0] = {"Labasa", -16.5, 179.5 + 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}, {}};
+    m.station[1] = {"Taveuni", -17.5, -179.75 - 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}, {}};
+    m.aim = {"Aim", -17.0, -179.5 + 360.0 * turns, 100.0, 0.0, 0.0, 0, {}, {}, {}};
+    fill_fields(&m, 60.0);
     return m;
 }
 
@@ -1231,10 +1230,9 @@ TEST(StationMap, AFieldRoundAPoleIsClosedThroughThePole) {
     for (double side : {1.0, -1.0}) {
         StationMap m{};
         m.station_count = 1;
-        m.station[0] = {"Polar", 88.5 * side, 10.0, 0.0, 0.0, 0.0, 0, {}, {}};
-        m.aim = {"Aim", 89.5 * side, 10.0, 100.0, 0.0, 0.0, 0, {}, {}};
-        m.fov_deg = 60.0;
-        fill_fields(&m);
+        m.station[0] = {"Polar", 88.5 * side, 10.0, 0.0, 0.0, 0.0, 0, {}, {}, {}};
+        m.aim = {"Aim", 89.5 * side, 10.0, 100.0, 0.0, 0.0, 0, {}, {}, {}};
+        fill_fields(&m, 60.0);
         const std::string path = make_temp_dir() + "/stations.geojson";
         ASSERT_TRUE(write_station_map(&m, path.c_str()));
         const nlohmann::json doc = read_json(path);
@@ -1270,10 +1268,17 @@ TEST(StationMap, AClockwiseEdgeRoundAPoleWithAHalfTurnSideIsClosedTheSameWay) {
     // the pole spans more than half a turn of longitude.
     StationMap m{};
     m.station_count = 1;
-    m.station[0] = {
-        "Polar", 80.0, 0.0, 0.0, 0.0, 0.0, 4, {80.0, 82.0, 84.0, 86.0}, {0.0, 60.0, -120.0, 90.0}};
-    m.aim = {"Aim", 85.0, 0.0, 100.0, 0.0, 0.0, 0, {}, {}};
-    m.fov_deg = 60.0;
+    m.station[0] = {"Polar",
+                    80.0,
+                    0.0,
+                    0.0,
+                    0.0,
+                    0.0,
+                    4,
+                    {80.0, 82.0, 84.0, 86.0},
+                    {0.0, 60.0, -120.0, 90.0},
+                    {false, 60.0, 0.0, 0.0, 0.0}};
+    m.aim = {"Aim", 85.0, 0.0, 100.0, 0.0, 0.0, 0, {}, {}, {}};
     const std::string path = make_temp_dir() + "/stations.geojson";
     ASSERT_TRUE(write_station_map(&m, path.c_str()));
     const nlohmann::json doc = read_json(path);
