@@ -20,11 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "camera_frame.h"
 #include "chart_svg.h"
 #include "e2e.h"
+#include "sky/campaign.h"
 #include "sky/footprint.h"
 #include "sky/plots/campaign_sheet.h"
 #include "sky/plots/chart.h"
+#include "sky/plots/map_reader.h"
 #include "sky/plots/station_map.h"
 
 namespace {
@@ -1304,6 +1307,75 @@ TEST(StationMap, AClockwiseEdgeRoundAPoleWithAHalfTurnSideIsClosedTheSameWay) {
         EXPECT_EQ(v.at_pole.size(), 2u);
     }
     EXPECT_EQ(fields, 1);
+}
+
+TEST(StationMap, EachStationsOwnCameraWithItsShapeAndSize) {
+    // West has a 60 deg circle, East a 50 x 30 deg rectangle turned 15 deg:
+    // the map's fields say so, and East's polygon has the rectangle's four
+    // corners (their directions from camera_frame.h's rotation matrices)
+    // among its vertices, on the surface at the aiming height.
+    const CampaignPlace aim = {49.5, 15.0, 100.0};
+    const CampaignPlace places[2] = {{49.1, 14.2, 0.35}, {49.8, 15.9, 0.5}};
+    Camera cameras[2] = {};
+    cameras[0].fov_deg = 60.0;
+    cameras[1].rectangular = true;
+    cameras[1].fov_width_deg = 50.0;
+    cameras[1].fov_height_deg = 30.0;
+    cameras[1].rotation_deg = 15.0;
+    const CampaignOptions options = {-18.0, 10.0, 60, true, 20.0, 4.0, 0.25, 15.0};
+    Campaign campaign;
+    campaign_from_places(&aim, places, 2, cameras, &options, 0.0, 1, &campaign);
+    const StationSummary summary[2] = {};
+    const std::string dir = make_temp_dir();
+    PendingFiles pending;
+    std::string path;
+    ASSERT_TRUE(write_campaign_map(dir.c_str(), &campaign, summary, &pending, &path));
+    ASSERT_TRUE(commit_pending(&pending));
+    const nlohmann::json doc = read_json(path);
+    int fields = 0;
+    for (const auto &f : doc["features"]) {
+        const nlohmann::json &p = f["properties"];
+        if (p["kind"] != "field of view") {
+            continue;
+        }
+        ++fields;
+        EXPECT_EQ(p["aim_height_km"], 100.0);
+        if (p["name"] == "Station 1") {
+            EXPECT_EQ(p["fov_deg"], 60.0);
+            EXPECT_FALSE(p.contains("fov_width_deg") || p.contains("rotation_deg"));
+            continue;
+        }
+        EXPECT_EQ(p["name"], "Station 2");
+        EXPECT_EQ(p["fov_width_deg"], 50.0);
+        EXPECT_EQ(p["fov_height_deg"], 30.0);
+        EXPECT_EQ(p["rotation_deg"], 15.0);
+        EXPECT_FALSE(p.contains("fov_deg"));
+        ASSERT_EQ(f["geometry"]["type"], "Polygon");
+        const nlohmann::json &ring = f["geometry"]["coordinates"][0];
+        double s[3], a[3];
+        ecef(nlohmann::json::array({15.9, 49.8, 500.0}), &s[0], &s[1], &s[2]);
+        ecef(nlohmann::json::array({15.0, 49.5, 100000.0}), &a[0], &a[1], &a[2]);
+        const CameraFrame frame = camera_frame(49.8, 15.9, s, a, 15.0);
+        const double tw = std::tan(25.0 * M_PI / 180.0);
+        const double th = std::tan(15.0 * M_PI / 180.0);
+        for (int corner = 0; corner < 4; ++corner) {
+            const double x = corner == 0 || corner == 3 ? tw : -tw;
+            const double y = corner < 2 ? th : -th;
+            double d[3];
+            for (int i = 0; i < 3; ++i) {
+                d[i] = s[i] + 1e6 * (frame.axis[i] + x * frame.right[i] + y * frame.top[i]);
+            }
+            double nearest = 180.0;
+            for (size_t k = 0; k + 1 < ring.size(); ++k) {
+                double v[3];
+                ecef(ring[k], &v[0], &v[1], &v[2]);
+                nearest = std::fmin(nearest, angle_at(s, v, d));
+                EXPECT_NEAR(ring[k][2].get<double>(), 100000.0, 0.01);
+            }
+            EXPECT_LT(nearest, 1e-4) << "corner " << corner;
+        }
+    }
+    EXPECT_EQ(fields, 2);
 }
 
 TEST(CampaignSheet, OnePagePerStation) {
