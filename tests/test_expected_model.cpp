@@ -636,3 +636,54 @@ TEST(RectangularField, TheCampaignsPairsShareWhatTheirOwnCamerasSee) {
             << "pair " << a + 1 << "-" << b + 1;
     }
 }
+
+TEST(RectangularField, ClippedAtThreeDegreesWithinItsSides) {
+    // 900 km west the aiming point is about 2.3 deg up. Turned 45 deg, a
+    // 40 x 40 deg field is a diamond whose left and right corners, its
+    // widest azimuths, lie near that elevation, under 3 deg: its rays there
+    // are raised to 3 deg and held between where its upper sides cross
+    // 3 deg, inside the field. Every vertex is either on the field's edge
+    // over 3 deg (max(|x| / tan 20, |y| / tan 20) = 1 in the tangent plane
+    // of camera_frame.h) or at 3 deg inside it. Upright, a 60 x 20 deg
+    // field's lower corners run under 3 deg alike.
+    const Place far = {49.5, 15.0 - 900.0 / 72.5, 0.0};
+    struct Case {
+        double w, h, rotation;
+    };
+    const Case cases[] = {{40.0, 40.0, 45.0}, {60.0, 20.0, 0.0}};
+    double s[3], a[3], up[3];
+    ecef_km(far.lat_deg, far.lon_deg, far.height_km, s);
+    ecef_km(AIM.lat_deg, AIM.lon_deg, AIM.height_km, a);
+    const Cone cone = cone_of(far, AIM, 1.0);
+    for (int i = 0; i < 3; ++i) {
+        up[i] = cone.up[i];
+    }
+    for (const Case &c : cases) {
+        const Footprint f = footprint_of(far, AIM, rectangle(c.w, c.h, c.rotation));
+        const CameraFrame frame = camera_frame(far.lat_deg, far.lon_deg, s, a, c.rotation);
+        const double tw = std::tan(0.5 * c.w * DEG), th = std::tan(0.5 * c.h * DEG);
+        int at_three = 0;
+        ASSERT_EQ(f.count, FOOTPRINT_RAYS);
+        for (int k = 0; k < f.count; ++k) {
+            double along = 0.0, x = 0.0, y = 0.0, rise = 0.0, norm2 = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                const double v = f.p[k][i] - s[i];
+                along += v * frame.axis[i];
+                x += v * frame.right[i];
+                y += v * frame.top[i];
+                rise += v * up[i];
+                norm2 += v * v;
+            }
+            const double elevation = std::asin(rise / std::sqrt(norm2)) / DEG;
+            const double edge = std::fmax(std::fabs(x / along) / tw, std::fabs(y / along) / th);
+            if (std::fabs(elevation - 3.0) < 1e-4) {
+                ++at_three;
+                EXPECT_LT(edge, 1.0 + 1e-6) << c.rotation << " vertex " << k;
+            } else {
+                EXPECT_GT(elevation, 3.0) << c.rotation << " vertex " << k;
+                EXPECT_NEAR(edge, 1.0, 1e-6) << c.rotation << " vertex " << k;
+            }
+        }
+        EXPECT_GT(at_three, 8) << c.rotation;
+    }
+}
