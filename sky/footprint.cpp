@@ -295,11 +295,11 @@ bool rectangle_rays(const Horizon &hz, V3 u, const Camera *camera, V3 d[FOOTPRIN
         }
         const int last = (first + count - 1) % FOOTPRINT_RAYS;
         const int after = (last + 1) % FOOTPRINT_RAYS;
-        const V3 under = edge_goes_under(f, hz, low, x[before], y[before], x[first], y[first]);
-        const V3 over = edge_goes_under(f, hz, low, x[after], y[after], x[last], y[last]);
+        const V3 goes_under = edge_goes_under(f, hz, low, x[before], y[before], x[first], y[first]);
+        const V3 comes_over = edge_goes_under(f, hz, low, x[after], y[after], x[last], y[last]);
         // Azimuths along the stretch, from where it goes under, unwrapped;
         // held within the span from there to where it comes back over.
-        const double az_under = azimuth_of(hz, under);
+        const double az_under = azimuth_of(hz, goes_under);
         double az_prev = az_under;
         double off[FOOTPRINT_RAYS];
         double run = 0.0;
@@ -309,7 +309,7 @@ bool rectangle_rays(const Horizon &hz, V3 u, const Camera *camera, V3 d[FOOTPRIN
             az_prev = az;
             off[j] = run;
         }
-        run += wrap_pi(azimuth_of(hz, over) - az_prev);
+        run += wrap_pi(azimuth_of(hz, comes_over) - az_prev);
         const double lo = std::fmin(0.0, run);
         const double hi = std::fmax(0.0, run);
         for (int j = 0; j < count; ++j) {

@@ -30,8 +30,8 @@ constexpr double FOOTPRINT_MIN_ELEVATION_DEG = 3.0;
 //   lon_deg   longitudes of the vertices, deg
 //   (function value) the number of vertices, 0 to FOOTPRINT_RAYS: rays that
 //             never reach the aiming height before the ground are left out,
-//             and a field wholly below FOOTPRINT_MIN_ELEVATION_DEG has none
-//             (nor one of another size or shape)
+//             and a field wholly below FOOTPRINT_MIN_ELEVATION_DEG has none,
+//             nor one whose size is out of range
 //
 // Method: in Earth-fixed coordinates, FOOTPRINT_RAYS edge rays.
 //   - A circular field: rays at half the diameter from the axis. A ray lower
@@ -43,16 +43,16 @@ constexpr double FOOTPRINT_MIN_ELEVATION_DEG = 3.0;
 //     itself (a field whose widest azimuths lie below the crossings).
 //   - A rectangle: the directions whose gnomonic (tangent-plane)
 //     coordinates across the axis lie within +-tan(width/2) along the
-//     image's horizontal and +-tan(height/2) along its vertical.
-//     At rotation 0 the image's horizontal lies in the station's horizon
-//     plane (the line of sight crossed with the ellipsoid's normal points
-//     to the image's right) and its top towards the zenith; for a line of
-//     sight within 1e-6 rad of the vertical, the top points north. A positive rotation turns
-//     the image clockwise as the camera sees it (looking along its axis):
-//     at rotation 90 the width runs vertically and the top of the image
-//     points to what was its right. The rays start at a corner and run
-//     round the edge, FOOTPRINT_RAYS / 4 to a side, evenly spaced in the
-//     tangent plane, the four corners among them. Each stretch of rays
+//     image's horizontal and +-tan(height/2) along its vertical. At
+//     rotation 0 the image's horizontal lies in the station's horizon plane
+//     (the line of sight crossed with the ellipsoid's normal points to the
+//     image's right) and its top towards the zenith; for a line of sight
+//     within 1e-6 rad of the vertical, the top points north. A positive
+//     rotation turns the image clockwise as the camera sees it (looking
+//     along its axis): at rotation 90 the width runs vertically and the top
+//     of the image points to what was its right. The rays start at a corner
+//     and run round the edge, FOOTPRINT_RAYS / 4 to a side, evenly spaced in
+//     the tangent plane, the four corners among them. Each stretch of rays
 //     below FOOTPRINT_MIN_ELEVATION_DEG is raised to it at their azimuths,
 //     held between the azimuths where the edge goes under and comes back
 //     over that elevation (bisection along the side), as for a circle.
