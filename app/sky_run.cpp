@@ -832,8 +832,7 @@ int run_sky(int argc, char **argv) {
     const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
         std::string map_path;
-        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, campaign.camera[0].fov_deg, &pending,
-                                &map_path)) {
+        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, &pending, &map_path)) {
             plot_failed = map_path;
         }
         begin_charts(opt.plots.c_str(), opt.all_nights, &campaign, streams.data(), stream_count,

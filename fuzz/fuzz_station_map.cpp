@@ -117,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::memset(&map, 0, sizeof map);
     map.station_count = 1 + static_cast<int>(head % MAP_MAX_STATIONS);
     const int vertices = static_cast<int>((head >> 8) % (MAP_FIELD_VERTICES + 1));
-    map.fov_deg = vertices > 0 ? 1.0 : 0.0;
     sane = true;
     for (int i = 0; i < map.station_count; ++i) {
         MapSite *st = &map.station[i];
@@ -126,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         st->lon_deg = r.next();
         st->height_km = r.next();
         st->field_count = vertices;
+        st->field.fov_deg = 1.0;
         for (int k = 0; k < vertices; ++k) {
             st->field_lat_deg[k] = latitude(&r);
             st->field_lon_deg[k] = r.next();

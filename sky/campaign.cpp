@@ -75,7 +75,7 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
         pair_stations(station_count, p, &a, &b);
         campaign->common_km2[p] =
             common_area_km2(&campaign->aim, &campaign->sites[a], &campaign->sites[b],
-                            campaign->camera[a].fov_deg, campaign->camera[b].fov_deg);
+                            &campaign->camera[a], &campaign->camera[b]);
     }
 }
 

@@ -111,11 +111,11 @@ double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const d
     return area_m2 / M2_PER_KM2 * shell;
 }
 
-double common_area_km2(const SkySite *aim, const SkySite *a, const SkySite *b, double fov_a_deg,
-                       double fov_b_deg) {
+double common_area_km2(const SkySite *aim, const SkySite *a, const SkySite *b,
+                       const Camera *camera_a, const Camera *camera_b) {
     double lat_a[FOOTPRINT_RAYS], lon_a[FOOTPRINT_RAYS];
     double lat_b[FOOTPRINT_RAYS], lon_b[FOOTPRINT_RAYS];
-    const int count_a = footprint_edge(a, aim, fov_a_deg, lat_a, lon_a);
-    const int count_b = footprint_edge(b, aim, fov_b_deg, lat_b, lon_b);
+    const int count_a = footprint_edge(a, aim, camera_a, lat_a, lon_a);
+    const int count_b = footprint_edge(b, aim, camera_b, lat_b, lon_b);
     return outlines_common_area_km2(aim, lat_a, lon_a, count_a, lat_b, lon_b, count_b);
 }

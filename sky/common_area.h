@@ -10,6 +10,7 @@
 // alone, not on the time: a run computes it once per pair. Needs GEOS (its
 // reentrant C API) for the intersection of the two footprints.
 
+#include "sky/campaign.h"
 #include "sky/geodesy.h"
 
 // The area common to two outlines on the shell at the aiming height.
@@ -36,26 +37,26 @@
 // M and N the WGS84 meridional and transverse radii of curvature
 // (GeographicLib::Ellipsoid). The projection keeps areas to 1 + (s/R)^2/6
 // at a distance s from its centre (R the Earth's radius): within 0.3 % out
-// to 800 km. Any shape of field gives its outline here; circular fields
-// have common_area_km2.
+// to 800 km. Any outline can be given here; the fields of two cameras have
+// common_area_km2.
 double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const double *lon_a,
                                 int count_a, const double *lat_b, const double *lon_b, int count_b);
 
-// The area on the shell that two cameras with circular fields both see.
+// The area on the shell that two cameras both see.
 //
 // Given:
 //   aim         the aiming point, at its height: both fields are centred on
 //               their lines of sight to it
 //   a, b        the two stations
-//   fov_a_deg   full diameter of a's field, deg, > 0 and < 180
-//   fov_b_deg   full diameter of b's field, deg, > 0 and < 180
+//   camera_a    a's camera: a circular or a rectangular field (footprint_edge)
+//   camera_b    b's camera
 // Returned (function value):
 //   km^2, as outlines_common_area_km2 of the two footprints
 //
 // Method: each footprint from footprint_edge (FOOTPRINT_RAYS edge rays,
 // each to where it reaches the aiming height, clipped at
 // FOOTPRINT_MIN_ELEVATION_DEG), then outlines_common_area_km2.
-double common_area_km2(const SkySite *aim, const SkySite *a, const SkySite *b, double fov_a_deg,
-                       double fov_b_deg);
+double common_area_km2(const SkySite *aim, const SkySite *a, const SkySite *b,
+                       const Camera *camera_a, const Camera *camera_b);
 
 #endif

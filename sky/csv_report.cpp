@@ -26,18 +26,35 @@ void csv_field(NumberLine *line, const char *text) {
 } // namespace
 
 void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummary *summary) {
-    std::fprintf(csv, "station,lat,lon,height_km,distance_km,bearing,azimuth,azimuth_south,"
-                      "elevation,elevation_geometric,range_km,classic_azimuth,classic_elevation,"
-                      "fov_deg,lm\n");
+    // A rectangular field has its width, height and rotation in columns of
+    // their own, there only when a camera has one; its fov_deg is empty, as
+    // those columns are for a circular field.
+    bool rectangles = false;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        rectangles = rectangles || campaign->camera[i].rectangular;
+    }
+    std::fprintf(csv,
+                 "station,lat,lon,height_km,distance_km,bearing,azimuth,azimuth_south,"
+                 "elevation,elevation_geometric,range_km,classic_azimuth,classic_elevation,"
+                 "fov_deg,lm%s\n",
+                 rectangles ? ",fov_width_deg,fov_height_deg,rotation_deg" : "");
     for (int i = 0; i < campaign->station_count; ++i) {
         const SkySite *s = &campaign->sites[i];
         const StationSummary *u = &summary[i];
-        std::fprintf(
-            csv, "%d,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.1f,%.1f\n",
-            i + 1, s->lat_deg, s->lon_deg, s->height_km, u->view.distance_km, u->view.bearing_deg,
-            u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg, u->view.elevation_deg,
-            u->view.range_km, u->classic_azimuth_deg, u->classic_elevation_deg,
-            campaign->camera[i].fov_deg, campaign->camera[i].lm);
+        const Camera *c = &campaign->camera[i];
+        std::fprintf(csv, "%d,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,", i + 1,
+                     s->lat_deg, s->lon_deg, s->height_km, u->view.distance_km, u->view.bearing_deg,
+                     u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg,
+                     u->view.elevation_deg, u->view.range_km, u->classic_azimuth_deg,
+                     u->classic_elevation_deg);
+        if (c->rectangular) {
+            std::fprintf(csv, ",%.1f,%.1f,%.1f,%.1f\n", c->lm, c->fov_width_deg, c->fov_height_deg,
+                         c->rotation_deg);
+        } else if (rectangles) {
+            std::fprintf(csv, "%.1f,%.1f,,,\n", c->fov_deg, c->lm);
+        } else {
+            std::fprintf(csv, "%.1f,%.1f\n", c->fov_deg, c->lm);
+        }
     }
 }
 

@@ -14,6 +14,9 @@ constexpr int BRACKET_DOUBLINGS = 20;      // bracket grows to about 1000 km at 
 constexpr double BISECTION_TOL_M = 1e-3;   // bisection stops when the bracket is this narrow
 constexpr int BISECTION_MAX = 80;
 constexpr double GROUND_MARGIN_M = 1.0; // a ray this far below the ground counts as blocked
+constexpr int RAYS_PER_SIDE = FOOTPRINT_RAYS / 4; // a rectangle's rays, from a corner to the next
+static_assert(FOOTPRINT_RAYS % 4 == 0, "a rectangle's corners are among its rays");
+constexpr int EDGE_BISECTIONS = 48; // where an edge goes under: to 4e-15 of a side
 
 struct V3 {
     double x;
@@ -139,20 +142,10 @@ double near_lon(double lon, double ref) {
     return ref + std::remainder(lon - ref, 360.0);
 }
 
-} // namespace
-
-int footprint_edge(const SkySite *station, const SkySite *aim, double fov_deg,
-                   double lat_deg[FOOTPRINT_RAYS], double lon_deg[FOOTPRINT_RAYS]) {
-    const GeographicLib::Geocentric &earth = GeographicLib::Geocentric::WGS84();
-    const double aim_h_m = aim->height_km * M_PER_KM;
-    const double stn_h_m = station->height_km * M_PER_KM;
-    const V3 s = earth_fixed(earth, station->lat_deg, station->lon_deg, stn_h_m);
-    const V3 a = earth_fixed(earth, aim->lat_deg, aim->lon_deg, aim_h_m);
-    const V3 axis_raw = add(a, scale(s, -1.0));
-    if (!(fov_deg > 0.0 && fov_deg < 180.0) || dot(axis_raw, axis_raw) <= 0.0) {
-        return 0;
-    }
-    const V3 u = unit(axis_raw);
+// The lines of sight across a circular field's edge, clipped at the lowest
+// elevation: FOOTPRINT_RAYS rays at half the diameter from the axis u.
+// False when the whole field lies below the lowest elevation.
+bool circle_rays(const Horizon &hz, V3 u, double fov_deg, V3 d[FOOTPRINT_RAYS]) {
     // Two unit vectors across the axis; the pole direction unless the axis is along it.
     V3 across = cross(u, V3{0.0, 0.0, 1.0});
     if (dot(across, across) < 1e-12) {
@@ -161,19 +154,16 @@ int footprint_edge(const SkySite *station, const SkySite *aim, double fov_deg,
     const V3 e1 = unit(across);
     const V3 e2 = cross(u, e1);
     const double half = 0.5 * fov_deg * ERFA_DPI / 180.0;
-    const double sphere_r = std::sqrt(dot(a, a));
-    const double ground_h_m = std::fmin(0.0, stn_h_m);
     // The edge ray at phi is u cos(half) + sin(half) (e1 cos phi + e2 sin phi);
     // its height over the horizon plane, sin(elevation), is
     // c0 + r cos(phi - phi_top).
-    const Horizon hz = horizon_at(station);
     const double low = std::sin(FOOTPRINT_MIN_ELEVATION_DEG * ERFA_DD2R);
     const double c0 = std::cos(half) * dot(u, hz.up);
     const double c1 = std::sin(half) * dot(e1, hz.up);
     const double c2 = std::sin(half) * dot(e2, hz.up);
     const double r = std::hypot(c1, c2);
     if (c0 + r < low) {
-        return 0; // the whole field lies below the lowest elevation
+        return false; // the whole field lies below the lowest elevation
     }
     // Where the edge runs below the lowest elevation, its rays are raised to
     // it at their azimuths, held within the azimuths where the edge crosses
@@ -194,20 +184,175 @@ int footprint_edge(const SkySite *station, const SkySite *aim, double fov_deg,
         lowest_az = across_bottom > 1e-12 ? azimuth_of(hz, bottom) : azimuth_of(hz, u);
         lowest_half = std::fabs(wrap_pi(azimuth_of(hz, crossing) - lowest_az));
     }
-    int n = 0;
     for (int k = 0; k < FOOTPRINT_RAYS; ++k) {
         const double phi = 2.0 * ERFA_DPI * k / FOOTPRINT_RAYS;
-        V3 d = add(scale(u, std::cos(half)), add(scale(e1, std::sin(half) * std::cos(phi)),
+        d[k] = add(scale(u, std::cos(half)), add(scale(e1, std::sin(half) * std::cos(phi)),
                                                  scale(e2, std::sin(half) * std::sin(phi))));
-        if (dot(d, hz.up) < low) {
-            const double off = wrap_pi(azimuth_of(hz, d) - lowest_az);
-            d = at_lowest(hz, lowest_az + std::fmax(-lowest_half, std::fmin(off, lowest_half)));
+        if (dot(d[k], hz.up) < low) {
+            const double off = wrap_pi(azimuth_of(hz, d[k]) - lowest_az);
+            d[k] = at_lowest(hz, lowest_az + std::fmax(-lowest_half, std::fmin(off, lowest_half)));
         }
-        const double t = ray_to_height(earth, s, d, aim_h_m, sphere_r, ground_h_m);
+    }
+    return true;
+}
+
+// A rectangular field's image frame: its axis, the directions of the
+// image's right and top, and the tangents of its half width and height.
+struct ImageFrame {
+    V3 axis;
+    V3 right;
+    V3 top;
+    double half_w; // tan(width / 2)
+    double half_h; // tan(height / 2)
+};
+
+// The line of sight through the image's tangent-plane point (x, y), unit.
+V3 image_ray(const ImageFrame &f, double x, double y) {
+    return unit(add(f.axis, add(scale(f.right, x), scale(f.top, y))));
+}
+
+// Where the image's edge from (x0, y0), at or over the lowest elevation, to
+// (x1, y1), below it, goes under: the line of sight there (bisection along
+// the straight side in the tangent plane).
+V3 edge_goes_under(const ImageFrame &f, const Horizon &hz, double low, double x0, double y0,
+                   double x1, double y1) {
+    double lo = 0.0; // over
+    double hi = 1.0; // under
+    for (int k = 0; k < EDGE_BISECTIONS; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        if (dot(image_ray(f, x0 + mid * (x1 - x0), y0 + mid * (y1 - y0)), hz.up) < low) {
+            hi = mid;
+        } else {
+            lo = mid;
+        }
+    }
+    const double t = 0.5 * (lo + hi);
+    return image_ray(f, x0 + t * (x1 - x0), y0 + t * (y1 - y0));
+}
+
+// The lines of sight round a rectangular field's edge, clipped at the
+// lowest elevation (see footprint_edge). False when every one lies below.
+bool rectangle_rays(const Horizon &hz, V3 u, const Camera *camera, V3 d[FOOTPRINT_RAYS]) {
+    ImageFrame f;
+    f.axis = u;
+    // The image's right at rotation 0: horizontal, across the line of sight;
+    // for a vertical line of sight, the top points north.
+    const V3 level = cross(u, hz.up);
+    if (dot(level, level) < 1e-12) {
+        const V3 top = unit(add(hz.north, scale(u, -dot(hz.north, u))));
+        f.right = cross(u, top);
+        f.top = top;
+    } else {
+        f.right = unit(level);
+        f.top = cross(f.right, u);
+    }
+    // Turned clockwise as the camera sees it: the right towards the bottom,
+    // the top towards the right.
+    const double rot = camera->rotation_deg * ERFA_DD2R;
+    const V3 right = add(scale(f.right, std::cos(rot)), scale(f.top, -std::sin(rot)));
+    const V3 top = add(scale(f.top, std::cos(rot)), scale(f.right, std::sin(rot)));
+    f.right = right;
+    f.top = top;
+    f.half_w = std::tan(0.5 * camera->fov_width_deg * ERFA_DD2R);
+    f.half_h = std::tan(0.5 * camera->fov_height_deg * ERFA_DD2R);
+    // Round the edge from the top right corner, through the top left, bottom
+    // left and bottom right.
+    const double corner_x[4] = {f.half_w, -f.half_w, -f.half_w, f.half_w};
+    const double corner_y[4] = {f.half_h, f.half_h, -f.half_h, -f.half_h};
+    double x[FOOTPRINT_RAYS];
+    double y[FOOTPRINT_RAYS];
+    bool under[FOOTPRINT_RAYS]; // below the lowest elevation, as first aimed
+    const double low = std::sin(FOOTPRINT_MIN_ELEVATION_DEG * ERFA_DD2R);
+    int first_over = -1;
+    for (int side = 0; side < 4; ++side) {
+        const int next = (side + 1) % 4;
+        for (int j = 0; j < RAYS_PER_SIDE; ++j) {
+            const int k = side * RAYS_PER_SIDE + j;
+            const double t = static_cast<double>(j) / RAYS_PER_SIDE;
+            x[k] = corner_x[side] + t * (corner_x[next] - corner_x[side]);
+            y[k] = corner_y[side] + t * (corner_y[next] - corner_y[side]);
+            d[k] = image_ray(f, x[k], y[k]);
+            under[k] = dot(d[k], hz.up) < low;
+            if (first_over < 0 && !under[k]) {
+                first_over = k;
+            }
+        }
+    }
+    if (first_over < 0) {
+        return false;
+    }
+    // Each stretch of rays below the lowest elevation, between the rays
+    // before and after it, which lie over it.
+    for (int step = 1; step < FOOTPRINT_RAYS; ++step) {
+        const int first = (first_over + step) % FOOTPRINT_RAYS;
+        const int before = (first + FOOTPRINT_RAYS - 1) % FOOTPRINT_RAYS;
+        if (!under[first] || under[before]) {
+            continue;
+        }
+        int count = 1;
+        while (under[(first + count) % FOOTPRINT_RAYS]) {
+            ++count;
+        }
+        const int last = (first + count - 1) % FOOTPRINT_RAYS;
+        const int after = (last + 1) % FOOTPRINT_RAYS;
+        const V3 goes_under = edge_goes_under(f, hz, low, x[before], y[before], x[first], y[first]);
+        const V3 comes_over = edge_goes_under(f, hz, low, x[after], y[after], x[last], y[last]);
+        // Azimuths along the stretch, from where it goes under, unwrapped;
+        // held within the span from there to where it comes back over.
+        const double az_under = azimuth_of(hz, goes_under);
+        double az_prev = az_under;
+        double off[FOOTPRINT_RAYS];
+        double run = 0.0;
+        for (int j = 0; j < count; ++j) {
+            const double az = azimuth_of(hz, d[(first + j) % FOOTPRINT_RAYS]);
+            run += wrap_pi(az - az_prev);
+            az_prev = az;
+            off[j] = run;
+        }
+        run += wrap_pi(azimuth_of(hz, comes_over) - az_prev);
+        const double lo = std::fmin(0.0, run);
+        const double hi = std::fmax(0.0, run);
+        for (int j = 0; j < count; ++j) {
+            d[(first + j) % FOOTPRINT_RAYS] =
+                at_lowest(hz, az_under + std::fmax(lo, std::fmin(off[j], hi)));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int footprint_edge(const SkySite *station, const SkySite *aim, const Camera *camera,
+                   double lat_deg[FOOTPRINT_RAYS], double lon_deg[FOOTPRINT_RAYS]) {
+    const GeographicLib::Geocentric &earth = GeographicLib::Geocentric::WGS84();
+    const double aim_h_m = aim->height_km * M_PER_KM;
+    const double stn_h_m = station->height_km * M_PER_KM;
+    const V3 s = earth_fixed(earth, station->lat_deg, station->lon_deg, stn_h_m);
+    const V3 a = earth_fixed(earth, aim->lat_deg, aim->lon_deg, aim_h_m);
+    const V3 axis_raw = add(a, scale(s, -1.0));
+    const bool sized = camera->rectangular
+                           ? camera->fov_width_deg > 0.0 && camera->fov_width_deg < 180.0 &&
+                                 camera->fov_height_deg > 0.0 && camera->fov_height_deg < 180.0
+                           : camera->fov_deg > 0.0 && camera->fov_deg < 180.0;
+    if (!sized || dot(axis_raw, axis_raw) <= 0.0) {
+        return 0;
+    }
+    const V3 u = unit(axis_raw);
+    const Horizon hz = horizon_at(station);
+    V3 d[FOOTPRINT_RAYS];
+    if (!(camera->rectangular ? rectangle_rays(hz, u, camera, d)
+                              : circle_rays(hz, u, camera->fov_deg, d))) {
+        return 0;
+    }
+    const double sphere_r = std::sqrt(dot(a, a));
+    const double ground_h_m = std::fmin(0.0, stn_h_m);
+    int n = 0;
+    for (int k = 0; k < FOOTPRINT_RAYS; ++k) {
+        const double t = ray_to_height(earth, s, d[k], aim_h_m, sphere_r, ground_h_m);
         if (t < 0.0) {
             continue;
         }
-        const V3 p = add(s, scale(d, t));
+        const V3 p = add(s, scale(d[k], t));
         double h;
         earth.Reverse(p.x, p.y, p.z, lat_deg[n], lon_deg[n], h);
         ++n;

@@ -26,6 +26,19 @@ void ra_dec_text(double ra_deg, double dec_deg, char *text, int size) {
                   ihmsf[0] % 24, ihmsf[1], ihmsf[2], sign, idmsf[0], ' ', idmsf[1], idmsf[2]);
 }
 
+// True when every camera has the same circular field and limiting
+// magnitude: one line describes them all.
+bool cameras_alike(const Campaign *campaign) {
+    const Camera *first = &campaign->camera[0];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const Camera *c = &campaign->camera[i];
+        if (c->rectangular || c->fov_deg != first->fov_deg || c->lm != first->lm) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
@@ -57,11 +70,32 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
     } else {
         std::fprintf(text, "          refraction off: geometric altitudes\n");
     }
-    std::fprintf(text,
-                 "Meteors   cameras of %.0f deg fields and limiting magnitude %+.1f, extinction "
-                 "%.2f mag;\n          rows count from a %.0f deg convergence angle\n",
-                 campaign->camera[0].fov_deg, campaign->camera[0].lm, campaign->extinction,
-                 campaign->min_angle_deg);
+    if (cameras_alike(campaign)) {
+        std::fprintf(text,
+                     "Meteors   cameras of %.0f deg fields and limiting magnitude %+.1f, "
+                     "extinction %.2f mag;\n          rows count from a %.0f deg convergence "
+                     "angle\n",
+                     campaign->camera[0].fov_deg, campaign->camera[0].lm, campaign->extinction,
+                     campaign->min_angle_deg);
+    } else {
+        std::fprintf(text,
+                     "Meteors   extinction %.2f mag; rows count from a %.0f deg convergence "
+                     "angle\n",
+                     campaign->extinction, campaign->min_angle_deg);
+        for (int i = 0; i < campaign->station_count; ++i) {
+            const Camera *c = &campaign->camera[i];
+            std::fprintf(text, "          station %d: ", i + 1);
+            if (!c->rectangular) {
+                std::fprintf(text, "%.1f deg circular field", c->fov_deg);
+            } else if (c->rotation_deg == 0.0) {
+                std::fprintf(text, "%.1f x %.1f deg field", c->fov_width_deg, c->fov_height_deg);
+            } else {
+                std::fprintf(text, "%.1f x %.1f deg field turned %.1f deg", c->fov_width_deg,
+                             c->fov_height_deg, c->rotation_deg);
+            }
+            std::fprintf(text, ", limiting magnitude %+.1f\n", c->lm);
+        }
+    }
     std::fprintf(text, "Aiming    %.4f %.4f, %.1f km above the ellipsoid\n", campaign->aim.lat_deg,
                  campaign->aim.lon_deg, campaign->aim.height_km);
 }

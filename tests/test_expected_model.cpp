@@ -1,10 +1,13 @@
 // The parts of the expected-meteors model: the shower's flux, the Moon's
 // cost in limiting magnitude and the sky two cameras share, against values
-// worked out by hand, closed forms and a brute-force scan of the shell.
+// worked out by hand, closed forms and a brute-force scan of the shell;
+// and the footprints of rectangular fields.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "camera_frame.h"
+#include "sky/campaign.h"
 #include "sky/common_area.h"
 #include "sky/footprint.h"
 #include "sky/geodesy.h"
@@ -97,11 +100,40 @@ bool sees(const Cone &c, const double p[3]) {
     return along >= c.cos_half * norm && rise >= std::sin(3.0 * DEG) * norm;
 }
 
-// The area on the surface at the aiming height seen by both cones: the
+// A camera as the scan sees it: a cone, or the directions within a
+// rectangle of the tangent plane of its image frame (camera_frame.h), above
+// 3 deg over the station's horizon alike.
+struct Field {
+    Cone cone;
+    bool rectangular;
+    CameraFrame frame;
+    double tan_half_w;
+    double tan_half_h;
+};
+
+bool field_sees(const Field &f, const double p[3]) {
+    if (!f.rectangular) {
+        return sees(f.cone, p);
+    }
+    double v[3];
+    double norm2 = 0.0, along = 0.0, x = 0.0, y = 0.0, rise = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        v[i] = p[i] - f.cone.s[i];
+        norm2 += v[i] * v[i];
+        along += v[i] * f.frame.axis[i];
+        x += v[i] * f.frame.right[i];
+        y += v[i] * f.frame.top[i];
+        rise += v[i] * f.cone.up[i];
+    }
+    return along > 0.0 && std::fabs(x) <= f.tan_half_w * along &&
+           std::fabs(y) <= f.tan_half_h * along && rise >= std::sin(3.0 * DEG) * std::sqrt(norm2);
+}
+
+// The area on the surface at the aiming height seen by both fields: the
 // midpoints of an n x n grid of latitude and longitude within half_km of the
 // aiming point's ground point, each cell of area (M + H)(N + H) cos(lat)
 // dlat dlon.
-double scanned_common_km2(const Place &aim, const Cone &a, const Cone &b, double half_km, int n) {
+double scanned_common_km2(const Place &aim, const Field &a, const Field &b, double half_km, int n) {
     const double h = aim.height_km;
     const double dlat = 2.0 * half_km / (radius_m_km(aim.lat_deg) + h) / DEG / n;
     const double dlon =
@@ -114,7 +146,7 @@ double scanned_common_km2(const Place &aim, const Cone &a, const Cone &b, double
         for (int j = 0; j < n; ++j) {
             double p[3];
             ecef_km(lat, aim.lon_deg + (j + 0.5 - 0.5 * n) * dlon, h, p);
-            if (sees(a, p) && sees(b, p)) {
+            if (field_sees(a, p) && field_sees(b, p)) {
                 area += cell;
             }
         }
@@ -122,11 +154,96 @@ double scanned_common_km2(const Place &aim, const Cone &a, const Cone &b, double
     return area;
 }
 
-double common_of(const Place &aim, const Place &a, const Place &b, double fov_a, double fov_b) {
+Camera circle(double fov_deg) {
+    Camera c{};
+    c.fov_deg = fov_deg;
+    return c;
+}
+
+Camera rectangle(double width_deg, double height_deg, double rotation_deg) {
+    Camera c{};
+    c.rectangular = true;
+    c.fov_width_deg = width_deg;
+    c.fov_height_deg = height_deg;
+    c.rotation_deg = rotation_deg;
+    return c;
+}
+
+double cameras_common(const Place &aim, const Place &a, const Place &b, const Camera &camera_a,
+                      const Camera &camera_b) {
     const SkySite aim_site = site_at(aim);
     const SkySite a_site = site_at(a);
     const SkySite b_site = site_at(b);
-    return common_area_km2(&aim_site, &a_site, &b_site, fov_a, fov_b);
+    return common_area_km2(&aim_site, &a_site, &b_site, &camera_a, &camera_b);
+}
+
+double common_of(const Place &aim, const Place &a, const Place &b, double fov_a, double fov_b) {
+    return cameras_common(aim, a, b, circle(fov_a), circle(fov_b));
+}
+
+Field field_of(const Place &station, const Place &aim, const Camera &camera) {
+    Field f;
+    f.cone = cone_of(station, aim, camera.fov_deg);
+    f.rectangular = camera.rectangular;
+    double a[3];
+    ecef_km(aim.lat_deg, aim.lon_deg, aim.height_km, a);
+    f.frame = camera_frame(station.lat_deg, station.lon_deg, f.cone.s, a, camera.rotation_deg);
+    f.tan_half_w = std::tan(0.5 * camera.fov_width_deg * DEG);
+    f.tan_half_h = std::tan(0.5 * camera.fov_height_deg * DEG);
+    return f;
+}
+
+// A footprint's vertices, each as its Earth-fixed point at the aiming height, km.
+struct Footprint {
+    int count;
+    double p[FOOTPRINT_RAYS][3];
+};
+
+Footprint footprint_of(const Place &station, const Place &aim, const Camera &camera) {
+    const SkySite aim_site = site_at(aim);
+    const SkySite station_site = site_at(station);
+    double lat[FOOTPRINT_RAYS], lon[FOOTPRINT_RAYS];
+    Footprint f;
+    f.count = footprint_edge(&station_site, &aim_site, &camera, lat, lon);
+    for (int k = 0; k < f.count; ++k) {
+        ecef_km(lat[k], lon[k], aim.height_km, f.p[k]);
+    }
+    return f;
+}
+
+// Angle at s between the direction to p and the unit vector d, deg.
+double angle_off(const double s[3], const double p[3], const double d[3]) {
+    double along = 0.0, norm2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        along += (p[i] - s[i]) * d[i];
+        norm2 += (p[i] - s[i]) * (p[i] - s[i]);
+    }
+    return std::acos(std::fmin(1.0, along / std::sqrt(norm2))) / DEG;
+}
+
+// The least angle at the station between a direction and the footprint's
+// vertices, deg.
+double nearest_vertex_deg(const Footprint &f, const double s[3], const double d[3]) {
+    double best = 180.0;
+    for (int k = 0; k < f.count; ++k) {
+        best = std::fmin(best, angle_off(s, f.p[k], d));
+    }
+    return best;
+}
+
+// The greatest distance from a vertex of one footprint to the nearest
+// vertex of the other, km.
+double vertex_gap_km(const Footprint &a, const Footprint &b) {
+    double worst = 0.0;
+    for (int k = 0; k < a.count; ++k) {
+        double best = 1e9;
+        for (int j = 0; j < b.count; ++j) {
+            best = std::fmin(best, std::hypot(a.p[k][0] - b.p[j][0], a.p[k][1] - b.p[j][1],
+                                              a.p[k][2] - b.p[j][2]));
+        }
+        worst = std::fmax(worst, best);
+    }
+    return worst;
 }
 
 // The aiming point of these cases, 100 km above 49.5 N 15 E, and stations
@@ -300,8 +417,9 @@ TEST(CommonArea, CrossedFieldsAgainstAScanOfTheShell) {
         {"aim under 3 deg", VERY_FAR_WEST, BELOW, 10.0, 150.0, 700.0, 900},
     };
     for (const Case &c : cases) {
-        const double scanned = scanned_common_km2(AIM, cone_of(c.a, AIM, c.fov_a),
-                                                  cone_of(c.b, AIM, c.fov_b), c.half_km, c.n);
+        const double scanned =
+            scanned_common_km2(AIM, field_of(c.a, AIM, circle(c.fov_a)),
+                               field_of(c.b, AIM, circle(c.fov_b)), c.half_km, c.n);
         const double area = common_of(AIM, c.a, c.b, c.fov_a, c.fov_b);
         EXPECT_NEAR(area, scanned, 0.01 * scanned) << c.what;
     }
@@ -329,8 +447,10 @@ TEST(CommonArea, FieldWhollyUnderThreeDegreesSharesNothing) {
     const SkySite aim = site_at(AIM);
     const SkySite station = site_at(very_far);
     double lat[FOOTPRINT_RAYS], lon[FOOTPRINT_RAYS];
-    EXPECT_EQ(footprint_edge(&station, &aim, 2.0, lat, lon), 0);
-    EXPECT_EQ(footprint_edge(&station, &aim, 10.0, lat, lon), FOOTPRINT_RAYS);
+    const Camera narrow = circle(2.0);
+    const Camera wider = circle(10.0);
+    EXPECT_EQ(footprint_edge(&station, &aim, &narrow, lat, lon), 0);
+    EXPECT_EQ(footprint_edge(&station, &aim, &wider, lat, lon), FOOTPRINT_RAYS);
     EXPECT_EQ(common_of(AIM, very_far, BELOW, 2.0, 90.0), 0.0);
     EXPECT_EQ(common_of(AIM, BELOW, very_far, 90.0, 2.0), 0.0);
     // Its 10 deg field reaches over 3 deg (to 6.2 deg), meeting the shell
@@ -339,4 +459,231 @@ TEST(CommonArea, FieldWhollyUnderThreeDegreesSharesNothing) {
     // below the aiming point (100 km), within that of a 150 deg one (340 km).
     EXPECT_EQ(common_of(AIM, very_far, BELOW, 10.0, 90.0), 0.0);
     EXPECT_GT(common_of(AIM, very_far, BELOW, 10.0, 150.0), 0.0);
+}
+
+TEST(RectangularField, StraightUpFromThePoleCornersSidesAndArea) {
+    // A station at the north pole, longitude 0, under the aiming point looks
+    // straight up: the image's top points north (towards longitude 180), its
+    // right west (towards longitude -90, as seen from below). The point
+    // (x, y) of the tangent plane looks t = atan(hypot(x, y)) from the
+    // zenith at azimuth atan2(-x, y), less the rotation (turned clockwise as
+    // the camera sees it, that is anticlockwise seen from above). On the
+    // sphere of the pole's curvature, R0 = a^2 / b, it meets the shell of
+    // radius R = R0 + H at the central angle c = t - asin(R0 sin t / R):
+    // latitude 90 - c, longitude 180 - azimuth. The footprint's area is
+    // R^2 times the integral over the image's polar angle psi of
+    // 1 - cos c(t(psi)), t(psi) = atan(min(a' / |cos psi|, b' / |sin psi|)),
+    // a' and b' the tangents of the half width and height (summed here at
+    // 20000 midpoints).
+    const double b_km = WGS84_A_KM * (1.0 - WGS84_F);
+    const double r0 = WGS84_A_KM * WGS84_A_KM / b_km;
+    const double r = r0 + 100.0;
+    const Place pole = {90.0, 0.0, 0.0};
+    const Place aim = {90.0, 0.0, 100.0};
+    const double w = 60.0, h = 40.0;
+    const double tw = std::tan(0.5 * w * DEG), th = std::tan(0.5 * h * DEG);
+    auto central = [&](double t) { return t - std::asin(r0 * std::sin(t) / r); };
+    const int steps = 20000;
+    double integral = 0.0;
+    for (int k = 0; k < steps; ++k) {
+        const double psi = 2.0 * PI * (k + 0.5) / steps;
+        const double reach =
+            std::fmin(tw / std::fabs(std::cos(psi)), th / std::fabs(std::sin(psi)));
+        integral += (1.0 - std::cos(central(std::atan(reach)))) * 2.0 * PI / steps;
+    }
+    const double area = r * r * integral;
+    // The corners, then the middles of the sides.
+    const double xs[8] = {tw, -tw, -tw, tw, 0.0, 0.0, tw, -tw};
+    const double ys[8] = {th, th, -th, -th, th, -th, 0.0, 0.0};
+    for (double rotation : {0.0, 30.0}) {
+        const Camera camera = rectangle(w, h, rotation);
+        const Footprint f = footprint_of(pole, aim, camera);
+        ASSERT_EQ(f.count, FOOTPRINT_RAYS) << rotation;
+        for (int k = 0; k < 8; ++k) {
+            const double t = std::atan(std::hypot(xs[k], ys[k]));
+            const double azimuth = std::atan2(-xs[k], ys[k]) / DEG - rotation;
+            double p[3];
+            ecef_km(90.0 - central(t) / DEG, 180.0 - azimuth, 100.0, p);
+            double nearest = 1e9;
+            for (int j = 0; j < f.count; ++j) {
+                nearest = std::fmin(
+                    nearest, std::hypot(f.p[j][0] - p[0], f.p[j][1] - p[1], f.p[j][2] - p[2]));
+            }
+            EXPECT_LT(nearest, 0.005) << "rotation " << rotation << " point " << k;
+        }
+        EXPECT_NEAR(cameras_common(aim, pole, pole, camera, camera), area, 0.001 * area)
+            << rotation;
+    }
+    // By hand: tan 30 = 0.577350, tan 20 = 0.363970, the corners
+    // atan(0.682501) = 34.3135 deg from the zenith, sin 0.563705;
+    // R0 = 6399.594 km, R0 sin t / R = 0.555031, asin 33.7140 deg: 0.5995
+    // deg of arc off the pole. The area is near 2 H tan 30 2 H tan 20 = 8405.6
+    // km^2, somewhat less: the shell curves down, away from the plane.
+    EXPECT_NEAR(central(std::atan(std::hypot(tw, th))) / DEG, 0.5995, 0.0002);
+    EXPECT_LT(area, 8405.6);
+    EXPECT_GT(area, 8405.6 * 0.99);
+}
+
+TEST(RectangularField, TiltedCornersLookWhereRotationMatricesPointThem) {
+    // The four corners of each field are among its footprint's vertices:
+    // the directions from the station to them (on the shell at the aiming
+    // height) are those of the corners of the tangent-plane rectangle in the
+    // frame of camera_frame.h.
+    struct Case {
+        Place station;
+        double w, h, rotation;
+    };
+    const Case cases[] = {
+        {WEST, 40.0, 20.0, 0.0},   {WEST, 40.0, 20.0, 25.0},  {WEST, 40.0, 20.0, 90.0},
+        {WEST, 40.0, 20.0, -60.0}, {SOUTH, 30.0, 50.0, 10.0},
+    };
+    for (const Case &c : cases) {
+        const Footprint f = footprint_of(c.station, AIM, rectangle(c.w, c.h, c.rotation));
+        ASSERT_EQ(f.count, FOOTPRINT_RAYS);
+        double s[3], a[3];
+        ecef_km(c.station.lat_deg, c.station.lon_deg, c.station.height_km, s);
+        ecef_km(AIM.lat_deg, AIM.lon_deg, AIM.height_km, a);
+        const CameraFrame frame =
+            camera_frame(c.station.lat_deg, c.station.lon_deg, s, a, c.rotation);
+        const double tw = std::tan(0.5 * c.w * DEG), th = std::tan(0.5 * c.h * DEG);
+        for (int corner = 0; corner < 4; ++corner) {
+            const double x = corner == 0 || corner == 3 ? tw : -tw;
+            const double y = corner < 2 ? th : -th;
+            double d[3], norm2 = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                d[i] = frame.axis[i] + x * frame.right[i] + y * frame.top[i];
+                norm2 += d[i] * d[i];
+            }
+            for (double &v : d) {
+                v /= std::sqrt(norm2);
+            }
+            EXPECT_LT(nearest_vertex_deg(f, s, d), 1e-5)
+                << c.w << "x" << c.h << " turned " << c.rotation << " corner " << corner;
+        }
+    }
+}
+
+TEST(RectangularField, AQuarterTurnOfWidthByHeightIsHeightByWidth) {
+    // The same directions, whichever corner the edge starts from: also where
+    // the field is clipped at 3 deg (600 km away, its bottom 13 deg under
+    // the aiming point's 6.7 deg).
+    struct Case {
+        Place station;
+        double w, h;
+    };
+    const Case cases[] = {{WEST, 40.0, 20.0}, {FAR_WEST, 60.0, 40.0}, {SOUTH, 10.0, 70.0}};
+    for (const Case &c : cases) {
+        const Footprint turned = footprint_of(c.station, AIM, rectangle(c.w, c.h, 90.0));
+        const Footprint upright = footprint_of(c.station, AIM, rectangle(c.h, c.w, 0.0));
+        ASSERT_EQ(turned.count, upright.count) << c.w << "x" << c.h;
+        EXPECT_LT(vertex_gap_km(turned, upright), 1e-4) << c.w << "x" << c.h;
+        EXPECT_LT(vertex_gap_km(upright, turned), 1e-4) << c.w << "x" << c.h;
+        EXPECT_GT(vertex_gap_km(upright, footprint_of(c.station, AIM, rectangle(c.w, c.h, 0.0))),
+                  1.0)
+            << c.w << "x" << c.h << ": not turned at all";
+    }
+}
+
+TEST(RectangularField, CommonAreasAgainstAScanOfTheShell) {
+    struct Case {
+        const char *what;
+        Place a;
+        Place b;
+        Camera camera_a;
+        Camera camera_b;
+        double half_km; // the scan's reach around the aiming point, by hand
+        int n;
+    };
+    const Case cases[] = {
+        {"rectangles crossed", WEST, SOUTH, rectangle(40.0, 20.0, 0.0), rectangle(30.0, 30.0, 45.0),
+         300.0, 900},
+        {"turned, one straight up", BELOW, WEST, rectangle(90.0, 60.0, 30.0),
+         rectangle(40.0, 30.0, -30.0), 250.0, 900},
+        {"clipped at 3 deg", FAR_WEST, FAR_WEST, rectangle(60.0, 40.0, 20.0),
+         rectangle(60.0, 40.0, 20.0), 700.0, 900},
+        {"clipped, crossed", FAR_WEST, SOUTH, rectangle(60.0, 40.0, 20.0), circle(60.0), 700.0,
+         900},
+        {"with a circle", WEST, SOUTH, circle(30.0), rectangle(50.0, 20.0, 70.0), 300.0, 900},
+    };
+    for (const Case &c : cases) {
+        const double scanned = scanned_common_km2(AIM, field_of(c.a, AIM, c.camera_a),
+                                                  field_of(c.b, AIM, c.camera_b), c.half_km, c.n);
+        EXPECT_NEAR(cameras_common(AIM, c.a, c.b, c.camera_a, c.camera_b), scanned, 0.005 * scanned)
+            << c.what;
+    }
+}
+
+TEST(RectangularField, TheCampaignsPairsShareWhatTheirOwnCamerasSee) {
+    // Three stations, each camera of its own: each pair's area from the scan
+    // of that pair's two fields.
+    const Place places[3] = {WEST, SOUTH, BELOW};
+    const Camera cameras[3] = {rectangle(40.0, 20.0, 15.0), circle(30.0),
+                               rectangle(90.0, 60.0, -20.0)};
+    CampaignPlace aim = {AIM.lat_deg, AIM.lon_deg, AIM.height_km};
+    CampaignPlace stations[3];
+    for (int i = 0; i < 3; ++i) {
+        stations[i] = {places[i].lat_deg, places[i].lon_deg, places[i].height_km};
+    }
+    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    Campaign campaign;
+    campaign_from_places(&aim, stations, 3, cameras, &options, 0.0, 1, &campaign);
+    for (int p = 0; p < 3; ++p) {
+        int a = 0, b = 0;
+        pair_stations(3, p, &a, &b);
+        const double scanned = scanned_common_km2(AIM, field_of(places[a], AIM, cameras[a]),
+                                                  field_of(places[b], AIM, cameras[b]), 300.0, 800);
+        EXPECT_NEAR(campaign.common_km2[p], scanned, 0.005 * scanned)
+            << "pair " << a + 1 << "-" << b + 1;
+    }
+}
+
+TEST(RectangularField, ClippedAtThreeDegreesWithinItsSides) {
+    // 900 km west the aiming point is about 2.3 deg up. Turned 45 deg, a
+    // 40 x 40 deg field is a diamond whose left and right corners, its
+    // widest azimuths, lie near that elevation, under 3 deg: its rays there
+    // are raised to 3 deg and held between where its upper sides cross
+    // 3 deg, inside the field. Every vertex is either on the field's edge
+    // over 3 deg (max(|x| / tan 20, |y| / tan 20) = 1 in the tangent plane
+    // of camera_frame.h) or at 3 deg inside it. Upright, a 60 x 20 deg
+    // field's lower corners run under 3 deg alike.
+    const Place far = {49.5, 15.0 - 900.0 / 72.5, 0.0};
+    struct Case {
+        double w, h, rotation;
+    };
+    const Case cases[] = {{40.0, 40.0, 45.0}, {60.0, 20.0, 0.0}};
+    double s[3], a[3], up[3];
+    ecef_km(far.lat_deg, far.lon_deg, far.height_km, s);
+    ecef_km(AIM.lat_deg, AIM.lon_deg, AIM.height_km, a);
+    const Cone cone = cone_of(far, AIM, 1.0);
+    for (int i = 0; i < 3; ++i) {
+        up[i] = cone.up[i];
+    }
+    for (const Case &c : cases) {
+        const Footprint f = footprint_of(far, AIM, rectangle(c.w, c.h, c.rotation));
+        const CameraFrame frame = camera_frame(far.lat_deg, far.lon_deg, s, a, c.rotation);
+        const double tw = std::tan(0.5 * c.w * DEG), th = std::tan(0.5 * c.h * DEG);
+        int at_three = 0;
+        ASSERT_EQ(f.count, FOOTPRINT_RAYS);
+        for (int k = 0; k < f.count; ++k) {
+            double along = 0.0, x = 0.0, y = 0.0, rise = 0.0, norm2 = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                const double v = f.p[k][i] - s[i];
+                along += v * frame.axis[i];
+                x += v * frame.right[i];
+                y += v * frame.top[i];
+                rise += v * up[i];
+                norm2 += v * v;
+            }
+            const double elevation = std::asin(rise / std::sqrt(norm2)) / DEG;
+            const double edge = std::fmax(std::fabs(x / along) / tw, std::fabs(y / along) / th);
+            if (std::fabs(elevation - 3.0) < 1e-4) {
+                ++at_three;
+                EXPECT_LT(edge, 1.0 + 1e-6) << c.rotation << " vertex " << k;
+            } else {
+                EXPECT_GT(elevation, 3.0) << c.rotation << " vertex " << k;
+                EXPECT_NEAR(edge, 1.0, 1e-6) << c.rotation << " vertex " << k;
+            }
+        }
+        EXPECT_GT(at_three, 8) << c.rotation;
+    }
 }

@@ -20,11 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "camera_frame.h"
 #include "chart_svg.h"
 #include "e2e.h"
+#include "sky/campaign.h"
 #include "sky/footprint.h"
 #include "sky/plots/campaign_sheet.h"
 #include "sky/plots/chart.h"
+#include "sky/plots/map_reader.h"
 #include "sky/plots/station_map.h"
 
 namespace {
@@ -742,19 +745,20 @@ TEST(StreamChart, LegendShowsTheGreyLinesAndTheBars) {
     }
 }
 
-// Each station's field where its cone meets the aiming height.
-void fill_fields(StationMap *m) {
+// Each station's field, a circle of fov_deg, where its cone meets the
+// aiming height.
+void fill_fields(StationMap *m, double fov_deg) {
     SkySite aim;
     site_from_geodetic(m->aim.lat_deg, m->aim.lon_deg, m->aim.height_km, &aim);
+    Camera camera{};
+    camera.fov_deg = fov_deg;
     for (int i = 0; i < m->station_count; ++i) {
         MapSite *st = &m->station[i];
-        st->field_count = 0;
-        if (m->fov_deg > 0.0) {
-            SkySite station;
-            site_from_geodetic(st->lat_deg, st->lon_deg, st->height_km, &station);
-            st->field_count =
-                footprint_edge(&station, &aim, m->fov_deg, st->field_lat_deg, st->field_lon_deg);
-        }
+        st->field = {false, fov_deg, 0.0, 0.0, 0.0};
+        SkySite station;
+        site_from_geodetic(st->lat_deg, st->lon_deg, st->height_km, &station);
+        st->field_count =
+            footprint_edge(&station, &aim, &camera, st->field_lat_deg, st->field_lon_deg);
     }
 }
 
@@ -762,11 +766,10 @@ void fill_fields(StationMap *m) {
 StationMap two_station_map(double fov_deg) {
     StationMap m{};
     m.station_count = 2;
-    m.station[0] = {"West", 49.1, 14.2, 0.35, 54.0, 41.0, 0, {}, {}};
-    m.station[1] = {"East", 49.8, 15.9, 0.50, 242.0, 38.0, 0, {}, {}};
-    m.aim = {"Aim", 49.5, 15.0, 100.0, 0.0, 0.0, 0, {}, {}};
-    m.fov_deg = fov_deg;
-    fill_fields(&m);
+    m.station[0] = {"West", 49.1, 14.2, 0.35, 54.0, 41.0, 0, {}, {}, {}};
+    m.station[1] = {"East", 49.8, 15.9, 0.50, 242.0, 38.0, 0, {}, {}, {}};
+    m.aim = {"Aim", 49.5, 15.0, 100.0, 0.0, 0.0, 0, {}, {}, {}};
+    fill_fields(&m, fov_deg);
     return m;
 }
 
@@ -882,12 +885,12 @@ int check_fields(const nlohmann::json &doc, const StationMap &m, int *clipped = 
                 const double off_axis = angle_at(s, v, a);
                 const double elevation = elevation_at(st->lat_deg, st->lon_deg, s, v);
                 if (std::fabs(elevation - 3.0) < 1e-4) {
-                    EXPECT_LT(off_axis, 0.5 * m.fov_deg + 1e-4) << name << " vertex " << k;
+                    EXPECT_LT(off_axis, 0.5 * st->field.fov_deg + 1e-4) << name << " vertex " << k;
                     if (clipped != nullptr) {
                         ++*clipped;
                     }
                 } else {
-                    EXPECT_NEAR(off_axis, 0.5 * m.fov_deg, 1e-4) << name << " vertex " << k;
+                    EXPECT_NEAR(off_axis, 0.5 * st->field.fov_deg, 1e-4) << name << " vertex " << k;
                     EXPECT_GT(elevation, 3.0) << name << " vertex " << k;
                 }
             }
@@ -959,9 +962,9 @@ TEST(StationMap, FieldsClippedThreeDegreesOverTheHorizonAndRaysThatNeverReachLef
     // horizon: its rays over 3 deg climb away from the 100 km surface and
     // never reach it.
     StationMap m = two_station_map(60.0);
-    m.station[0] = {"Far", 49.5, 2.6, 0.0, 0.0, 0.0, 0, {}, {}};
-    m.station[1] = {"High", 41.5, 15.0, 300.0, 0.0, 0.0, 0, {}, {}};
-    fill_fields(&m);
+    m.station[0] = {"Far", 49.5, 2.6, 0.0, 0.0, 0.0, 0, {}, {}, {}};
+    m.station[1] = {"High", 41.5, 15.0, 300.0, 0.0, 0.0, 0, {}, {}, {}};
+    fill_fields(&m, 60.0);
     const std::string path = make_temp_dir() + "/stations.geojson";
     ASSERT_TRUE(write_station_map(&m, path.c_str()));
     const nlohmann::json doc = read_json(path);
@@ -1035,8 +1038,8 @@ TEST(StationMap, LinesOfSightAcrossTheAntimeridianAreCutThere) {
     for (const Case &c : cases) {
         StationMap m{};
         m.station_count = 1;
-        m.station[0] = {"S", c.station_lat, c.station_lon, c.station_h_km, 0.0, 0.0, 0, {}, {}};
-        m.aim = {"Aim", c.aim_lat, c.aim_lon, c.aim_h_km, 0.0, 0.0, 0, {}, {}};
+        m.station[0] = {"S", c.station_lat, c.station_lon, c.station_h_km, 0.0, 0.0, 0, {}, {}, {}};
+        m.aim = {"Aim", c.aim_lat, c.aim_lon, c.aim_h_km, 0.0, 0.0, 0, {}, {}, {}};
         const std::string path = dir + "/stations.geojson";
         ASSERT_TRUE(write_station_map(&m, path.c_str())) << c.what;
         const nlohmann::json doc = read_json(path);
@@ -1085,11 +1088,10 @@ TEST(StationMap, LinesOfSightAcrossTheAntimeridianAreCutThere) {
 StationMap fiji_map(double turns) {
     StationMap m{};
     m.station_count = 2;
-    m.station[0] = {"Labasa", -16.5, 179.5 + 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}};
-    m.station[1] = {"Taveuni", -17.5, -179.75 - 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}};
-    m.aim = {"Aim", -17.0, -179.5 + 360.0 * turns, 100.0, 0.0, 0.0, 0, {}, {}};
-    m.fov_deg = 60.0;
-    fill_fields(&m);
+    m.station[0] = {"Labasa", -16.5, 179.5 + 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}, {}};
+    m.station[1] = {"Taveuni", -17.5, -179.75 - 360.0 * turns, 0.0, 0.0, 0.0, 0, {}, {}, {}};
+    m.aim = {"Aim", -17.0, -179.5 + 360.0 * turns, 100.0, 0.0, 0.0, 0, {}, {}, {}};
+    fill_fields(&m, 60.0);
     return m;
 }
 
@@ -1231,10 +1233,9 @@ TEST(StationMap, AFieldRoundAPoleIsClosedThroughThePole) {
     for (double side : {1.0, -1.0}) {
         StationMap m{};
         m.station_count = 1;
-        m.station[0] = {"Polar", 88.5 * side, 10.0, 0.0, 0.0, 0.0, 0, {}, {}};
-        m.aim = {"Aim", 89.5 * side, 10.0, 100.0, 0.0, 0.0, 0, {}, {}};
-        m.fov_deg = 60.0;
-        fill_fields(&m);
+        m.station[0] = {"Polar", 88.5 * side, 10.0, 0.0, 0.0, 0.0, 0, {}, {}, {}};
+        m.aim = {"Aim", 89.5 * side, 10.0, 100.0, 0.0, 0.0, 0, {}, {}, {}};
+        fill_fields(&m, 60.0);
         const std::string path = make_temp_dir() + "/stations.geojson";
         ASSERT_TRUE(write_station_map(&m, path.c_str()));
         const nlohmann::json doc = read_json(path);
@@ -1270,10 +1271,17 @@ TEST(StationMap, AClockwiseEdgeRoundAPoleWithAHalfTurnSideIsClosedTheSameWay) {
     // the pole spans more than half a turn of longitude.
     StationMap m{};
     m.station_count = 1;
-    m.station[0] = {
-        "Polar", 80.0, 0.0, 0.0, 0.0, 0.0, 4, {80.0, 82.0, 84.0, 86.0}, {0.0, 60.0, -120.0, 90.0}};
-    m.aim = {"Aim", 85.0, 0.0, 100.0, 0.0, 0.0, 0, {}, {}};
-    m.fov_deg = 60.0;
+    m.station[0] = {"Polar",
+                    80.0,
+                    0.0,
+                    0.0,
+                    0.0,
+                    0.0,
+                    4,
+                    {80.0, 82.0, 84.0, 86.0},
+                    {0.0, 60.0, -120.0, 90.0},
+                    {false, 60.0, 0.0, 0.0, 0.0}};
+    m.aim = {"Aim", 85.0, 0.0, 100.0, 0.0, 0.0, 0, {}, {}, {}};
     const std::string path = make_temp_dir() + "/stations.geojson";
     ASSERT_TRUE(write_station_map(&m, path.c_str()));
     const nlohmann::json doc = read_json(path);
@@ -1299,6 +1307,75 @@ TEST(StationMap, AClockwiseEdgeRoundAPoleWithAHalfTurnSideIsClosedTheSameWay) {
         EXPECT_EQ(v.at_pole.size(), 2u);
     }
     EXPECT_EQ(fields, 1);
+}
+
+TEST(StationMap, EachStationsOwnCameraWithItsShapeAndSize) {
+    // West has a 60 deg circle, East a 50 x 30 deg rectangle turned 15 deg:
+    // the map's fields say so, and East's polygon has the rectangle's four
+    // corners (their directions from camera_frame.h's rotation matrices)
+    // among its vertices, on the surface at the aiming height.
+    const CampaignPlace aim = {49.5, 15.0, 100.0};
+    const CampaignPlace places[2] = {{49.1, 14.2, 0.35}, {49.8, 15.9, 0.5}};
+    Camera cameras[2] = {};
+    cameras[0].fov_deg = 60.0;
+    cameras[1].rectangular = true;
+    cameras[1].fov_width_deg = 50.0;
+    cameras[1].fov_height_deg = 30.0;
+    cameras[1].rotation_deg = 15.0;
+    const CampaignOptions options = {-18.0, 10.0, 60, true, 20.0, 4.0, 0.25, 15.0};
+    Campaign campaign;
+    campaign_from_places(&aim, places, 2, cameras, &options, 0.0, 1, &campaign);
+    const StationSummary summary[2] = {};
+    const std::string dir = make_temp_dir();
+    PendingFiles pending;
+    std::string path;
+    ASSERT_TRUE(write_campaign_map(dir.c_str(), &campaign, summary, &pending, &path));
+    ASSERT_TRUE(commit_pending(&pending));
+    const nlohmann::json doc = read_json(path);
+    int fields = 0;
+    for (const auto &f : doc["features"]) {
+        const nlohmann::json &p = f["properties"];
+        if (p["kind"] != "field of view") {
+            continue;
+        }
+        ++fields;
+        EXPECT_EQ(p["aim_height_km"], 100.0);
+        if (p["name"] == "Station 1") {
+            EXPECT_EQ(p["fov_deg"], 60.0);
+            EXPECT_FALSE(p.contains("fov_width_deg") || p.contains("rotation_deg"));
+            continue;
+        }
+        EXPECT_EQ(p["name"], "Station 2");
+        EXPECT_EQ(p["fov_width_deg"], 50.0);
+        EXPECT_EQ(p["fov_height_deg"], 30.0);
+        EXPECT_EQ(p["rotation_deg"], 15.0);
+        EXPECT_FALSE(p.contains("fov_deg"));
+        ASSERT_EQ(f["geometry"]["type"], "Polygon");
+        const nlohmann::json &ring = f["geometry"]["coordinates"][0];
+        double s[3], a[3];
+        ecef(nlohmann::json::array({15.9, 49.8, 500.0}), &s[0], &s[1], &s[2]);
+        ecef(nlohmann::json::array({15.0, 49.5, 100000.0}), &a[0], &a[1], &a[2]);
+        const CameraFrame frame = camera_frame(49.8, 15.9, s, a, 15.0);
+        const double tw = std::tan(25.0 * M_PI / 180.0);
+        const double th = std::tan(15.0 * M_PI / 180.0);
+        for (int corner = 0; corner < 4; ++corner) {
+            const double x = corner == 0 || corner == 3 ? tw : -tw;
+            const double y = corner < 2 ? th : -th;
+            double d[3];
+            for (int i = 0; i < 3; ++i) {
+                d[i] = s[i] + 1e6 * (frame.axis[i] + x * frame.right[i] + y * frame.top[i]);
+            }
+            double nearest = 180.0;
+            for (size_t k = 0; k + 1 < ring.size(); ++k) {
+                double v[3];
+                ecef(ring[k], &v[0], &v[1], &v[2]);
+                nearest = std::fmin(nearest, angle_at(s, v, d));
+                EXPECT_NEAR(ring[k][2].get<double>(), 100000.0, 0.01);
+            }
+            EXPECT_LT(nearest, 1e-4) << "corner " << corner;
+        }
+    }
+    EXPECT_EQ(fields, 2);
 }
 
 TEST(CampaignSheet, OnePagePerStation) {

@@ -1,6 +1,7 @@
 // The sky program's models against physical facts worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "sky/convergence.h"
+#include "sky/csv_report.h"
 #include "sky/darkness.h"
 #include "sky/engine.h"
 #include "sky/ephemeris.h"
@@ -15,6 +17,7 @@
 #include "sky/nights.h"
 #include "sky/number_text.h"
 #include "sky/streams.h"
+#include "sky/text_report.h"
 #include "sky/time_text.h"
 
 namespace {
@@ -45,6 +48,19 @@ double mjd_of(int y, int m, int d, double hours) {
     double djm = 0.0;
     eraCal2jd(y, m, d, &djm0, &djm);
     return djm + hours / 24.0;
+}
+
+// Everything written to a temporary file (closed here).
+std::string text_of(FILE *file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    std::fclose(file);
+    return text;
 }
 
 // Degrees of latitude in one km on the meridian, roughly (1 km is 0.009 deg).
@@ -525,5 +541,95 @@ TEST(SkyTimeText, ClockTimesRoundToTheNearestMinute) {
         char text[8];
         clock_time(mjd_of(2026, 8, 12, 0.0) + c.seconds / 86400.0, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.seconds;
+    }
+}
+
+TEST(SkyReports, CamerasOfTheirOwnAreDescribedStationByStation) {
+    // Stations about 1 km from the ground point at 50 N 5 E: the geometry
+    // does not matter here.
+    const CampaignPlace aim = {50.0, 5.0, 100.0};
+    const CampaignPlace places[3] = {{50.01, 5.0, 0.0}, {50.0, 5.02, 0.0}, {49.99, 5.0, 0.0}};
+    Camera circles[3] = {};
+    Camera mixed[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        circles[i].fov_deg = 60.0;
+        circles[i].lm = 4.0;
+    }
+    mixed[0] = circles[0];
+    mixed[1].rectangular = true;
+    mixed[1].fov_width_deg = 64.0;
+    mixed[1].fov_height_deg = 48.0;
+    mixed[1].lm = 4.5;
+    mixed[2].rectangular = true;
+    mixed[2].fov_width_deg = 40.0;
+    mixed[2].fov_height_deg = 30.0;
+    mixed[2].rotation_deg = -10.0;
+    mixed[2].lm = 3.0;
+    Camera fainter[3] = {circles[0], circles[1], circles[2]};
+    fainter[1].lm = 5.0;
+    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    const SkyRunInfo info = {"setup.frm", "showers.tsv", false};
+    const StationSummary summary[3] = {};
+    struct Case {
+        const Camera *cameras;
+        const char *meteors; // the text header's lines from "Meteors" to "Aiming"
+        const char *csv_head_end;
+        const char *csv_ends[3]; // each station's row, from its fov_deg on
+    };
+    const Case cases[] = {
+        {circles,
+         "Meteors   cameras of 60 deg fields and limiting magnitude +4.0, extinction 0.25 mag;\n"
+         "          rows count from a 15 deg convergence angle\n",
+         ",fov_deg,lm\n",
+         {",60.0,4.0\n", ",60.0,4.0\n", ",60.0,4.0\n"}},
+        {fainter,
+         "Meteors   extinction 0.25 mag; rows count from a 15 deg convergence angle\n"
+         "          station 1: 60.0 deg circular field, limiting magnitude +4.0\n"
+         "          station 2: 60.0 deg circular field, limiting magnitude +5.0\n"
+         "          station 3: 60.0 deg circular field, limiting magnitude +4.0\n",
+         ",fov_deg,lm\n",
+         {",60.0,4.0\n", ",60.0,5.0\n", ",60.0,4.0\n"}},
+        {mixed,
+         "Meteors   extinction 0.25 mag; rows count from a 15 deg convergence angle\n"
+         "          station 1: 60.0 deg circular field, limiting magnitude +4.0\n"
+         "          station 2: 64.0 x 48.0 deg field, limiting magnitude +4.5\n"
+         "          station 3: 40.0 x 30.0 deg field turned -10.0 deg, limiting magnitude +3.0\n",
+         ",fov_deg,lm,fov_width_deg,fov_height_deg,rotation_deg\n",
+         {",60.0,4.0,,,\n", ",,4.5,64.0,48.0,0.0\n", ",,3.0,40.0,30.0,-10.0\n"}},
+    };
+    for (const Case &c : cases) {
+        Campaign campaign;
+        campaign_from_places(&aim, places, 3, c.cameras, &options, 0.0, 1, &campaign);
+        FILE *text = std::tmpfile();
+        ASSERT_NE(text, nullptr);
+        write_text_header(text, &campaign, &info);
+        const std::string header = text_of(text);
+        const size_t from = header.find("Meteors ");
+        const size_t to = header.find("Aiming ");
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        EXPECT_EQ(header.substr(from, to - from), c.meteors);
+        FILE *csv = std::tmpfile();
+        ASSERT_NE(csv, nullptr);
+        write_stations_csv(csv, &campaign, summary);
+        const std::string table = text_of(csv);
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < table.size();) {
+            const size_t end = table.find('\n', at);
+            lines.push_back(table.substr(at, end + 1 - at));
+            at = end + 1;
+        }
+        ASSERT_EQ(lines.size(), 4u);
+        auto ends_as = [](const std::string &line, const std::string &end) {
+            return line.size() >= end.size() &&
+                   line.compare(line.size() - end.size(), end.size(), end) == 0;
+        };
+        EXPECT_TRUE(ends_as(lines[0], c.csv_head_end)) << lines[0];
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(ends_as(lines[i + 1], c.csv_ends[i])) << lines[i + 1];
+            // Every row has as many fields as the header.
+            EXPECT_EQ(std::count(lines[i + 1].begin(), lines[i + 1].end(), ','),
+                      std::count(lines[0].begin(), lines[0].end(), ','));
+        }
     }
 }

@@ -533,8 +533,41 @@ fault("plot-fov-clip-2deg", FPH, ("FOOTPRINT_MIN_ELEVATION_DEG = 3.0;", "FOOTPRI
       "footprints clipped 2 deg over the horizon")
 fault("plot-fov-clip-unheld", FP, ("lowest_az + std::fmax(-lowest_half, std::fmin(off, lowest_half))", "lowest_az + off"),
       "raised rays not held between the crossings: the clipped edge folds back")
-fault("plot-fov-below-kept", FP, ("    if (c0 + r < low) {\n        return 0; // the whole field lies below the lowest elevation\n    }\n", ""),
+fault("plot-fov-below-kept", FP, ("    if (c0 + r < low) {\n        return false; // the whole field lies below the lowest elevation\n    }\n", ""),
       "a field wholly under 3 deg gets a flat footprint")
+
+# --- rectangular fields and cameras of their own (sky-rect-)
+TR = "sky/text_report.cpp"
+MR = "sky/plots/map_reader.cpp"
+fault("sky-rect-vertical-mirror", FP, ("        f.right = cross(u, top);", "        f.right = cross(top, u);"),
+      "a camera looking straight up sees its image mirrored")
+fault("sky-rect-rotation-sense", FP, [("scale(f.top, -std::sin(rot)));", "scale(f.top, std::sin(rot)));"),
+                                      ("scale(f.right, std::sin(rot)));", "scale(f.right, -std::sin(rot)));")],
+      "a rectangle turned anticlockwise as the camera sees it")
+fault("sky-rect-width-height-swapped", FP, ("f.half_w = std::tan(0.5 * camera->fov_width_deg", "f.half_w = std::tan(0.5 * camera->fov_height_deg"),
+      "a rectangle's width taken from its height")
+fault("sky-rect-level-earth-axis", FP, ("const V3 level = cross(u, hz.up);", "const V3 level = cross(u, V3{0.0, 0.0, 1.0});"),
+      "a rectangle's width at rotation 0 across the Earth's axis, not along the station's horizon")
+fault("sky-rect-vertical-never", FP, ("    if (dot(level, level) < 1e-12) {\n        const V3 top", "    if (dot(level, level) < 0.0) {\n        const V3 top"),
+      "a line of sight straight up not taken apart: its image turned at random")
+fault("sky-rect-corners-missed", FP, ("const double t = static_cast<double>(j) / RAYS_PER_SIDE;", "const double t = (j + 0.5) / RAYS_PER_SIDE;"),
+      "a rectangle's rays between its corners, none at them")
+fault("sky-rect-no-clip", FP, ("under[k] = dot(d[k], hz.up) < low;", "under[k] = false;"),
+      "a rectangle not clipped at 3 deg")
+fault("sky-rect-clip-unheld", FP, ("at_lowest(hz, az_under + std::fmax(lo, std::fmin(off[j], hi)));", "at_lowest(hz, az_under + off[j]);"),
+      "a rectangle's raised rays not held between where its edge crosses 3 deg")
+fault("sky-rect-clip-one-crossing", FP, ("edge_goes_under(f, hz, low, x[after], y[after], x[last], y[last]);", "edge_goes_under(f, hz, low, x[before], y[before], x[first], y[first]);"),
+      "a clipped stretch held at where it goes under alone")
+fault("sky-area-camera-a-twice", CA, ("&campaign->camera[a], &campaign->camera[b]);", "&campaign->camera[a], &campaign->camera[a]);"),
+      "a pair's common area from its first station's camera twice")
+fault("plot-map-rect-as-circle", MR, ("site->field.rectangular = camera->rectangular;", "site->field.rectangular = false;"),
+      "the map describes a rectangular field as a circle")
+fault("sky-text-cameras-lm-ignored", TR, ("c->fov_deg != first->fov_deg || c->lm != first->lm", "c->fov_deg != first->fov_deg"),
+      "cameras of other limiting magnitudes described as alike")
+fault("sky-text-rotation-zero-written", TR, ("} else if (c->rotation_deg == 0.0) {", "} else if (false) {"),
+      "an unturned rectangle written as turned 0 deg")
+fault("sky-csv-circle-short-row", CR, ('std::fprintf(csv, "%.1f,%.1f,,,\\n", c->fov_deg, c->lm);', 'std::fprintf(csv, "%.1f,%.1f\\n", c->fov_deg, c->lm);'),
+      "a circle's row short of the rectangle columns")
 
 # --- trelox-sky: the expected-meteors model's parts (sky-)
 MF = "sky/meteor_flux.cpp"

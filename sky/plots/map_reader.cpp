@@ -10,7 +10,7 @@ static_assert(MAX_STATIONS <= MAP_MAX_STATIONS, "the map holds every station");
 static_assert(FOOTPRINT_RAYS <= MAP_FIELD_VERTICES, "the map holds every footprint vertex");
 
 bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
-                        double fov_deg, PendingFiles *pending, std::string *path) {
+                        PendingFiles *pending, std::string *path) {
     StationMap map;
     std::memset(&map, 0, sizeof map);
     map.station_count = campaign->station_count;
@@ -22,16 +22,19 @@ bool write_campaign_map(const char *dir, const Campaign *campaign, const Station
         site->height_km = campaign->sites[i].height_km;
         site->azimuth_deg = summary[i].view.azimuth_deg;
         site->elevation_deg = summary[i].elevation_deg;
-        if (fov_deg > 0.0) {
-            site->field_count = footprint_edge(&campaign->sites[i], &campaign->aim, fov_deg,
-                                               site->field_lat_deg, site->field_lon_deg);
-        }
+        const Camera *camera = &campaign->camera[i];
+        site->field_count = footprint_edge(&campaign->sites[i], &campaign->aim, camera,
+                                           site->field_lat_deg, site->field_lon_deg);
+        site->field.rectangular = camera->rectangular;
+        site->field.fov_deg = camera->fov_deg;
+        site->field.width_deg = camera->fov_width_deg;
+        site->field.height_deg = camera->fov_height_deg;
+        site->field.rotation_deg = camera->rotation_deg;
     }
     std::snprintf(map.aim.name, sizeof map.aim.name, "%s", "Aiming point");
     map.aim.lat_deg = campaign->aim.lat_deg;
     map.aim.lon_deg = campaign->aim.lon_deg;
     map.aim.height_km = campaign->aim.height_km;
-    map.fov_deg = fov_deg;
     *path = folder_name(dir) + "/stations.geojson";
     return write_station_map(&map, pending_path(pending, *path).c_str());
 }

@@ -2,8 +2,8 @@
 #define TRELOX_SKY_PLOTS_MAP_READER_H
 
 // The station map of a run (--plots DIR): DIR/stations.geojson, from the
-// campaign's sites, each station's pointing and, with a field of view, each
-// camera's footprint at the aiming height.
+// campaign's sites, each station's pointing and each camera's footprint at
+// the aiming height.
 
 #include <string>
 
@@ -14,9 +14,8 @@
 //
 // Given:
 //   dir       directory of the file, existing
-//   campaign  stations and the aiming point
+//   campaign  stations, their cameras and the aiming point
 //   summary   each station's pointing (its refracted elevation is shown)
-//   fov_deg   full field of view of each camera, deg; 0 for none
 // Given and returned:
 //   pending   the run's files: the map is written under a temporary name
 //             recorded there
@@ -24,6 +23,6 @@
 //   path      the map's file
 //   (function value) true when it was written
 bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
-                        double fov_deg, PendingFiles *pending, std::string *path);
+                        PendingFiles *pending, std::string *path);
 
 #endif

@@ -287,29 +287,34 @@ bool write_station_map(const StationMap *map, const char *path) {
                                                    {"name", st->name},
                                                    {"aim_height_km", map->aim.height_km}}));
     }
-    if (map->fov_deg > 0.0) {
-        for (int i = 0; i < count; ++i) {
-            if (map->station[i].field_count < 3) {
-                continue;
-            }
-            const std::vector<Ring> parts = field_parts(&map->station[i], aim_h_m);
-            nlohmann::json shape;
-            if (parts.size() == 1) {
-                shape = geometry("Polygon", nlohmann::json::array({closed_ring(parts[0])}));
-            } else if (parts.size() > 1) {
-                nlohmann::json polygons = nlohmann::json::array();
-                for (const Ring &part : parts) {
-                    polygons.push_back(nlohmann::json::array({closed_ring(part)}));
-                }
-                shape = geometry("MultiPolygon", std::move(polygons));
-            } else {
-                continue;
-            }
-            features.push_back(feature(std::move(shape), {{"kind", "field of view"},
-                                                          {"name", map->station[i].name},
-                                                          {"fov_deg", map->fov_deg},
-                                                          {"aim_height_km", map->aim.height_km}}));
+    for (int i = 0; i < count; ++i) {
+        const MapSite *st = &map->station[i];
+        if (st->field_count < 3) {
+            continue;
         }
+        const std::vector<Ring> parts = field_parts(st, aim_h_m);
+        nlohmann::json shape;
+        if (parts.size() == 1) {
+            shape = geometry("Polygon", nlohmann::json::array({closed_ring(parts[0])}));
+        } else if (parts.size() > 1) {
+            nlohmann::json polygons = nlohmann::json::array();
+            for (const Ring &part : parts) {
+                polygons.push_back(nlohmann::json::array({closed_ring(part)}));
+            }
+            shape = geometry("MultiPolygon", std::move(polygons));
+        } else {
+            continue;
+        }
+        nlohmann::json properties = {
+            {"kind", "field of view"}, {"name", st->name}, {"aim_height_km", map->aim.height_km}};
+        if (st->field.rectangular) {
+            properties["fov_width_deg"] = st->field.width_deg;
+            properties["fov_height_deg"] = st->field.height_deg;
+            properties["rotation_deg"] = st->field.rotation_deg;
+        } else {
+            properties["fov_deg"] = st->field.fov_deg;
+        }
+        features.push_back(feature(std::move(shape), std::move(properties)));
     }
     const nlohmann::json doc = {{"type", "FeatureCollection"}, {"features", features}};
     std::string text;

@@ -10,10 +10,12 @@
 //   - a LineString (or MultiLineString, below) per station, its line of
 //     sight from the station to the aiming point, properties "kind" "line of
 //     sight", "name", "aim_height_km";
-//   - with a field of view, a Polygon (or MultiPolygon, below) per station
-//     of at least three vertices: where its field meets the surface at the
-//     aiming height above the ellipsoid (the caller's footprint), properties
-//     "kind" "field of view", "name", "fov_deg", "aim_height_km".
+//   - a Polygon (or MultiPolygon, below) per station whose field has at
+//     least three vertices: where its field meets the surface at the aiming
+//     height above the ellipsoid (the caller's footprint), properties
+//     "kind" "field of view", "name", "aim_height_km" and the field's size:
+//     "fov_deg" for a circle; "fov_width_deg", "fov_height_deg" and
+//     "rotation_deg" for a rectangle.
 //
 // Every longitude is written in [-180, 180], whatever number of turns the
 // caller's value holds. Lines and polygons are straight in longitude and
@@ -36,6 +38,15 @@ constexpr int MAP_MAX_STATIONS = 4;
 constexpr int MAP_NAME_CHARS = 48;     // names, terminating NUL included
 constexpr int MAP_FIELD_VERTICES = 64; // vertices of a field of view's edge at most
 
+// A station's field of view as the map describes it.
+struct MapField {
+    bool rectangular;    // a rectangle; otherwise a circle
+    double fov_deg;      // a circle's full diameter, deg
+    double width_deg;    // a rectangle's full width, deg
+    double height_deg;   // a rectangle's full height, deg
+    double rotation_deg; // a rectangle's turn about the line of sight, deg
+};
+
 // A place with the direction a station points in.
 struct MapSite {
     char name[MAP_NAME_CHARS]; // UTF-8
@@ -47,20 +58,20 @@ struct MapSite {
     int field_count;           // vertices of the station's field at the aiming height, 0 for none
     double field_lat_deg[MAP_FIELD_VERTICES]; // the field's edge, counter-clockwise from above
     double field_lon_deg[MAP_FIELD_VERTICES];
+    MapField field; // what the field is, for its description
 };
 
 // Everything the map shows; filled by the caller.
 struct StationMap {
     int station_count;                 // 1 to MAP_MAX_STATIONS
     MapSite station[MAP_MAX_STATIONS]; // the stations and their pointing
-    MapSite aim;                       // the aiming point (its azimuth and elevation unused)
-    double fov_deg;                    // full diameter of each field of view, deg; 0 for none
+    MapSite aim;                       // the aiming point (its azimuth, elevation, field unused)
 };
 
 // Writes the map.
 //
 // Given:
-//   map   the stations, aiming point and field of view
+//   map   the stations, aiming point and fields of view
 //   path  file name
 // Returned (function value):
 //   true when the file was written and closed; false when it could not be
