@@ -15,7 +15,8 @@ namespace {
 
 constexpr double HOURS_PER_DAY = 24.0;
 constexpr int MINUTES_PER_DAY = 24 * 60;
-constexpr int CLOCK_BYTES = 8; // "HH:MM" and its NUL, with room
+constexpr int CLOCK_BYTES = 8;     // "HH:MM" and its NUL, with room
+constexpr int TEXT_LINE_MAX = 100; // every line of the text is shorter
 
 // Right ascension in hours, minutes, seconds; declination in degrees, minutes.
 void ra_dec_text(double ra_deg, double dec_deg, char *text, int size) {
@@ -289,18 +290,25 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
             std::fprintf(text, " no row that counts (dark, radiant up, no R, angle %.0f+ deg)",
                          campaign->min_angle_deg);
         }
+        int used = 11; // "  best 1-2:"
         for (int k = 0; k < best[p].count; ++k) {
             char t[24];
             if (clock->local) {
                 const int span = night_clock_text(clock, best[p].mjd[k], t, sizeof t);
-                if (span != clock->head_span) {
-                    std::fprintf(text, " %s %s %.2f at %.1f deg;", t,
-                                 clock->spans.offset[span].abbrev, best[p].expected[k],
-                                 best[p].angle_deg[k]);
-                } else {
-                    std::fprintf(text, " %s %.2f at %.1f deg;", t, best[p].expected[k],
-                                 best[p].angle_deg[k]);
+                char entry[96];
+                const int n =
+                    std::snprintf(entry, sizeof entry, " %s%s%s %.2f at %.1f deg;", t,
+                                  span != clock->head_span ? " " : "",
+                                  span != clock->head_span ? clock->spans.offset[span].abbrev : "",
+                                  best[p].expected[k], best[p].angle_deg[k]);
+                // The abbreviations after a change may lengthen the line:
+                // it goes on below rather than past the width.
+                if (used + n >= TEXT_LINE_MAX) {
+                    std::fprintf(text, "\n          ");
+                    used = 10;
                 }
+                std::fputs(entry, text);
+                used += n;
                 continue;
             }
             clock_time(best[p].mjd[k], t, sizeof t);
