@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <GeographicLib/Config.h>
 #include <erfa.h>
@@ -68,6 +67,15 @@ void clock_change_text(const NightClock *clock, int span, char *text, size_t siz
                           : (to->offset_min < from->offset_min ? "go back" : "change");
     std::snprintf(text, size, "%s from %02d:%02d %s to %02d:%02d %s at %s UT", how, before / 60,
                   before % 60, from->abbrev, after.hour, after.minute, to->abbrev, ut);
+}
+
+// A line per change of the clocks within the night, in its head.
+void write_clock_changes(FILE *text, const NightClock *clock) {
+    char line[128];
+    for (int k = 1; clock->local && k < clock->spans.count; ++k) {
+        clock_change_text(clock, k, line, sizeof line);
+        std::fprintf(text, "  Clocks %s\n", line);
+    }
 }
 
 } // namespace
@@ -150,10 +158,7 @@ void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *
                      "  No dark window: the Sun gets no lower than %.1f deg (--sun %.0f would "
                      "give one)\n",
                      night->lowest_sun.highest_station_deg, night->lowest_sun.suggested_limit_deg);
-        for (int k = 1; clock->local && k < clock->spans.count; ++k) {
-            clock_change_text(clock, k, line, sizeof line);
-            std::fprintf(text, "  Clocks %s\n", line);
-        }
+        write_clock_changes(text, clock);
         std::fprintf(text, "  Moon %.1f%% lit\n", 100.0 * night->moon_illum);
         return;
     }
@@ -168,10 +173,7 @@ void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *
         ut_dated_text(night, night->dark.start, a, sizeof a);
         ut_dated_text(night, night->dark.end, b, sizeof b);
         std::fprintf(text, "              UT %s to %s\n", a, b);
-        for (int k = 1; k < clock->spans.count; ++k) {
-            clock_change_text(clock, k, line, sizeof line);
-            std::fprintf(text, "  Clocks %s\n", line);
-        }
+        write_clock_changes(text, clock);
     } else {
         clock_time(night->dark.start, a, sizeof a);
         clock_time(night->dark.end, b, sizeof b);

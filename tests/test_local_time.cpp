@@ -167,6 +167,8 @@ TEST(LocalTime, ZoneNamesKnownAndSuggested) {
         {"", false, ""},
         {"europe/amsterdam", false, "Europe/Amsterdam"},
         {"America/New York", false, "America/New_York"},
+        // The whole name first: the city alone is also that of another zone.
+        {"america/buenos_aires", false, "America/Buenos_Aires"},
         {"sydney", false, "Australia/Sydney"},
         {"Mars/Olympus", false, ""},
         {"../../etc/passwd", false, ""},

@@ -671,7 +671,8 @@ TEST(SkyPlotValues, ChartGridAndSheetFollowTheLocalClock) {
     // the half hours of the axis, which runs over whole hours UT.
     {
         const std::string dir = make_temp_dir();
-        const RunResult r = run_sky(dir, setup, streams, {"--time-zone", "Asia/Kolkata"});
+        const RunResult r =
+            run_sky(dir, setup, streams, {"--time-zone", "Asia/Kolkata", "--step", "30"});
         ASSERT_EQ(r.status, 0) << r.console;
         const std::vector<SvgPath> paths =
             svg_paths(read_file(dir + "/plots/2026-10-24-Orionids.svg"));
@@ -697,6 +698,24 @@ TEST(SkyPlotValues, ChartGridAndSheetFollowTheLocalClock) {
         }
         // As many half hours as whole hours on the axis.
         EXPECT_NEAR(xs.size() * hour_px, PLOT_RIGHT_PX - PLOT_LEFT_PX, xs.size() * PX);
+        // The rows' markers too: on the half-hour rows, the grid's lines, of
+        // the rows every 30 minutes.
+        int markers = 0;
+        for (const SvgPath &p : paths) {
+            const SvgBox b = path_box(p);
+            if (!is_fill(p, 0.0, 114.0 / 255.0, 178.0 / 255.0) || b.bottom > frame.bottom ||
+                std::fabs(b.right - b.left - 7.2) > 0.05) {
+                continue;
+            }
+            ++markers;
+            const double x = 0.5 * (b.left + b.right);
+            double nearest = INFINITY;
+            for (double g : xs) {
+                nearest = std::fmin(nearest, std::fabs(g - x));
+            }
+            EXPECT_LT(nearest, 2 * PX) << "a marker at " << x << " px";
+        }
+        EXPECT_GT(markers, 2);
     }
 
 #ifdef TRELOX_PDFTOTEXT
