@@ -31,10 +31,12 @@
 #include "core/text_file.h"
 #include "sky/csv_report.h"
 #include "sky/engine.h"
+#include "sky/local_time.h"
 #include "sky/pending_files.h"
 #include "sky/setup_checks.h"
 #include "sky/shower_catalogue.h"
 #include "sky/text_report.h"
+#include "sky/time_text.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ struct SkyOptions {
     double extinction = DEFAULT_EXTINCTION;   // mag per airmass
     double min_angle = DEFAULT_MIN_ANGLE_DEG; // least convergence angle that counts, deg
     bool all_nights = false;                  // a chart for every night of a long period
+    std::string time_zone;                    // IANA zone of the clock times, "" for UT
 };
 
 // --- The command line
@@ -93,6 +96,7 @@ struct CommandLine {
     CLI::Option *extinction;
     CLI::Option *min_angle;
     CLI::Option *all_nights;
+    CLI::Option *time_zone;
 };
 
 // What to give, per option that takes a value, for the messages.
@@ -102,6 +106,8 @@ constexpr const char *GIVE_HEIGHTS = "one height in km per station, separated by
 constexpr const char *GIVE_STEP =
     "minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60";
 constexpr const char *GIVE_PLOTS = "the name of a directory";
+constexpr const char *GIVE_TIME_ZONE =
+    "an IANA time zone name such as Europe/Amsterdam, America/Phoenix or Australia/Sydney";
 constexpr double MIN_ALTITUDE_DEG = -90.0; // --sun and --min-radiant
 constexpr double MAX_ALTITUDE_DEG = 90.0;
 constexpr int STEP_DIVIDEND_MIN = 60; // --step divides the hour
@@ -227,6 +233,10 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                                  "the least convergence angle of a row whose meteors\ncount, 0 to "
                                  "90 degrees (default " +
                                      number_text(defaults.min_angle) + ")");
+    cl->time_zone = value_option(app, "--time-zone", "NAME",
+                                 "clock times in this IANA time zone (Europe/Amsterdam,\n"
+                                 "America/Phoenix) with its abbreviation; the CSV gains\n"
+                                 "a column local (default: UT)");
     cl->all_nights = app->add_flag("--all-nights")
                          ->description("with --plots: a chart for every night, also in periods\n"
                                        "of more than 7 nights (default: the night nearest each\n"
@@ -497,6 +507,20 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
                                         "; give " + give);
         }
     }
+    if (const int status = option_value(cl.time_zone, GIVE_TIME_ZONE, &opt->time_zone)) {
+        return status;
+    }
+    if (!opt->time_zone.empty() && (opt->time_zone.size() >= static_cast<size_t>(TIME_ZONE_BYTES) ||
+                                    !time_zone_known(opt->time_zone.c_str()))) {
+        char near[TIME_ZONE_BYTES];
+        const bool suggested = opt->time_zone.size() < static_cast<size_t>(TIME_ZONE_BYTES) &&
+                               time_zone_suggestion(opt->time_zone.c_str(), near, sizeof near);
+        return command_line_mistake("--time-zone: " + opt->time_zone +
+                                    " is not a time zone of the system's zone database" +
+                                    (suggested ? "; did you mean " + std::string(near) + "?"
+                                               : std::string("; give ") + GIVE_TIME_ZONE +
+                                                     " (the names under /usr/share/zoneinfo)"));
+    }
     opt->all_nights = cl.all_nights->count() > 0;
     if (opt->all_nights && cl.plots->count() == 0) {
         return command_line_mistake("--all-nights is for the charts of --plots; give --plots DIR "
@@ -656,20 +680,41 @@ std::string source_date() {
     return text;
 }
 
-// One line per night on standard error, for a long run watched on a terminal.
+// The progress lines' state: the campaign and its time zone.
+struct Progress {
+    const Campaign *campaign;
+    LocalZone zone; // looked up once (null: UT)
+};
+
+// One line per night on standard error, for a long run watched on a terminal;
+// with a time zone it gives the night's dark window in local time.
 bool progress_night(void *context, const NightSummary *night, const NightStep *steps,
                     int step_count, int night_index) {
-    (void)steps;
-    (void)step_count;
-    const Campaign *campaign = static_cast<const Campaign *>(context);
-    std::fprintf(stderr, "trelox-sky: night %04d-%02d-%02d (%d of %d)\n", night->year, night->month,
-                 night->day, night_index + 1, campaign->night_count);
+    const Progress *progress = static_cast<const Progress *>(context);
+    if (progress->zone.zone == nullptr) {
+        std::fprintf(stderr, "trelox-sky: night %04d-%02d-%02d (%d of %d)\n", night->year,
+                     night->month, night->day, night_index + 1, progress->campaign->night_count);
+        return true;
+    }
+    NightClock clock;
+    make_night_clock(&progress->zone, night->start, night->end,
+                     step_count > 0 ? steps[0].sky.mjd_utc : night->start, &clock);
+    char dark[64] = "no dark window";
+    if (night->has_dark) {
+        char span[48];
+        local_span_text(&clock, night->dark.start, night->dark.end, " to ", span,
+                        static_cast<int>(sizeof span));
+        std::snprintf(dark, sizeof dark, "dark %s", span);
+    }
+    std::fprintf(stderr, "trelox-sky: night %04d-%02d-%02d (%d of %d), %s\n", night->year,
+                 night->month, night->day, night_index + 1, progress->campaign->night_count, dark);
     return true;
 }
 
-NightReader progress_reader(const Campaign *campaign) {
+NightReader progress_reader(Progress *progress) {
+    find_time_zone(progress->campaign->time_zone, &progress->zone);
     NightReader reader = {};
-    reader.context = const_cast<Campaign *>(campaign);
+    reader.context = progress;
     reader.night = progress_night;
     return reader;
 }
@@ -752,6 +797,10 @@ int run_sky(int argc, char **argv) {
     Campaign campaign;
     make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()), &options,
                   &campaign);
+    // --time-zone, known (checked with the command line), over the campaign's own.
+    if (!opt.time_zone.empty()) {
+        std::snprintf(campaign.time_zone, sizeof campaign.time_zone, "%s", opt.time_zone.c_str());
+    }
     InputProblem geometry = {};
     if (!check_campaign(&campaign, &geometry)) {
         if (geometry.on_command_line) {
@@ -814,7 +863,7 @@ int run_sky(int argc, char **argv) {
     write_text_header(text.file, &campaign, &info);
     write_text_stations(text.file, &campaign, summary);
     write_stations_csv(stations_csv.file, &campaign, summary);
-    write_csv_header(csv.file);
+    write_csv_header(csv.file, &campaign);
 
     // The readers of the nights: the text, the CSV, then the pictures.
     TextReport text_report = {};
@@ -829,6 +878,7 @@ int run_sky(int argc, char **argv) {
 #ifdef TRELOX_HAVE_PLOTS
     ChartReader charts;
     SheetReader sheet;
+    Progress progress = {&campaign, {nullptr}};
     const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
         std::string map_path;
@@ -844,7 +894,7 @@ int run_sky(int argc, char **argv) {
         readers.push_back(chart_reader(&charts));
         readers.push_back(sheet_reader(&sheet));
         if (isatty(STDERR_FILENO) == 1) {
-            readers.push_back(progress_reader(&campaign));
+            readers.push_back(progress_reader(&progress));
         }
     }
 #endif

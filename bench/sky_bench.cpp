@@ -147,7 +147,7 @@ int main() {
         std::fprintf(stderr, "sky_bench: no temporary file\n");
         return 1;
     }
-    write_csv_header(csv);
+    write_csv_header(csv, &campaign);
     TextReport text_report = {};
     text_report.file = text;
     text_report.campaign = &campaign;

@@ -58,15 +58,17 @@ void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummar
     }
 }
 
-void write_csv_header(FILE *csv) {
-    std::fprintf(csv, "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,pair,"
-                      "radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,sight_radiant_b,flags,"
-                      "rate,zhr,lm_a,lm_b,common_km2,expected\n");
+void write_csv_header(FILE *csv, const Campaign *campaign) {
+    std::fprintf(csv,
+                 "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,pair,"
+                 "radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,sight_radiant_b,flags,"
+                 "rate,zhr,lm_a,lm_b,common_km2,expected%s\n",
+                 campaign->time_zone[0] != '\0' ? ",local" : "");
 }
 
 void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *night,
-                    const NightStep *step, const char *utc, const SkyStream *stream,
-                    const StreamRow *row) {
+                    const NightStep *step, const char *utc, const char *local,
+                    const SkyStream *stream, const StreamRow *row) {
     // What every pair's line of the row shares: the instant, the night, the
     // Sun's range over the stations, the Moon and the stream.
     NumberLine line;
@@ -129,6 +131,10 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
         line_fixed(&line, campaign->common_km2[p], 0, 1);
         line_char(&line, ',');
         line_fixed(&line, row->expected[p], 0, 6);
+        if (local != nullptr) {
+            line_char(&line, ',');
+            line_text(&line, local);
+        }
         line_char(&line, '\n');
         line_write(&line, csv);
     }
@@ -147,6 +153,20 @@ bool csv_night(void *context, const NightSummary *night, const NightStep *steps,
     for (int k = 0; k < step_count; ++k) {
         iso_time(steps[k].sky.mjd_utc, report->utc[static_cast<size_t>(k)].data(), 24);
     }
+    if (report->zone.zone != nullptr) {
+        // The night's offsets once, then each step from them.
+        ZoneSpans spans;
+        zone_spans(&report->zone, night->start, night->end, &spans);
+        for (int k = 0; k < step_count; ++k) {
+            char *text = report->local[static_cast<size_t>(k)].data();
+            LocalTime t;
+            if (local_time_in(&spans, steps[k].sky.mjd_utc, &t)) {
+                local_iso_time(&t, text, 24);
+            } else {
+                std::snprintf(text, 24, "?");
+            }
+        }
+    }
     return true;
 }
 
@@ -158,8 +178,9 @@ void csv_stream_begin(void *context, const SkyStream *stream, int stream_index) 
 void csv_stream_row(void *context, const NightStep *step, const StreamRow *row) {
     const CsvReport *report = static_cast<const CsvReport *>(context);
     const size_t k = static_cast<size_t>(step - report->steps);
+    const char *local = report->zone.zone != nullptr ? report->local[k].data() : nullptr;
     write_csv_rows(report->file, report->campaign, &report->night, step, report->utc[k].data(),
-                   report->stream, row);
+                   local, report->stream, row);
 }
 
 } // namespace
@@ -167,6 +188,9 @@ void csv_stream_row(void *context, const NightStep *step, const StreamRow *row) 
 NightReader csv_report_reader(CsvReport *report) {
     report->steps = nullptr;
     report->utc.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
+    find_time_zone(report->campaign->time_zone, &report->zone);
+    report->local.assign(report->zone.zone != nullptr ? static_cast<size_t>(MAX_NIGHT_STEPS) : 0,
+                         {});
     NightReader reader = {};
     reader.context = report;
     reader.night = csv_night;

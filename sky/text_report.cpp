@@ -13,6 +13,9 @@
 namespace {
 
 constexpr double HOURS_PER_DAY = 24.0;
+constexpr int MINUTES_PER_DAY = 24 * 60;
+constexpr int CLOCK_BYTES = 8;     // "HH:MM" and its NUL, with room
+constexpr int TEXT_LINE_MAX = 100; // every line of the text is shorter
 
 // Right ascension in hours, minutes, seconds; declination in degrees, minutes.
 void ra_dec_text(double ra_deg, double dec_deg, char *text, int size) {
@@ -39,6 +42,55 @@ bool cameras_alike(const Campaign *campaign) {
     return true;
 }
 
+// A UT clock time, with the UT date before it where that date is not the
+// night's name: "21:45", "2026-08-12 01:44".
+void ut_dated_text(const NightSummary *night, double mjd, char *text, size_t size) {
+    const LocalZone ut = {nullptr};
+    LocalTime t;
+    if (!local_time_at(&ut, mjd, &t)) {
+        std::snprintf(text, size, "?");
+    } else if (t.year == night->year && t.month == night->month && t.day == night->day) {
+        std::snprintf(text, size, "%02d:%02d", t.hour, t.minute);
+    } else {
+        std::snprintf(text, size, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                      t.minute);
+    }
+}
+
+// A change of the clocks, after the word "clocks": "go back from 03:00 CEST
+// to 02:00 CET at 01:00 UT" (forward where the offset grows; "change" where
+// it stays).
+void clock_change_text(const NightClock *clock, int span, char *text, size_t size) {
+    const double at = clock->spans.start_mjd[span];
+    const ZoneOffset *from = &clock->spans.offset[span - 1];
+    const ZoneOffset *to = &clock->spans.offset[span];
+    char ut[CLOCK_BYTES];
+    clock_time(at, ut, CLOCK_BYTES);
+    LocalTime after;
+    if (!local_time_in(&clock->spans, at, &after)) {
+        std::snprintf(text, size, "change from %s to %s at %s UT", from->abbrev, to->abbrev, ut);
+        return;
+    }
+    // The same instant on the clock of the stretch before.
+    int before =
+        (after.hour * 60 + after.minute + from->offset_min - to->offset_min) % MINUTES_PER_DAY;
+    before += before < 0 ? MINUTES_PER_DAY : 0;
+    const char *how = to->offset_min > from->offset_min
+                          ? "go forward"
+                          : (to->offset_min < from->offset_min ? "go back" : "change");
+    std::snprintf(text, size, "%s from %02d:%02d %s to %02d:%02d %s at %s UT", how, before / 60,
+                  before % 60, from->abbrev, after.hour, after.minute, to->abbrev, ut);
+}
+
+// A line per change of the clocks within the night, in its head.
+void write_clock_changes(FILE *text, const NightClock *clock) {
+    char line[128];
+    for (int k = 1; clock->local && k < clock->spans.count; ++k) {
+        clock_change_text(clock, k, line, sizeof line);
+        std::fprintf(text, "  Clocks %s\n", line);
+    }
+}
+
 } // namespace
 
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
@@ -47,6 +99,10 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
                  GEOGRAPHICLIB_VERSION_STRING, eraVersion());
     std::fprintf(text, "          precession-nutation, Sun eraEpv00, Moon eraMoon98\n");
     std::fprintf(text, "Time      UT taken as UTC (UT1 - UTC = 0), no polar motion\n");
+    if (campaign->time_zone[0] != '\0') {
+        std::fprintf(text, "Clock     local time of %.40s (each instant at its own offset)\n",
+                     campaign->time_zone);
+    }
     std::fprintf(text, "Setup     %.88s\n", info->setup_path);
     std::fprintf(text, "Catalogue %.88s\n", info->catalogue_path);
     if (info->assumed_profiles) {
@@ -126,24 +182,39 @@ void write_text_stations(FILE *text, const Campaign *campaign, const StationSumm
     }
 }
 
-void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *night) {
+void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *night,
+                      const NightClock *clock) {
     std::fprintf(text, "\n========== Night %04d-%02d-%02d ==========\n", night->year, night->month,
                  night->day);
+    char line[128];
     if (!night->has_dark) {
         std::fprintf(text,
                      "  No dark window: the Sun gets no lower than %.1f deg (--sun %.0f would "
                      "give one)\n",
                      night->lowest_sun.highest_station_deg, night->lowest_sun.suggested_limit_deg);
+        write_clock_changes(text, clock);
         std::fprintf(text, "  Moon %.1f%% lit\n", 100.0 * night->moon_illum);
         return;
     }
     char a[24];
     char b[24];
-    clock_time(night->dark.start, a, sizeof a);
-    clock_time(night->dark.end, b, sizeof b);
-    std::fprintf(text, "  Dark window %s to %s UT, %.2f h (Sun below %.1f deg at every station)\n",
-                 a, b, (night->dark.end - night->dark.start) * HOURS_PER_DAY,
-                 campaign->sun_limit_deg);
+    if (clock->local) {
+        local_span_text(clock, night->dark.start, night->dark.end, " to ", line,
+                        static_cast<int>(sizeof line));
+        std::fprintf(text, "  Dark window %s, %.2f h (Sun below %.1f deg at every station)\n", line,
+                     (night->dark.end - night->dark.start) * HOURS_PER_DAY,
+                     campaign->sun_limit_deg);
+        ut_dated_text(night, night->dark.start, a, sizeof a);
+        ut_dated_text(night, night->dark.end, b, sizeof b);
+        std::fprintf(text, "              UT %s to %s\n", a, b);
+        write_clock_changes(text, clock);
+    } else {
+        clock_time(night->dark.start, a, sizeof a);
+        clock_time(night->dark.end, b, sizeof b);
+        std::fprintf(
+            text, "  Dark window %s to %s UT, %.2f h (Sun below %.1f deg at every station)\n", a, b,
+            (night->dark.end - night->dark.start) * HOURS_PER_DAY, campaign->sun_limit_deg);
+    }
     std::fprintf(text, "  Moon %.1f%% lit, altitude %.1f deg at mid-dark;",
                  100.0 * night->moon_illum, night->moon_alt_deg);
     if (night->moon_spans == 0) {
@@ -151,15 +222,28 @@ void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *
     } else {
         std::fprintf(text, " up");
         for (int i = 0; i < night->moon_spans; ++i) {
+            if (clock->local) {
+                local_span_text(clock, night->moon_up[i].start, night->moon_up[i].end, "-", line,
+                                static_cast<int>(sizeof line));
+                std::fprintf(text, " %s", line);
+                continue;
+            }
             clock_time(night->moon_up[i].start, a, sizeof a);
             clock_time(night->moon_up[i].end, b, sizeof b);
             std::fprintf(text, " %s-%s", a, b);
         }
-        std::fprintf(text, " UT\n");
+        std::fprintf(text, clock->local ? "\n" : " UT\n");
     }
     char mid[24];
-    iso_time(0.5 * (night->dark.start + night->dark.end), mid, sizeof mid);
-    std::fprintf(text, "  Pointing at mid-dark %s, J2000:\n", mid);
+    const double mid_mjd = 0.5 * (night->dark.start + night->dark.end);
+    iso_time(mid_mjd, mid, sizeof mid);
+    if (clock->local) {
+        const int span = night_clock_text(clock, mid_mjd, a, sizeof a);
+        std::fprintf(text, "  Pointing at mid-dark %s (%s %s), J2000:\n", mid, a,
+                     clock->spans.offset[span].abbrev);
+    } else {
+        std::fprintf(text, "  Pointing at mid-dark %s, J2000:\n", mid);
+    }
     for (int i = 0; i < campaign->station_count; ++i) {
         char place[64];
         ra_dec_text(night->pointing_ra_deg[i], night->pointing_dec_deg[i], place, sizeof place);
@@ -168,14 +252,19 @@ void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *
     }
 }
 
-void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStream *stream) {
+void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStream *stream,
+                            const NightClock *clock) {
     const StreamRecord *r = &stream->record;
     std::fprintf(text, "\n  %s  %d/%d to %d/%d, max %d/%d", r->name, r->first_month, r->first_day,
                  r->last_month, r->last_day, r->max_month, r->max_day);
     if (stream->zhr_known) {
         std::fprintf(text, ", ZHR %.0f", stream->zhr);
     }
-    std::fprintf(text, "\n  UT   ");
+    if (clock->local) {
+        std::fprintf(text, "\n  %-5.5s", clock->spans.offset[clock->head_span].abbrev);
+    } else {
+        std::fprintf(text, "\n  UT   ");
+    }
     for (int i = 0; i < campaign->station_count; ++i) {
         std::fprintf(text, " alt%d ", i + 1);
     }
@@ -219,8 +308,14 @@ void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clo
     line_write(&line, text);
 }
 
+void write_text_clock_change(FILE *text, const NightClock *clock, int span) {
+    char line[128];
+    clock_change_text(clock, span, line, sizeof line);
+    std::fprintf(text, "  -- clocks %s --\n", line);
+}
+
 void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
-                            const double *expected_total) {
+                            const double *expected_total, const NightClock *clock) {
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
@@ -231,8 +326,27 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
             std::fprintf(text, " no row that counts (dark, radiant up, no R, angle %.0f+ deg)",
                          campaign->min_angle_deg);
         }
+        int used = 11; // "  best 1-2:"
         for (int k = 0; k < best[p].count; ++k) {
             char t[24];
+            if (clock->local) {
+                const int span = night_clock_text(clock, best[p].mjd[k], t, sizeof t);
+                char entry[96];
+                const int n =
+                    std::snprintf(entry, sizeof entry, " %s%s%s %.2f at %.1f deg;", t,
+                                  span != clock->head_span ? " " : "",
+                                  span != clock->head_span ? clock->spans.offset[span].abbrev : "",
+                                  best[p].expected[k], best[p].angle_deg[k]);
+                // The abbreviations after a change may lengthen the line:
+                // it goes on below rather than past the width.
+                if (used + n >= TEXT_LINE_MAX) {
+                    std::fprintf(text, "\n          ");
+                    used = 10;
+                }
+                std::fputs(entry, text);
+                used += n;
+                continue;
+            }
             clock_time(best[p].mjd[k], t, sizeof t);
             std::fprintf(text, " %s UT %.2f at %.1f deg;", t, best[p].expected[k],
                          best[p].angle_deg[k]);
@@ -287,10 +401,15 @@ bool text_night(void *context, const NightSummary *night, const NightStep *steps
     if (night_index > 0 && std::ferror(report->body) != 0) {
         return false;
     }
-    write_text_night(report->body, report->campaign, night);
+    NightClock *clock = &report->night_clock;
+    make_night_clock(&report->zone, night->start, night->end,
+                     step_count > 0 ? steps[0].sky.mjd_utc : night->start, clock);
+    write_text_night(report->body, report->campaign, night, clock);
     report->steps = steps;
     for (int k = 0; k < step_count; ++k) {
-        clock_time(steps[k].sky.mjd_utc, report->clock[static_cast<size_t>(k)].data(), 8);
+        const size_t at = static_cast<size_t>(k);
+        report->step_span[at] = static_cast<unsigned char>(
+            night_clock_text(clock, steps[k].sky.mjd_utc, report->clock[at].data(), 8));
     }
     TextNightTotal total = {};
     std::snprintf(total.date, sizeof total.date, "%04d-%02d-%02d", night->year, night->month,
@@ -298,9 +417,16 @@ bool text_night(void *context, const NightSummary *night, const NightStep *steps
     if (night->has_dark) {
         char a[24];
         char b[24];
-        clock_time(night->dark.start, a, sizeof a);
-        clock_time(night->dark.end, b, sizeof b);
-        std::snprintf(total.dark, sizeof total.dark, "dark %s-%s UT", a, b);
+        if (clock->local) {
+            char span[48];
+            local_span_text(clock, night->dark.start, night->dark.end, "-", span,
+                            static_cast<int>(sizeof span));
+            std::snprintf(total.dark, sizeof total.dark, "dark %s", span);
+        } else {
+            clock_time(night->dark.start, a, sizeof a);
+            clock_time(night->dark.end, b, sizeof b);
+            std::snprintf(total.dark, sizeof total.dark, "dark %s-%s UT", a, b);
+        }
     } else {
         std::snprintf(total.dark, sizeof total.dark, "no dark window");
     }
@@ -312,7 +438,8 @@ bool text_night(void *context, const NightSummary *night, const NightStep *steps
 void text_stream_begin(void *context, const SkyStream *stream, int stream_index) {
     (void)stream_index;
     TextReport *report = static_cast<TextReport *>(context);
-    write_text_stream_head(report->body, report->campaign, stream);
+    write_text_stream_head(report->body, report->campaign, stream, &report->night_clock);
+    report->row_span = report->night_clock.head_span;
     TextStreamTotal s = {};
     std::snprintf(s.name, sizeof s.name, "%s", stream->record.name);
     report->nights.back().streams.push_back(s);
@@ -321,6 +448,10 @@ void text_stream_begin(void *context, const SkyStream *stream, int stream_index)
 void text_stream_row(void *context, const NightStep *step, const StreamRow *row) {
     TextReport *report = static_cast<TextReport *>(context);
     const size_t k = static_cast<size_t>(step - report->steps);
+    if (report->night_clock.local && report->step_span[k] != report->row_span) {
+        report->row_span = report->step_span[k];
+        write_text_clock_change(report->body, &report->night_clock, report->row_span);
+    }
     write_text_stream_row(report->body, report->campaign, report->clock[k].data(), row);
     TextNightTotal &night = report->nights.back();
     TextStreamTotal &s = night.streams.back();
@@ -333,7 +464,7 @@ void text_stream_row(void *context, const NightStep *step, const StreamRow *row)
 bool text_stream_end(void *context, const PairBest *best) {
     TextReport *report = static_cast<TextReport *>(context);
     write_text_stream_best(report->body, report->campaign, best,
-                           report->nights.back().streams.back().expected);
+                           report->nights.back().streams.back().expected, &report->night_clock);
     return true;
 }
 
@@ -363,6 +494,10 @@ bool text_finish(void *context) {
 NightReader text_report_reader(TextReport *report) {
     report->steps = nullptr;
     report->clock.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
+    report->step_span.assign(static_cast<size_t>(MAX_NIGHT_STEPS), 0);
+    report->row_span = 0;
+    find_time_zone(report->campaign->time_zone, &report->zone);
+    report->night_clock = {};
     report->nights.clear();
     report->body = std::tmpfile();
     if (report->body == nullptr) {

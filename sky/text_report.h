@@ -27,24 +27,47 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
 void write_text_stations(FILE *text, const Campaign *campaign, const StationSummary *summary);
 
 // A night's head in the text output: dark window, Moon, pointing.
-void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *night);
+//
+// Given:
+//   campaign  stations and options
+//   night     the night
+//   clock     how its times are written: in UT "21:45 to 01:44 UT"; in local
+//             time "23:45 to 03:44 CEST" (each end with its abbreviation
+//             across a change), the dark window's ends also in UT below it
+//             (with the UT date before a time whose date is not the night's
+//             name), and a line per change of the clocks within the night
+void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *night,
+                      const NightClock *clock);
 
-// The head of a stream's table within a night.
-void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStream *stream);
+// The head of a stream's table within a night; its time column is headed
+// "UT" or the abbreviation of the clock's head stretch.
+void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStream *stream,
+                            const NightClock *clock);
 
 // One row of a stream's table.
 //
 // Given:
 //   campaign  stations
-//   clock     the row's time, "HH:MM" (clock_time)
+//   clock     the row's time, "HH:MM" (clock_time, or local_clock_text)
 //   row       the row
 void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clock,
                            const StreamRow *row);
 
+// The line within a stream's table where the clocks change, before the
+// first row of the new stretch: "  -- clocks go back from 03:00 CEST to
+// 02:00 CET at 01:00 UT --".
+//
+// Given:
+//   clock  the night's clock, local
+//   span   the new stretch, 1 to clock->spans.count - 1
+void write_text_clock_change(FILE *text, const NightClock *clock, int span);
+
 // The best rows of each pair and the night's expected meteors per pair,
-// closing a stream's table.
+// closing a stream's table. In local time each best row's time is that of
+// the table's rows, with its abbreviation where it lies in another stretch
+// than the table's head.
 void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
-                            const double *expected_total);
+                            const double *expected_total, const NightClock *clock);
 
 // What the summary keeps of one stream of one night.
 struct TextStreamTotal {
@@ -54,8 +77,8 @@ struct TextStreamTotal {
 
 // What the summary keeps of one night.
 struct TextNightTotal {
-    char date[16];       // the evening, "YYYY-MM-DD"
-    char dark[64];       // "dark HH:MM-HH:MM UT" or "no dark window"
+    char date[16]; // the evening, "YYYY-MM-DD"
+    char dark[64]; // "dark HH:MM-HH:MM UT" (or local: "dark HH:MM-HH:MM CEST"), "no dark window"
     double moon_percent; // lit, at mid-dark
     double total;        // expected meteors, every stream and pair
     std::vector<TextStreamTotal> streams;
@@ -71,9 +94,14 @@ struct TextReport {
     FILE *file;               // PREFIX.txt, header and stations written
     const Campaign *campaign; // stations and options
     // Kept by the reader between its calls: the night's steps and their
-    // clock times, formatted once for all its streams.
+    // clock times, formatted once for all its streams, with each step's
+    // stretch of one offset and that of the stream's row written last.
     const NightStep *steps;
     std::vector<std::array<char, 8>> clock;
+    std::vector<unsigned char> step_span;
+    int row_span;
+    LocalZone zone;         // the campaign's time zone, looked up once (null: UT)
+    NightClock night_clock; // the current night's clock
     // The nights are written to a scratch file and follow the summary,
     // which needs every night, at the reader's finish.
     FILE *body;
@@ -84,7 +112,8 @@ struct TextReport {
 //
 // Given:
 //   report  the file and the campaign (kept by the reader); its scratch is
-//           sized here
+//           sized here, the campaign's time zone looked up (known: checked
+//           before the run)
 // Returned (function value):
 //   the reader; its calls stop the run after a night whose writing failed
 NightReader text_report_reader(TextReport *report);

@@ -8,8 +8,9 @@
 namespace {
 
 constexpr double HALF_MINUTE_DAYS = 30.0 / 86400.0;
-constexpr int ISO_CHARS = 21;  // "YYYY-MM-DDTHH:MM:SSZ" and its NUL
-constexpr int CLOCK_CHARS = 6; // "HH:MM" and its NUL
+constexpr int ISO_CHARS = 21;        // "YYYY-MM-DDTHH:MM:SSZ" and its NUL
+constexpr int CLOCK_CHARS = 6;       // "HH:MM" and its NUL
+constexpr int NIGHT_CLOCK_BYTES = 8; // "HH:MM" and its NUL, with room
 
 // A whole number 0 to 10^width - 1 in width digits, zero-padded.
 void put_digits(int value, int width, char *out) {
@@ -69,4 +70,60 @@ void clock_time(double mjd, char *text, int size) {
     text[2] = ':';
     put_digits(hmsf[1], 2, text + 3);
     text[5] = '\0';
+}
+
+void local_clock_text(const LocalTime *local, char *text, int size) {
+    if (size < CLOCK_CHARS) {
+        std::snprintf(text, static_cast<size_t>(size), "%02d:%02d", local->hour, local->minute);
+        return;
+    }
+    put_digits(local->hour, 2, text);
+    text[2] = ':';
+    put_digits(local->minute, 2, text + 3);
+    text[5] = '\0';
+}
+
+void local_iso_time(const LocalTime *local, char *text, int size) {
+    const int offset = local->offset.offset_min;
+    const int magnitude = offset < 0 ? -offset : offset;
+    std::snprintf(text, static_cast<size_t>(size), "%04d-%02d-%02dT%02d:%02d%c%02d:%02d",
+                  local->year, local->month, local->day, local->hour, local->minute,
+                  offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+}
+
+void make_night_clock(const LocalZone *zone, double start, double end, double first_mjd,
+                      NightClock *clock) {
+    clock->local = zone->zone != nullptr;
+    clock->head_span = 0;
+    zone_spans(zone, start, end, &clock->spans);
+    clock->head_span = zone_span_index(&clock->spans, first_mjd);
+}
+
+int night_clock_text(const NightClock *clock, double mjd, char *text, int size) {
+    if (!clock->local) {
+        clock_time(mjd, text, size);
+        return 0;
+    }
+    LocalTime t;
+    if (local_time_in(&clock->spans, mjd, &t)) {
+        local_clock_text(&t, text, size);
+    } else {
+        std::snprintf(text, static_cast<size_t>(size), "?");
+    }
+    return zone_span_index(&clock->spans, mjd);
+}
+
+void local_span_text(const NightClock *clock, double a, double b, const char *sep, char *text,
+                     int size) {
+    char ta[NIGHT_CLOCK_BYTES];
+    char tb[NIGHT_CLOCK_BYTES];
+    const int sa = night_clock_text(clock, a, ta, NIGHT_CLOCK_BYTES);
+    const int sb = night_clock_text(clock, b, tb, NIGHT_CLOCK_BYTES);
+    const char *za = clock->spans.offset[sa].abbrev;
+    const char *zb = clock->spans.offset[sb].abbrev;
+    if (sa == sb) {
+        std::snprintf(text, static_cast<size_t>(size), "%s%s%s %s", ta, sep, tb, zb);
+    } else {
+        std::snprintf(text, static_cast<size_t>(size), "%s %s%s%s %s", ta, za, sep, tb, zb);
+    }
 }

@@ -641,6 +641,176 @@ TEST(StreamChart, BarsStackEachPairsMeteorsPerHourOnAScaleRoundedUp) {
     }
 }
 
+// A chart's SVG text.
+std::string chart_svg_text(const StreamChart *c) {
+    const std::string svg = make_temp_dir() + "/chart.svg";
+    EXPECT_TRUE(write_stream_chart(c, svg.c_str(), nullptr));
+    return read_file(svg);
+}
+
+// The outline of each glyph cairo defines in an SVG file, by its id.
+std::map<std::string, std::string> glyph_outlines(const std::string &svg) {
+    std::map<std::string, std::string> out;
+    const std::regex symbol_re("<symbol overflow=\"visible\" id=\"([^\"]+)\">\\s*<path "
+                               "style=\"[^\"]*\" d=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), symbol_re);
+         it != std::sregex_iterator(); ++it) {
+        out[(*it)[1].str()] = (*it)[2].str();
+    }
+    return out;
+}
+
+struct GlyphUse {
+    std::string id;
+    double x;
+    double y;
+};
+
+std::vector<GlyphUse> glyph_uses(const std::string &svg) {
+    std::vector<GlyphUse> uses;
+    const std::regex use_re("<use xlink:href=\"#([^\"]+)\" x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), use_re);
+         it != std::sregex_iterator(); ++it) {
+        uses.push_back({(*it)[1].str(), std::stod((*it)[2].str()), std::stod((*it)[3].str())});
+    }
+    return uses;
+}
+
+// The hour labels under the time axis, left to right, each with where it is
+// centred: the two-glyph words on the labels' baseline within the plot's
+// width, read through the outlines of known digits.
+std::vector<std::pair<double, std::string>> hour_labels(const std::string &svg, const ChartFrame &f,
+                                                        const std::map<std::string, char> &digits) {
+    const std::map<std::string, std::string> outline = glyph_outlines(svg);
+    std::vector<GlyphUse> on_line;
+    for (const GlyphUse &u : glyph_uses(svg)) {
+        if (std::fabs(u.y - (f.bars_bottom + 18.0)) < PX && u.x > f.plot_left - 20.0 &&
+            u.x < f.plot_right + 20.0) {
+            on_line.push_back(u);
+        }
+    }
+    std::sort(on_line.begin(), on_line.end(),
+              [](const GlyphUse &a, const GlyphUse &b) { return a.x < b.x; });
+    std::vector<std::pair<double, std::string>> labels;
+    for (size_t k = 0; k + 1 < on_line.size(); k += 2) {
+        std::string text;
+        for (size_t j = k; j < k + 2; ++j) {
+            const auto d = digits.find(outline.at(on_line[j].id));
+            text += d != digits.end() ? d->second : '?';
+        }
+        // A label is centred on its tick: its glyphs run from its first's x
+        // to its second's x plus a digit's width (the distance between them).
+        const double digit = on_line[k + 1].x - on_line[k].x;
+        labels.push_back({on_line[k].x + digit, text});
+    }
+    return labels;
+}
+
+TEST(StreamChart, TimeAxisIsLabelledInLocalClockHoursAcrossAChangeOfTheClocks) {
+    auto c = std::make_unique<StreamChart>();
+    ChartFrame f;
+    // Known digits: a chart in UT from 17 to 06 UT, each whole hour labelled
+    // with its hour of the day.
+    constructed_night(c.get(), 2);
+    c->end_h = 30.0;
+    frame_for(c.get(), &f);
+    std::map<std::string, char> digits;
+    {
+        const std::string svg = chart_svg_text(c.get());
+        const std::map<std::string, std::string> outline = glyph_outlines(svg);
+        std::vector<GlyphUse> on_line;
+        for (const GlyphUse &u : glyph_uses(svg)) {
+            if (std::fabs(u.y - (f.bars_bottom + 18.0)) < PX) {
+                on_line.push_back(u);
+            }
+        }
+        std::sort(on_line.begin(), on_line.end(),
+                  [](const GlyphUse &a, const GlyphUse &b) { return a.x < b.x; });
+        ASSERT_EQ(on_line.size(), 2U * 14U);
+        for (int h = 17; h <= 30; ++h) {
+            char text[3];
+            std::snprintf(text, sizeof text, "%02d", h % 24);
+            for (int j = 0; j < 2; ++j) {
+                digits[outline.at(on_line[static_cast<size_t>(2 * (h - 17) + j)].id)] = text[j];
+            }
+        }
+        ASSERT_EQ(digits.size(), 10U);
+    }
+    // The chart of a night from 17 to 05 UT on local clocks: per case the
+    // stretches and the labels under each tick, worked out by hand (the
+    // tick's UT plus the offset in force there).
+    const struct {
+        const char *name;
+        int count;
+        ChartClock clock[2];
+        std::vector<std::pair<double, const char *>> labels; // UT hours, label
+    } cases[] = {
+        {"EU, clocks back at 01:00 UT",
+         2,
+         {{17.0, 2.0, "CEST"}, {25.0, 1.0, "CET"}},
+         {{17, "19"},
+          {18, "20"},
+          {19, "21"},
+          {20, "22"},
+          {21, "23"},
+          {22, "00"},
+          {23, "01"},
+          {24, "02"},
+          {25, "02"},
+          {26, "03"},
+          {27, "04"},
+          {28, "05"},
+          {29, "06"}}},
+        {"EU, clocks forward at 01:00 UT",
+         2,
+         {{17.0, 1.0, "CET"}, {25.0, 2.0, "CEST"}},
+         {{17, "18"},
+          {18, "19"},
+          {19, "20"},
+          {20, "21"},
+          {21, "22"},
+          {22, "23"},
+          {23, "00"},
+          {24, "01"},
+          {25, "03"},
+          {26, "04"},
+          {27, "05"},
+          {28, "06"},
+          {29, "07"}}},
+        {"India, UT+5:30",
+         1,
+         {{17.0, 5.5, "IST"}, {0.0, 0.0, ""}},
+         {{17.5, "23"},
+          {18.5, "00"},
+          {19.5, "01"},
+          {20.5, "02"},
+          {21.5, "03"},
+          {22.5, "04"},
+          {23.5, "05"},
+          {24.5, "06"},
+          {25.5, "07"},
+          {26.5, "08"},
+          {27.5, "09"},
+          {28.5, "10"}}},
+    };
+    for (const auto &k : cases) {
+        constructed_night(c.get(), 2);
+        c->clock_count = k.count;
+        for (int i = 0; i < k.count; ++i) {
+            c->clock[i] = k.clock[i];
+        }
+        frame_for(c.get(), &f);
+        const std::vector<std::pair<double, std::string>> shown =
+            hour_labels(chart_svg_text(c.get()), f, digits);
+        ASSERT_EQ(shown.size(), k.labels.size()) << k.name;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].second, k.labels[i].second) << k.name << " at " << k.labels[i].first;
+            // The axis stays UT: evenly spaced across the change.
+            EXPECT_NEAR(shown[i].first, chart_x(&f, k.labels[i].first), 1.0) << k.name;
+        }
+    }
+}
+
 TEST(StreamChart, NoBarsAndNoScaleWhenNoMeteorsAreExpected) {
     // Every value 0 (and one not a number): no bar in any pair's colour in
     // the panel, no scale label left of it.
@@ -1457,7 +1627,7 @@ std::unique_ptr<CampaignSheet> four_station_sheet() {
         SheetNight *night = &sheet->nights[n];
         std::snprintf(night->night, SHEET_NAME_CHARS, "2026-08-%d", 12 + n);
         night->has_dark = 1;
-        night->dark = {21.7, 25.75};
+        night->dark = {21.7, 25.75, {}, {}};
         night->moon_illum = 0.03;
     }
     for (const BestLine &l : FOUR_STATION_BEST) {
@@ -1466,7 +1636,7 @@ std::unique_ptr<CampaignSheet> four_station_sheet() {
         std::snprintf(b->night, SHEET_NAME_CHARS, "%s", l.night);
         b->pair_a = l.a;
         b->pair_b = l.b;
-        b->hours = {l.start_h, l.end_h};
+        b->hours = {l.start_h, l.end_h, {}, {}};
         b->angle_deg = l.angle_deg;
     }
     sheet->best_total = sheet->best_count;

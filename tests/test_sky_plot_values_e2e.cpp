@@ -659,4 +659,93 @@ TEST(SkyPlotValues, ChartsGreyTheRowsOfARadiantBelowTheHorizonAndBarTheExpectedM
     EXPECT_GT(expected, 0.0);
 }
 
+TEST(SkyPlotValues, ChartGridAndSheetFollowTheLocalClock) {
+    // The night of 24 October 2026 with the Orionids.
+    const std::string streams =
+        "# test streams\n"
+        "# name first last max ra dec dra ddec\n"
+        "Orionids            10/2  11/7 10/21    95    16    0.70     0.10  ORI 20\n";
+    const std::string setup = setup_text("2026 10 24", "2026 10 25", 2);
+
+    // India keeps UT+5:30: its whole hours, the chart's grid lines, fall on
+    // the half hours of the axis, which runs over whole hours UT.
+    {
+        const std::string dir = make_temp_dir();
+        const RunResult r =
+            run_sky(dir, setup, streams, {"--time-zone", "Asia/Kolkata", "--step", "30"});
+        ASSERT_EQ(r.status, 0) << r.console;
+        const std::vector<SvgPath> paths =
+            svg_paths(read_file(dir + "/plots/2026-10-24-Orionids.svg"));
+        SvgBox frame;
+        ASSERT_TRUE(plot_frame(paths, &frame));
+        std::vector<double> xs;
+        for (const SvgPath &p : paths) {
+            if (style_number(p, "stroke-width") != 0.6) {
+                continue;
+            }
+            for (const auto &sub : p.subpaths) {
+                if (sub.size() == 2 && std::fabs(sub[0].x - sub[1].x) < PX &&
+                    std::fabs(sub[0].y - frame.top) < PX &&
+                    std::fabs(sub[1].y - frame.bottom) < PX) {
+                    xs.push_back(sub[0].x);
+                }
+            }
+        }
+        ASSERT_GT(xs.size(), 6U);
+        const double hour_px = (xs.back() - xs.front()) / static_cast<double>(xs.size() - 1);
+        for (size_t k = 0; k < xs.size(); ++k) {
+            EXPECT_NEAR(xs[k], PLOT_LEFT_PX + (k + 0.5) * hour_px, 2 * PX) << k;
+        }
+        // As many half hours as whole hours on the axis.
+        EXPECT_NEAR(xs.size() * hour_px, PLOT_RIGHT_PX - PLOT_LEFT_PX, xs.size() * PX);
+        // The rows' markers too: on the half-hour rows, the grid's lines, of
+        // the rows every 30 minutes.
+        int markers = 0;
+        for (const SvgPath &p : paths) {
+            const SvgBox b = path_box(p);
+            if (!is_fill(p, 0.0, 114.0 / 255.0, 178.0 / 255.0) || b.bottom > frame.bottom ||
+                std::fabs(b.right - b.left - 7.2) > 0.05) {
+                continue;
+            }
+            ++markers;
+            const double x = 0.5 * (b.left + b.right);
+            double nearest = INFINITY;
+            for (double g : xs) {
+                nearest = std::fmin(nearest, std::fabs(g - x));
+            }
+            EXPECT_LT(nearest, 2 * PX) << "a marker at " << x << " px";
+        }
+        EXPECT_GT(markers, 2);
+    }
+
+#ifdef TRELOX_PDFTOTEXT
+    // Amsterdam: the sheet's dark window, from the run in UT plus the hand
+    // offsets: the evening in summer time (UT+2, CEST), the morning after
+    // the change at 01:00 UT in winter time (UT+1, CET).
+    const std::string dir = make_temp_dir();
+    RunResult r = run_sky(dir, setup, streams, {});
+    ASSERT_EQ(r.status, 0) << r.console;
+    std::smatch m;
+    const std::string ut_text = read_file(dir + "/run.txt");
+    ASSERT_TRUE(std::regex_search(
+        ut_text, m, std::regex("Dark window (\\d\\d):(\\d\\d) to (\\d\\d):(\\d\\d) UT")));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%02d:%s CEST\u2013%02d:%s CET",
+                  (std::stoi(m[1]) + 2) % 24, m[2].str().c_str(), (std::stoi(m[3]) + 1) % 24,
+                  m[4].str().c_str());
+    r = run_sky(dir, setup, streams, {"--time-zone", "Europe/Amsterdam"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const RunResult sheet = run_binary(TRELOX_PDFTOTEXT, dir,
+                                       {"-layout", "-f", "1", "-l", "1", "plots/sheet.pdf", "-"});
+    ASSERT_EQ(sheet.status, 0);
+    EXPECT_NE(sheet.console.find("Nights: common dark window and Moon (Europe/Amsterdam)"),
+              std::string::npos)
+        << sheet.console;
+    ASSERT_TRUE(std::regex_search(sheet.console, m,
+                                  std::regex("\\n *2026-10-24 +(\\S+ \\S+\u2013\\S+ \\S+) ")))
+        << sheet.console;
+    EXPECT_EQ(m[1].str(), expected);
+#endif
+}
+
 } // namespace

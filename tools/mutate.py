@@ -486,9 +486,9 @@ fault("plot-axis-180", CH, ("ANGLE_AXIS_MAX_DEG = 90.0;", "ANGLE_AXIS_MAX_DEG = 
 fault("plot-axis-upside-down", CH, ("return frame->plot_bottom - deg / ANGLE_AXIS_MAX_DEG", "return frame->plot_top + deg / ANGLE_AXIS_MAX_DEG"),
       "chart's angle axis upside down")
 fault("plot-gap-0.5", CH, ("GAP_FACTOR = 1.5;", "GAP_FACTOR = 0.5;"), "no step joined by a line")
-fault("plot-markers-inverted", CH, ("std::fabs(h - std::round(h)) > WHOLE_HOUR_TOLERANCE_H", "std::fabs(h - std::round(h)) < WHOLE_HOUR_TOLERANCE_H"),
+fault("plot-markers-inverted", CH, ("std::fabs(clock_h - std::round(clock_h)) > WHOLE_HOUR_TOLERANCE_H", "std::fabs(clock_h - std::round(clock_h)) < WHOLE_HOUR_TOLERANCE_H"),
       "markers between the whole hours only")
-fault("plot-markers-every-step", CH, ("std::fabs(h - std::round(h)) > WHOLE_HOUR_TOLERANCE_H", "false"),
+fault("plot-markers-every-step", CH, ("std::fabs(clock_h - std::round(clock_h)) > WHOLE_HOUR_TOLERANCE_H", "false"),
       "markers at every step")
 fault("plot-hollow-dropped", CH, ("            if (chart->flag_r[i][p]) {", "            if (false) {"),
       "markers of R steps not hollow")
@@ -703,6 +703,54 @@ fault("exp-moon-ignored", EN, ("90.0 - campaign->sight_el_deg[i], moon_alt,", "9
 
 fault("plot-bars-radiant-down-reversed", CRD, ("row->ground_alt_deg <= 0.0", "row->ground_alt_deg >= 0.0"),
       "the chart greys the rows where the radiant is up")
+
+# --- local clock times (--time-zone)
+LT = "sky/local_time.cpp"
+fault("sky-tz-offset-sign", LT, ("    offset->offset_min = static_cast<int>(", "    offset->offset_min = -static_cast<int>("),
+      "the zone's offset with its sign reversed")
+fault("sky-tz-not-rounded", LT, ("mjd + HALF_MINUTE_DAYS, &y, &m, &d, hmsf)", "mjd, &y, &m, &d, hmsf)"),
+      "local times cut to the minute, not rounded")
+fault("sky-tz-no-day-carry", LT, ("    if (day_shift != 0) {", "    if (false) {"),
+      "the local date not carried over midnight")
+fault("sky-tz-night-one-offset", LT, ("while (info.end < end && spans->count < ZONE_MAX_SPANS) {", "while (false) {"),
+      "a night's change of the clocks ignored")
+fault("sky-tz-change-late", LT, ("mjd >= spans->start_mjd[k + 1] - TOLERANCE_DAYS", "mjd > spans->start_mjd[k + 1] + TOLERANCE_DAYS"),
+      "an instant at a change taken on the clock before it")
+fault("sky-tz-suggest-by-case", LT, ("if (loose_name(zone.name()) == given) {", "if (zone.name() == given) {"),
+      "a zone name in another case not suggested")
+fault("sky-tz-iso-west-plus", TT, ("offset < 0 ? '-' : '+', magnitude / 60", "'+', magnitude / 60"),
+      "offsets west of Greenwich written with +")
+fault("sky-tz-span-one-abbrev", TT, ("    if (sa == sb) {", "    if (true) {"),
+      "a span across a change with one abbreviation")
+fault("sky-tz-ut-undated", TR, ("} else if (t.year == night->year && t.month == night->month && t.day == night->day) {",
+                                "} else if (true) {"),
+      "the dark window's UT line without the next day's date")
+fault("sky-tz-back-forward", TR, ("const char *how = to->offset_min > from->offset_min", "const char *how = to->offset_min < from->offset_min"),
+      "clocks going back said to go forward")
+fault("sky-tz-rows-no-change-line", TR, ("if (report->night_clock.local && report->step_span[k] != report->row_span) {", "if (false) {"),
+      "no line in the rows where the clocks change")
+fault("sky-tz-csv-evening-offset", CR, ("zone_spans(&report->zone, night->start, night->end, &spans);",
+                                        "zone_spans(&report->zone, night->start, night->start, &spans);"),
+      "the CSV's local times all night at the evening's offset")
+fault("cli-tz-unknown-accepted", SR, ("!time_zone_known(opt->time_zone.c_str()))) {", "false)) {"),
+      "an unknown time zone accepted")
+fault("skyapp-tz-option-ignored", SR, ('std::snprintf(campaign.time_zone, sizeof campaign.time_zone, "%s", opt.time_zone.c_str());', "(void)0;"),
+      "--time-zone checked but not used")
+fault("plot-tz-axis-in-ut", CH, ("const double offset = chart->clock_count < 1 ? 0.0 : chart->clock[k].offset_h;", "const double offset = 0.0;"),
+      "the chart's hours labelled in UT")
+fault("plot-tz-axis-evening-clock", CH, ("    const int stretches =\n", "    const int stretches = 1 ||\n"),
+      "the chart's axis on the evening's clock all night")
+fault("plot-tz-axis-hour-twice", CH, ("if (last ? at > to + 1e-9 : at >= to - 1e-9) {", "if (last ? at > to + 1e-9 : at > to + 1e-9) {"),
+      "the hour at a change labelled on both clocks")
+fault("plot-tz-markers-ut", CH, ("const double clock_h = h + clock_offset_h(chart, h);", "const double clock_h = h;"),
+      "the steps' markers on whole UT hours, not the clock's")
+fault("plot-tz-reader-no-clock", CRD, ("    fill_axis_clock(charts, chart);\n", ""),
+      "the charts' axis in UT with a time zone")
+fault("plot-tz-sheet-start-ut", CS, ("plot_clock_label(span.start_h + (local ? span.start_clock.offset_h : 0.0), a);",
+                                     "plot_clock_label(span.start_h, a);"),
+      "the sheet's span starts in UT")
+fault("plot-tz-sheet-end-clock", SRD, ("sheet_clock(reader, start), sheet_clock(reader, end)};", "sheet_clock(reader, start), sheet_clock(reader, start)};"),
+      "a sheet span's end on its start's clock")
 
 IW = "core/input_warnings.cpp"
 fault("warn-far-400", FW, ("FAR_STATION_KM = 300.0;", "FAR_STATION_KM = 400.0;"), "far-station warning beyond 400 km")

@@ -74,24 +74,40 @@ void format_lat_lon(double lat, double lon, char *out, size_t size) {
                   std::fabs(lon), lon < 0.0 ? "W" : "E");
 }
 
-// A span as "hh:mm-hh:mm", or one time where both ends round to the same minute.
-void format_span(SheetSpan span, char *out, size_t size) {
+// A span as "hh:mm-hh:mm", or one time where both ends round to the same
+// minute; in local time with the abbreviation after it, or after each end
+// where the two differ ("01:50 CEST-02:10 CET").
+void format_span(const CampaignSheet *sheet, SheetSpan span, char *out, size_t size) {
+    const bool local = sheet->time_zone[0] != '\0';
     char a[6];
     char b[6];
-    plot_clock_label(span.start_h, a);
-    plot_clock_label(span.end_h, b);
-    if (std::strcmp(a, b) == 0 && span.end_h - span.start_h < 1.0) {
-        std::snprintf(out, size, "%s", a);
+    plot_clock_label(span.start_h + (local ? span.start_clock.offset_h : 0.0), a);
+    plot_clock_label(span.end_h + (local ? span.end_clock.offset_h : 0.0), b);
+    const bool one_clock =
+        !local || (span.start_clock.offset_h == span.end_clock.offset_h &&
+                   std::strcmp(span.start_clock.abbrev, span.end_clock.abbrev) == 0);
+    if (std::strcmp(a, b) == 0 && span.end_h - span.start_h < 1.0 && one_clock) {
+        std::snprintf(out, size, local ? "%s %s" : "%s", a, span.end_clock.abbrev);
         return;
     }
-    std::snprintf(out, size, "%s\u2013%s", a, b);
+    if (!local) {
+        std::snprintf(out, size, "%s\u2013%s", a, b);
+    } else if (one_clock) {
+        std::snprintf(out, size, "%s\u2013%s %s", a, b, span.end_clock.abbrev);
+    } else {
+        std::snprintf(out, size, "%s %s\u2013%s %s", a, span.start_clock.abbrev, b,
+                      span.end_clock.abbrev);
+    }
 }
 
-// Column positions of a table, left edges, pt from the margin.
+// Column positions of a table, left edges, pt from the margin; the nights'
+// in local time, whose times are wider with their abbreviations.
 constexpr int NIGHT_COLUMNS = 5;
 constexpr double NIGHT_COL[NIGHT_COLUMNS] = {0.0, 90.0, 200.0, 255.0, 320.0};
+constexpr double NIGHT_COL_LOCAL[NIGHT_COLUMNS] = {0.0, 70.0, 195.0, 230.0, 285.0};
 constexpr int BEST_COLUMNS = 5;
 constexpr double BEST_COL[BEST_COLUMNS] = {0.0, 150.0, 200.0, 290.0, 400.0};
+constexpr double BEST_COL_LOCAL[BEST_COLUMNS] = {0.0, 130.0, 170.0, 240.0, 380.0};
 
 void table_row(cairo_t *cr, double y, const double *cols, int n, const char *const *cells,
                int bold) {
@@ -118,13 +134,22 @@ void more_line(cairo_t *cr, double y, int more, const char *what) {
 }
 
 // Draws the nights table from y; returns the y below it.
+// The zone of the times for a section head: "UT", or the zone's name.
+const char *clock_name(const CampaignSheet *sheet) {
+    return sheet->time_zone[0] != '\0' ? sheet->time_zone : "UT";
+}
+
 double draw_nights(const CampaignSheet *sheet, cairo_t *cr, double y, double bottom) {
     font(cr, HEAD_FONT, 1);
-    plot_show_text(cr, MARGIN_PT, y, 0.0, "Nights: common dark window and Moon (UT)");
+    char title[128];
+    std::snprintf(title, sizeof title, "Nights: common dark window and Moon (%s)",
+                  clock_name(sheet));
+    plot_show_text(cr, MARGIN_PT, y, 0.0, title);
+    const double *cols = sheet->time_zone[0] != '\0' ? NIGHT_COL_LOCAL : NIGHT_COL;
     y += ROW_PT + 4.0;
     static const char *const head[NIGHT_COLUMNS] = {"Night", "Dark window", "Hours", "Moon lit",
                                                     "Moon up in dark window"};
-    table_row(cr, y, NIGHT_COL, NIGHT_COLUMNS, head, 1);
+    table_row(cr, y, cols, NIGHT_COLUMNS, head, 1);
     rule(cr, y + 4.0);
     y += ROW_PT + 2.0;
     const int count = sheet->night_count < SHEET_MAX_NIGHTS ? sheet->night_count : SHEET_MAX_NIGHTS;
@@ -135,12 +160,12 @@ double draw_nights(const CampaignSheet *sheet, cairo_t *cr, double y, double bot
             return y + ROW_PT + 12.0;
         }
         const SheetNight *n = &sheet->nights[i];
-        char dark[32] = "no dark window";
+        char dark[48] = "no dark window";
         char hours[16] = "";
         char lit[16];
-        char moon[64] = "";
+        char moon[96] = "";
         if (n->has_dark) {
-            format_span(n->dark, dark, sizeof dark);
+            format_span(sheet, n->dark, dark, sizeof dark);
             std::snprintf(hours, sizeof hours, "%.1f", n->dark.end_h - n->dark.start_h);
         }
         std::snprintf(lit, sizeof lit, "%.0f%%", n->moon_illum * 100.0);
@@ -151,13 +176,13 @@ double draw_nights(const CampaignSheet *sheet, cairo_t *cr, double y, double bot
         for (int k = 0;
              k < n->moon_count && k < SHEET_MAX_MOON_SPANS && used < static_cast<int>(sizeof moon);
              ++k) {
-            char span[32];
-            format_span(n->moon_up[k], span, sizeof span);
+            char span[48];
+            format_span(sheet, n->moon_up[k], span, sizeof span);
             used += std::snprintf(moon + used, sizeof moon - static_cast<size_t>(used), "%s%s",
                                   k > 0 ? ", " : "", span);
         }
         const char *cells[NIGHT_COLUMNS] = {n->night, dark, hours, lit, moon};
-        table_row(cr, y, NIGHT_COL, NIGHT_COLUMNS, cells, 0);
+        table_row(cr, y, cols, NIGHT_COLUMNS, cells, 0);
         y += ROW_PT;
     }
     if (total > count) {
@@ -174,10 +199,14 @@ bool in_pair(const SheetBest *b, int station) {
 // Draws the best-hours table for one station from y.
 void draw_best(const CampaignSheet *sheet, int station, cairo_t *cr, double y, double bottom) {
     font(cr, HEAD_FONT, 1);
-    plot_show_text(cr, MARGIN_PT, y, 0.0, "Best dark hours per stream and pair (UT)");
+    char title[128];
+    std::snprintf(title, sizeof title, "Best dark hours per stream and pair (%s)",
+                  clock_name(sheet));
+    plot_show_text(cr, MARGIN_PT, y, 0.0, title);
     y += ROW_PT + 4.0;
     static const char *const head[BEST_COLUMNS] = {"Stream", "Pair", "Night", "Hours", "Angle"};
-    table_row(cr, y, BEST_COL, BEST_COLUMNS, head, 1);
+    const double *cols = sheet->time_zone[0] != '\0' ? BEST_COL_LOCAL : BEST_COL;
+    table_row(cr, y, cols, BEST_COLUMNS, head, 1);
     rule(cr, y + 4.0);
     y += ROW_PT + 2.0;
     const int count = sheet->best_count < SHEET_MAX_BEST ? sheet->best_count : SHEET_MAX_BEST;
@@ -200,13 +229,13 @@ void draw_best(const CampaignSheet *sheet, int station, cairo_t *cr, double y, d
             return;
         }
         char pair[32];
-        char hours[32];
+        char hours[48];
         char angle[16];
         std::snprintf(pair, sizeof pair, "%d-%d", b->pair_a + 1, b->pair_b + 1);
-        format_span(b->hours, hours, sizeof hours);
+        format_span(sheet, b->hours, hours, sizeof hours);
         std::snprintf(angle, sizeof angle, "%.1f\u00b0", b->angle_deg);
         const char *cells[BEST_COLUMNS] = {b->stream, pair, b->night, hours, angle};
-        table_row(cr, y, BEST_COL, BEST_COLUMNS, cells, 0);
+        table_row(cr, y, cols, BEST_COLUMNS, cells, 0);
         y += ROW_PT;
         --left;
     }
@@ -276,9 +305,19 @@ void draw_page(const CampaignSheet *sheet, int station, cairo_t *cr) {
 
     font(cr, 8.0, 0);
     plot_set_rgb(cr, PLOT_TEXT);
-    plot_show_text(cr, MARGIN_PT, A4_HEIGHT_PT - MARGIN_PT, 0.0,
-                   "Times in UT (UTC); a night is named by its evening's date. "
-                   "Azimuth from north through east.");
+    if (sheet->time_zone[0] != '\0') {
+        char foot[256];
+        std::snprintf(foot, sizeof foot,
+                      "Times in the local time of %s, with the zone's abbreviation; a night "
+                      "is named by its evening's date. Azimuth from north through east.",
+                      sheet->time_zone);
+        plot_fit_font(cr, 0, 8.0, 6.0, text_width, foot);
+        plot_show_text(cr, MARGIN_PT, A4_HEIGHT_PT - MARGIN_PT, 0.0, foot);
+    } else {
+        plot_show_text(cr, MARGIN_PT, A4_HEIGHT_PT - MARGIN_PT, 0.0,
+                       "Times in UT (UTC); a night is named by its evening's date. "
+                       "Azimuth from north through east.");
+    }
 }
 
 } // namespace

@@ -8,18 +8,30 @@
 // the pairs the station belongs to.
 //
 // Times are hours UT counted from 0h UT of the night's date (the evening's
-// calendar date): 27.0 is 03:00 UT the next morning.
+// calendar date): 27.0 is 03:00 UT the next morning. With a time zone each
+// time carries the zone's offset and abbreviation then, and the sheet shows
+// local clock times.
 
 constexpr int SHEET_MAX_STATIONS = 4;
 constexpr int SHEET_MAX_NIGHTS = 62;    // two months of nights
 constexpr int SHEET_MAX_BEST = 96;      // best-hour lines (stream, pair, night)
 constexpr int SHEET_MAX_MOON_SPANS = 2; // Moon up within one dark window
 constexpr int SHEET_NAME_CHARS = 48;    // names, terminating NUL included
+constexpr int SHEET_ABBREV_CHARS = 8;   // a zone's abbreviation, terminating NUL included
+constexpr int SHEET_ZONE_CHARS = 64;    // a zone's name, terminating NUL included
+
+// A time's local clock: the zone's offset and abbreviation then.
+struct SheetClock {
+    double offset_h;                 // local clock time less UT, hours
+    char abbrev[SHEET_ABBREV_CHARS]; // "CEST"
+};
 
 // A span of time, start_h <= end_h, hours UT from 0h UT of the night's date.
 struct SheetSpan {
     double start_h;
     double end_h;
+    SheetClock start_clock; // with a time zone: the clock at each end
+    SheetClock end_clock;
 };
 
 // A station and where it points.
@@ -57,6 +69,7 @@ struct SheetBest {
 struct CampaignSheet {
     char title[2 * SHEET_NAME_CHARS]; // campaign name for the page heads
     char created[SHEET_NAME_CHARS];   // creation date of the file, ISO 8601 UTC; "" for none
+    char time_zone[SHEET_ZONE_CHARS]; // the zone of the local clock times, IANA; "" for UT
     int station_count;                // 1 to SHEET_MAX_STATIONS: one page each
     SheetStation station[SHEET_MAX_STATIONS];
     double aim_lat_deg;   // aiming point, geodetic latitude, deg

@@ -4,6 +4,7 @@
 
 #include <cairo-svg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,53 @@ constexpr double ANGLE_AXIS_MAX_DEG = 90.0; // both axes run 0 to this
 constexpr double ANGLE_TICK_DEG = 15.0;     // labelled ticks on both axes
 constexpr double GAP_FACTOR = 1.5;          // a step gap this many times the smallest breaks a line
 constexpr double WHOLE_HOUR_TOLERANCE_H = 1e-6; // a step this near a whole hour is marked
+
+// The time axis's labelled hours: at most a day and a half of whole hours
+// and a repeated hour per change of the clocks.
+constexpr int AXIS_MAX_HOURS = 40;
+
+// A whole hour of the axis's clock.
+struct AxisHour {
+    double ut_h; // where it lies: hours UT from 0h UT of the night's date
+    int clock_h; // the hour it shows, counted from 0h of the night's date
+};
+
+// The clock's offset at a time of the axis, hours (0 in UT).
+double clock_offset_h(const StreamChart *chart, double hours) {
+    double offset = 0.0;
+    for (int k = 0; k < chart->clock_count && k < CHART_MAX_SPANS; ++k) {
+        if (k == 0 || hours >= chart->clock[k].start_h - WHOLE_HOUR_TOLERANCE_H) {
+            offset = chart->clock[k].offset_h;
+        }
+    }
+    return offset;
+}
+
+// The whole hours of the axis's clock from start_h to end_h, in order: in UT
+// the whole UT hours; on a local clock, per stretch, the instants at which
+// it shows a whole hour.
+int axis_hours(const StreamChart *chart, double start_h, double end_h,
+               AxisHour hours[AXIS_MAX_HOURS]) {
+    const int stretches =
+        chart->clock_count < 1 ? 1 : std::min(chart->clock_count, CHART_MAX_SPANS);
+    int n = 0;
+    for (int k = 0; k < stretches; ++k) {
+        const double offset = chart->clock_count < 1 ? 0.0 : chart->clock[k].offset_h;
+        const double from = k == 0 ? start_h : std::fmax(start_h, chart->clock[k].start_h);
+        const bool last = k + 1 >= stretches;
+        const double to = last ? end_h : std::fmin(end_h, chart->clock[k + 1].start_h);
+        // An hour at the start of the next stretch belongs to that one.
+        const int first = static_cast<int>(std::ceil(from + offset - 1e-9));
+        for (int h = first; n < AXIS_MAX_HOURS; ++h) {
+            const double at = h - offset;
+            if (last ? at > to + 1e-9 : at >= to - 1e-9) {
+                break;
+            }
+            hours[n++] = {at, h};
+        }
+    }
+    return n;
+}
 
 // Colours of the pair lines, in pair order.
 constexpr PlotRgb PAIR_COLOUR[CHART_MAX_PAIRS] = {OKABE_BLUE,       OKABE_ORANGE, OKABE_GREEN,
@@ -369,7 +417,9 @@ void draw_pair_lines(const StreamChart *chart, cairo_t *cr, const ChartFrame *f,
         for (int i = 0; i < chart->step_count; ++i) {
             const double v = chart->angle_deg[i][p];
             const double h = chart->step_h[i];
-            if (!std::isfinite(v) || std::fabs(h - std::round(h)) > WHOLE_HOUR_TOLERANCE_H) {
+            const double clock_h = h + clock_offset_h(chart, h);
+            if (!std::isfinite(v) ||
+                std::fabs(clock_h - std::round(clock_h)) > WHOLE_HOUR_TOLERANCE_H) {
                 continue;
             }
             const double x = chart_x(f, chart->step_h[i]);
@@ -400,7 +450,32 @@ int hour_tick_step(cairo_t *cr, const ChartFrame *f) {
     return 12;
 }
 
-void draw_axes(cairo_t *cr, const ChartFrame *f, double width) {
+// The time axis's title: "UT (...)", or the local clock's abbreviation,
+// with each change of the clocks within the axis at its UT time.
+void axis_title(const StreamChart *chart, const ChartFrame *f, char *out, size_t size) {
+    const char *what = "(hour of day, evening to morning)";
+    if (chart->clock_count < 1) {
+        std::snprintf(out, size, "UT %s", what);
+        return;
+    }
+    int n = std::snprintf(out, size, "%s", chart->clock[0].abbrev);
+    for (int k = 1;
+         k < chart->clock_count && k < CHART_MAX_SPANS && n > 0 && static_cast<size_t>(n) < size;
+         ++k) {
+        if (chart->clock[k].start_h > f->end_h) {
+            break;
+        }
+        char at[6];
+        plot_clock_label(chart->clock[k].start_h, at);
+        n += std::snprintf(out + n, size - static_cast<size_t>(n), ", %s from %s UT",
+                           chart->clock[k].abbrev, at);
+    }
+    if (n > 0 && static_cast<size_t>(n) < size) {
+        std::snprintf(out + n, size - static_cast<size_t>(n), " %s", what);
+    }
+}
+
+void draw_axes(const StreamChart *chart, cairo_t *cr, const ChartFrame *f, double width) {
     const double s = f->scale;
     select_font(cr, AXIS_FONT * s, 0);
     plot_set_rgb(cr, PLOT_TEXT);
@@ -421,9 +496,11 @@ void draw_axes(cairo_t *cr, const ChartFrame *f, double width) {
         plot_show_text(cr, f->plot_right + 7.0 * s, y + 4.0 * s, 0.0, label);
     }
     const int every = hour_tick_step(cr, f);
-    const int first = static_cast<int>(std::ceil(f->start_h - 1e-9));
-    for (int h = first; h <= f->end_h + 1e-9; ++h) {
-        const double x = chart_x(f, h);
+    AxisHour hours[AXIS_MAX_HOURS];
+    const int count = axis_hours(chart, f->start_h, f->end_h, hours);
+    for (int i = 0; i < count; ++i) {
+        const int h = hours[i].clock_h;
+        const double x = chart_x(f, hours[i].ut_h);
         const bool labelled = ((h % every) + every) % every == 0;
         cairo_move_to(cr, x, f->plot_bottom);
         cairo_line_to(cr, x, f->plot_bottom + (labelled ? 5.0 : 3.0) * s);
@@ -436,8 +513,9 @@ void draw_axes(cairo_t *cr, const ChartFrame *f, double width) {
             plot_show_text(cr, x, f->bars_bottom + 18.0 * s, 0.5, hour);
         }
     }
-    plot_show_text(cr, 0.5 * (f->plot_left + f->plot_right), f->bars_bottom + 34.0 * s, 0.5,
-                   "UT (hour of day, evening to morning)");
+    char title[2 * LEGEND_TEXT_CHARS];
+    axis_title(chart, f, title, sizeof title);
+    plot_show_text(cr, 0.5 * (f->plot_left + f->plot_right), f->bars_bottom + 34.0 * s, 0.5, title);
     cairo_save(cr);
     cairo_translate(cr, 17.0 * s, 0.5 * (f->plot_top + f->plot_bottom));
     cairo_rotate(cr, -0.5 * M_PI);
@@ -450,17 +528,18 @@ void draw_axes(cairo_t *cr, const ChartFrame *f, double width) {
     cairo_restore(cr);
 }
 
-void draw_grid(cairo_t *cr, const ChartFrame *f) {
+void draw_grid(const StreamChart *chart, cairo_t *cr, const ChartFrame *f) {
     cairo_set_source_rgba(cr, PLOT_GRID.r, PLOT_GRID.g, PLOT_GRID.b, 0.45);
     cairo_set_line_width(cr, 0.6 * f->scale);
     for (double d = ANGLE_TICK_DEG; d < ANGLE_AXIS_MAX_DEG - 0.01; d += ANGLE_TICK_DEG) {
         cairo_move_to(cr, f->plot_left, chart_y(f, d));
         cairo_line_to(cr, f->plot_right, chart_y(f, d));
     }
-    const int first = static_cast<int>(std::ceil(f->start_h - 1e-9));
-    for (int h = first; h <= f->end_h + 1e-9; ++h) {
-        cairo_move_to(cr, chart_x(f, h), f->plot_top);
-        cairo_line_to(cr, chart_x(f, h), f->plot_bottom);
+    AxisHour hours[AXIS_MAX_HOURS];
+    const int count = axis_hours(chart, f->start_h, f->end_h, hours);
+    for (int i = 0; i < count; ++i) {
+        cairo_move_to(cr, chart_x(f, hours[i].ut_h), f->plot_top);
+        cairo_line_to(cr, chart_x(f, hours[i].ut_h), f->plot_bottom);
     }
     cairo_stroke(cr);
 }
@@ -484,10 +563,11 @@ void draw_bars(const StreamChart *chart, cairo_t *cr, const ChartFrame *f) {
     cairo_fill(cr);
     cairo_set_source_rgba(cr, PLOT_GRID.r, PLOT_GRID.g, PLOT_GRID.b, 0.45);
     cairo_set_line_width(cr, 0.6 * s);
-    const int first = static_cast<int>(std::ceil(f->start_h - 1e-9));
-    for (int h = first; h <= f->end_h + 1e-9; ++h) {
-        cairo_move_to(cr, chart_x(f, h), f->bars_top);
-        cairo_line_to(cr, chart_x(f, h), f->bars_bottom);
+    AxisHour hours[AXIS_MAX_HOURS];
+    const int count = axis_hours(chart, f->start_h, f->end_h, hours);
+    for (int i = 0; i < count; ++i) {
+        cairo_move_to(cr, chart_x(f, hours[i].ut_h), f->bars_top);
+        cairo_line_to(cr, chart_x(f, hours[i].ut_h), f->bars_bottom);
     }
     cairo_stroke(cr);
     const double top = chart_bars_max(chart);
@@ -667,7 +747,7 @@ void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, doub
     for (int k = 0; k < chart->dark_count && k < CHART_MAX_SPANS; ++k) {
         fill_span(cr, &f, chart->dark[k], f.plot_top, f.plot_bottom);
     }
-    draw_grid(cr, &f);
+    draw_grid(chart, cr, &f);
 
     // Data, clipped to the plot area (altitudes below 0 vanish).
     cairo_save(cr);
@@ -680,7 +760,7 @@ void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, doub
     cairo_restore(cr);
     draw_bars(chart, cr, &f);
 
-    draw_axes(cr, &f, width);
+    draw_axes(chart, cr, &f, width);
     legend_flow(chart, cr, s, 12.0 * s, width - 12.0 * s, f.legend_top, 1);
     cairo_restore(cr);
 }

@@ -12,13 +12,15 @@
 //
 // Times are hours UT counted from 0h UT of the night's date (the evening's
 // calendar date): 20.5 is 20:30 UT that evening, 27.0 is 03:00 UT the next
-// morning. Angles are degrees.
+// morning. Angles are degrees. The time axis runs in UT and is labelled in
+// UT or in a zone's local clock time.
 
 constexpr int CHART_MAX_STATIONS = 4;
 constexpr int CHART_MAX_PAIRS = 6;    // pairs of four stations
 constexpr int CHART_MAX_STEPS = 1441; // one night at one-minute steps, both ends
 constexpr int CHART_MAX_SPANS = 4;    // separate spans of one kind within a night
 constexpr int CHART_NAME_CHARS = 48;  // names, terminating NUL included
+constexpr int CHART_ABBREV_CHARS = 8; // a zone's abbreviation, terminating NUL included
 
 // Chart size the layout is made for; other sizes scale the fonts.
 constexpr double CHART_WIDTH_PX = 800.0;
@@ -49,6 +51,14 @@ constexpr double CHART_BARS_GAP = 8.0;
 struct ChartSpan {
     double start_h;
     double end_h;
+};
+
+// A stretch of the time axis on one local clock: from start_h on, until the
+// next stretch, the clock shows UT plus offset_h.
+struct ChartClock {
+    double start_h;                  // hours UT from 0h UT of the night's date
+    double offset_h;                 // local clock time less UT, hours
+    char abbrev[CHART_ABBREV_CHARS]; // the zone's abbreviation, "CEST"
 };
 
 // Everything the chart shows; filled by the caller. No pointers inside.
@@ -89,6 +99,12 @@ struct StreamChart {
     // per hour, expected / step_hours.
     double expected[CHART_MAX_STEPS][CHART_MAX_PAIRS];
     double step_hours; // the rows' step, hours; no bars when <= 0
+    // The time axis's clock: 0 stretches for UT; else the zone's stretches of
+    // one offset over the axis, in order, the first from the axis's start or
+    // before it. The labelled ticks, the grid and the steps' markers fall on
+    // the clock's whole hours, each labelled with the hour it shows.
+    int clock_count;
+    ChartClock clock[CHART_MAX_SPANS];
 };
 
 // Where the chart's parts lie on a surface of a given size.
@@ -170,7 +186,9 @@ double chart_y(const ChartFrame *frame, double deg);
 // Method: background, Moon band, shading, grid, radiant altitudes, pair
 // lines (on a white halo so they stay visible on every shade; grey where the
 // radiant is down), the bars of expected meteors per hour stacked in pair
-// order below the plot area, axes, title, legend below the axis labels.
+// order below the plot area, axes, title, legend below the axis labels. The
+// time axis stays UT, so that it runs evenly across a change of the clocks:
+// its labels there repeat an hour (clocks going back) or skip one.
 void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, double height);
 
 // Writes the chart as an SVG file and an 800 x 500 px PNG file.

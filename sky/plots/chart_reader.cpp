@@ -70,6 +70,29 @@ bool wants_chart(const ChartReader *charts, int stream_index) {
     return chosen < 0 || chosen == charts->night_index;
 }
 
+// The time axis's local clock: the night's stretches of one offset that
+// reach into the axis (none in UT).
+void fill_axis_clock(const ChartReader *charts, StreamChart *chart) {
+    chart->clock_count = 0;
+    if (charts->zone.zone == nullptr) {
+        return;
+    }
+    const ZoneSpans *spans = &charts->zone_spans;
+    for (int k = 0; k < spans->count && chart->clock_count < CHART_MAX_SPANS; ++k) {
+        const double start_h = night_hours(charts->night, spans->start_mjd[k]);
+        if (chart->clock_count > 0 && start_h > chart->end_h) {
+            break;
+        }
+        if (chart->clock_count > 0 && start_h <= chart->start_h) {
+            chart->clock_count = 0; // a stretch that begins before the axis replaces the one before
+        }
+        ChartClock *c = &chart->clock[chart->clock_count++];
+        c->start_h = start_h;
+        c->offset_h = spans->offset[k].offset_min / 60.0;
+        std::snprintf(c->abbrev, sizeof c->abbrev, "%s", spans->offset[k].abbrev);
+    }
+}
+
 // The chart's time axis, shading and Moon band: the night's view.
 void fill_night_spans(const NightSummary *night, StreamChart *chart) {
     chart->start_h = night->view_start_h;
@@ -117,6 +140,9 @@ bool charts_night(void *context, const NightSummary *night, const NightStep *ste
     ChartReader *charts = static_cast<ChartReader *>(context);
     charts->night = night;
     charts->night_index = night_index;
+    if (charts->zone.zone != nullptr) {
+        zone_spans(&charts->zone, night->start, night->end, &charts->zone_spans);
+    }
     return true;
 }
 
@@ -157,6 +183,7 @@ bool charts_stream_end(void *context, const PairBest *best) {
         return true;
     }
     fill_night_spans(charts->night, chart);
+    fill_axis_clock(charts, chart);
     const std::string base = charts->dir + "/" + chart->night + "-" + safe_file_name(chart->stream);
     const std::string svg = base + ".svg";
     const std::string png = base + ".png";
@@ -181,6 +208,8 @@ void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
     charts->campaign = campaign;
     charts->streams = streams;
     charts->stream_count = stream_count;
+    find_time_zone(campaign->time_zone, &charts->zone);
+    charts->zone_spans = {};
     charts->night = nullptr;
     charts->night_index = 0;
     charts->stream_index = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sky/engine.h"
+#include "sky/local_time.h"
 #include "sky/pending_files.h"
 #include "sky/plots/chart.h"
 
@@ -22,6 +23,8 @@ struct ChartReader {
     const SkyStream *streams; // the streams given to run_nights
     int stream_count;
     std::vector<int> chart_night;   // per stream: the night to chart, -1 every night
+    LocalZone zone;                 // the campaign's time zone, looked up once (null: UT)
+    ZoneSpans zone_spans;           // the current night's stretches of one offset
     const NightSummary *night;      // the current night (the engine's)
     int night_index;                //
     int stream_index;               // the current stream
@@ -40,7 +43,8 @@ struct ChartReader {
 //   pending     the run's files: each chart is written under a temporary
 //               name recorded there (kept)
 // Returned:
-//   charts      ready; on which nights each stream is charted
+//   charts      ready; on which nights each stream is charted; the
+//               campaign's time zone looked up (its axis labels local time)
 void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
                   const SkyStream *streams, int stream_count, PendingFiles *pending,
                   ChartReader *charts);

@@ -13,20 +13,39 @@ void copy_name(char *out, size_t size, const char *text) {
     std::snprintf(out, size, "%s", text);
 }
 
+// The clock at an instant of the current night (UT without a time zone).
+SheetClock sheet_clock(const SheetReader *reader, double mjd) {
+    SheetClock clock = {};
+    if (reader->zone.zone == nullptr) {
+        return clock;
+    }
+    const ZoneOffset *offset =
+        &reader->zone_spans.offset[zone_span_index(&reader->zone_spans, mjd)];
+    clock.offset_h = offset->offset_min / 60.0;
+    copy_name(clock.abbrev, sizeof clock.abbrev, offset->abbrev);
+    return clock;
+}
+
+// A span of the current night, from and to UTC MJD.
+SheetSpan sheet_span(const SheetReader *reader, double start, double end) {
+    return {night_hours(reader->night, start), night_hours(reader->night, end),
+            sheet_clock(reader, start), sheet_clock(reader, end)};
+}
+
 // The sheet's line of one night.
-void note_sheet_night(const NightSummary *night, CampaignSheet *sheet) {
+void note_sheet_night(const SheetReader *reader, CampaignSheet *sheet) {
     if (sheet->night_count >= SHEET_MAX_NIGHTS) {
         return;
     }
+    const NightSummary *night = reader->night;
     SheetNight *line = &sheet->nights[sheet->night_count++];
     night_name(night, line->night, sizeof line->night);
     line->has_dark = night->has_dark ? 1 : 0;
-    line->dark = {night_hours(night, night->dark.start), night_hours(night, night->dark.end)};
+    line->dark = sheet_span(reader, night->dark.start, night->dark.end);
     line->moon_illum = night->moon_illum;
     line->moon_count = 0;
     for (int k = 0; k < night->moon_spans && k < SHEET_MAX_MOON_SPANS; ++k) {
-        line->moon_up[k] = {night_hours(night, night->moon_up[k].start),
-                            night_hours(night, night->moon_up[k].end)};
+        line->moon_up[k] = sheet_span(reader, night->moon_up[k].start, night->moon_up[k].end);
         ++line->moon_count;
     }
 }
@@ -38,7 +57,10 @@ bool sheet_night(void *context, const NightSummary *night, const NightStep *step
     (void)night_index;
     SheetReader *reader = static_cast<SheetReader *>(context);
     reader->night = night;
-    note_sheet_night(night, &reader->sheet[0]);
+    if (reader->zone.zone != nullptr) {
+        zone_spans(&reader->zone, night->start, night->end, &reader->zone_spans);
+    }
+    note_sheet_night(reader, &reader->sheet[0]);
     return true;
 }
 
@@ -95,8 +117,8 @@ bool sheet_stream_end(void *context, const PairBest *best) {
         int last = top;
         best_span(angle, ok, reader->step_count, top, &first, &last);
         night_name(reader->night, kept->night, sizeof kept->night);
-        kept->hours = {night_hours(reader->night, reader->step_mjd[static_cast<size_t>(first)]),
-                       night_hours(reader->night, reader->step_mjd[static_cast<size_t>(last)])};
+        kept->hours = sheet_span(reader, reader->step_mjd[static_cast<size_t>(first)],
+                                 reader->step_mjd[static_cast<size_t>(last)]);
         kept->angle_deg = best[p].angle_deg[0];
     }
     return true;
@@ -151,6 +173,9 @@ void begin_sheet(const char *dir, const char *title, const char *created, const 
     std::memset(sheet, 0, sizeof *sheet);
     copy_name(sheet->title, sizeof sheet->title, title);
     copy_name(sheet->created, sizeof sheet->created, created);
+    find_time_zone(campaign->time_zone, &reader->zone);
+    reader->zone_spans = {};
+    copy_name(sheet->time_zone, sizeof sheet->time_zone, campaign->time_zone);
     sheet->station_count = campaign->station_count;
     for (int i = 0; i < campaign->station_count; ++i) {
         SheetStation *st = &sheet->station[i];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sky/engine.h"
+#include "sky/local_time.h"
 #include "sky/pending_files.h"
 #include "sky/plots/campaign_sheet.h"
 
@@ -19,6 +20,8 @@ struct SheetReader {
     const SkyStream *streams;             // the streams given to run_nights
     int stream_count;                     //
     int pairs;                            // pairs of the campaign
+    LocalZone zone;                       // the campaign's time zone, looked up once (null: UT)
+    ZoneSpans zone_spans;                 // the current night's stretches of one offset
     const NightSummary *night;            // the current night (the engine's)
     int stream_index;                     // the current stream
     int step_count;                       // its rows so far on the current night
@@ -44,7 +47,7 @@ struct SheetReader {
 //   pending   the run's files: the sheet is written under a temporary name
 //             recorded there (kept)
 // Returned:
-//   sheet     ready
+//   sheet     ready; the campaign's time zone looked up (its times local)
 void begin_sheet(const char *dir, const char *title, const char *created, const Campaign *campaign,
                  const StationSummary *summary, const SkyStream *streams, int stream_count,
                  PendingFiles *pending, SheetReader *sheet);
