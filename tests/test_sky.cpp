@@ -15,6 +15,7 @@
 #include "sky/nights.h"
 #include "sky/number_text.h"
 #include "sky/streams.h"
+#include "sky/text_report.h"
 #include "sky/time_text.h"
 
 namespace {
@@ -413,7 +414,7 @@ TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
         values.push_back(unit(random) * std::pow(10.0, exponent(random)));
     }
     for (double v : values) {
-        for (int decimals : {0, 1, 3, 4, 6}) {
+        for (int decimals : {0, 1, 2, 3, 4, 5, 6}) {
             for (int width : {0, 5, 9}) {
                 char expected[512];
                 std::snprintf(expected, sizeof expected, "%*.*f", width, decimals, v);
@@ -438,6 +439,76 @@ TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
                           std::string(expected));
             }
         }
+    }
+}
+
+// The best lines of a stream's table read as printf writes them, whatever
+// the size of their numbers: a line longer than the program's line buffer
+// is written out whole.
+TEST(SkyTextReport, BestLinesAsPrintfWritesThem) {
+    const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
+    const Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
+    const double mjd = mjd_of(2026, 8, 12, 1.5);
+    // Per case: each pair's best rows' expected meteors and angle, and the totals.
+    struct Case {
+        double expected, angle, total;
+        int count;
+    };
+    const Case cases[] = {{12.345, 47.25, 30.125, 3},  {0.004999, 90.0, 0.0, 1},
+                          {1e300, 179.95, -1e300, 3},  {NAN, 20.0, INFINITY, 2},
+                          {-0.0, 1e12, 123456.785, 3}, {0.0, 0.0, 0.0, 0}};
+    for (const Case &c : cases) {
+        PairBest best[MAX_PAIRS] = {};
+        double total[MAX_PAIRS] = {};
+        std::string expected;
+        char piece[1024];
+        for (int p = 0; p < pair_count(4); ++p) {
+            int a = 0;
+            int b = 0;
+            pair_stations(4, p, &a, &b);
+            best[p].count = (c.count + p) % (BEST_ROWS + 1);
+            std::snprintf(piece, sizeof piece, "  best %d-%d:", a + 1, b + 1);
+            expected += piece;
+            if (best[p].count == 0) {
+                std::snprintf(piece, sizeof piece,
+                              " no row that counts (dark, radiant up, no R, angle %.0f+ deg)",
+                              campaign.min_angle_deg);
+                expected += piece;
+            }
+            for (int k = 0; k < best[p].count; ++k) {
+                best[p].mjd[k] = mjd + k / 24.0;
+                best[p].expected[k] = c.expected * (k + 1);
+                best[p].angle_deg[k] = c.angle;
+                char t[24];
+                clock_time(best[p].mjd[k], t, sizeof t);
+                std::snprintf(piece, sizeof piece, " %s UT %.2f at %.1f deg;", t,
+                              best[p].expected[k], best[p].angle_deg[k]);
+                expected += piece;
+            }
+            expected += "\n";
+            total[p] = c.total * (p + 1);
+        }
+        expected += "  expected meteors of the night:";
+        for (int p = 0; p < pair_count(4); ++p) {
+            int a = 0;
+            int b = 0;
+            pair_stations(4, p, &a, &b);
+            std::snprintf(piece, sizeof piece, " %d-%d %.2f%s", a + 1, b + 1, total[p],
+                          p + 1 < pair_count(4) ? "," : "");
+            expected += piece;
+        }
+        expected += "\n";
+        FILE *file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        write_text_stream_best(file, &campaign, best, total);
+        std::rewind(file);
+        std::string written;
+        int ch = 0;
+        while ((ch = std::fgetc(file)) != EOF) {
+            written += static_cast<char>(ch);
+        }
+        std::fclose(file);
+        EXPECT_EQ(written, expected) << c.expected;
     }
 }
 

@@ -589,7 +589,7 @@ fault("plot-footprint-lon-turn-by-turn", FP, [("const double ref_lon = std::rema
       "footprint's longitudes moved into range a turn at a time (seconds for 1e10 deg)")
 
 # --- warnings of both programs (warn-)
-NT = "sky/number_text.cpp"
+NT = "sky/number_text.h"
 # --- the night engine and its readers
 fault("eng-sun-rate-low", DK, ("ROTATION_DEG_PER_H = 16.0;", "ROTATION_DEG_PER_H = 6.0;"),
       "the Sun's altitude rate bound too low: search steps that can cross the limit passed")
@@ -603,12 +603,20 @@ fault("eng-number-tie-margin", NT, ("TIE_MARGIN = 1e-3;", "TIE_MARGIN = 0.0;"),
       "ties rounded by the fast path (half away from zero, not to even)")
 fault("eng-number-round-up", NT, ("(fraction > 0.5 ? 1U : 0U)", "(fraction > 0.25 ? 1U : 0U)"),
       "fast path rounds up from a quarter")
-fault("eng-number-sign", NT, ("    if (std::signbit(value)) {\n        *--p = '-';", "    if (value < 0.0) {\n        *--p = '-';"),
+fault("eng-number-sign", NT, ("const bool minus = std::signbit(value);", "const bool minus = value < 0.0;"),
       "a negative value that rounds to zero loses its minus")
 fault("eng-low-sight-5", "sky/campaign.h", ("LOW_SIGHT_DEG = 10.0;", "LOW_SIGHT_DEG = 5.0;"), "low line of sight warned below 5 deg")
 fault("eng-sheet-dated", CS, ("    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, sheet->created);\n", ""),
       "the sheet dated by the clock")
 fault("eng-csv-head-kept", CR, ("        line.length = head;\n", ""), "each pair's CSV line appended to the one before")
+fault("eng-number-digits-long", NT, ("    int digits = decimals + 1;", "    int digits = decimals + 2;"),
+      "the fast path's count of digits one too many")
+fault("eng-csv-shared-lm", CR, ("        line_shared(&line, &lm[b]);", "        line_shared(&line, &lm[a]);"),
+      "each pair's second camera given the first one's limiting magnitude")
+fault("eng-csv-shared-alt", CR, ("        line_shared(&line, &alt[a]);", "        line_shared(&line, &alt[b]);"),
+      "each pair's first radiant altitude taken from its second station")
+fault("eng-text-out-cut", "sky/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
+      "a best line longer than the line buffer cut")
 fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
