@@ -342,6 +342,54 @@ TEST(SkyEphemeris, DailyGridAgreesWithAFullTransformEveryInstant) {
     EXPECT_LT(worst_illum, 1e-5);
 }
 
+// A site's parameters on an instant's shared parts are eraApco's own, bit
+// for bit: eraApco called here on the same shared quantities, at sites all
+// over the ellipsoid, heights to 9 km, with and without refraction, over
+// two centuries.
+TEST(SkyEphemeris, SiteParametersAreEraApcosBitForBit) {
+    std::mt19937_64 random(20260812);
+    std::uniform_real_distribution<double> lat(-90.0, 90.0);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0);
+    std::uniform_real_distribution<double> height(-0.4, 9.0);
+    std::uniform_real_distribution<double> day(mjd_of(1960, 1, 1, 0.0), mjd_of(2160, 1, 1, 0.0));
+    std::uniform_real_distribution<double> hour(0.0, 1.0);
+    SkyTrack track;
+    sky_track_init(&track);
+    int compared = 0;
+    double today = 0.0;
+    for (int n = 0; n < 20000; ++n) {
+        // Twenty instants in each day drawn (a day's grid costs a full ephemeris).
+        if (n % 20 == 0) {
+            today = std::floor(day(random));
+        }
+        SkySite site;
+        // Every few cases a pole, the equator, or longitude 0 or 180 exactly.
+        const double special[] = {90.0, -90.0, 0.0, 180.0, -180.0};
+        const double la = n % 7 == 0 ? special[(n / 7) % 3] : lat(random);
+        const double lo = n % 11 == 0 ? special[2 + (n / 11) % 3] : lon(random);
+        site_from_geodetic(la, lo, height(random), &site);
+        const double pressure = n % 2 == 0 ? 0.0 : site_pressure_hpa(site.height_km, true);
+        SkyInstant sky;
+        if (!sky_track_shared(today + hour(random), &track, &sky)) {
+            continue;
+        }
+        // eraApco leaves the record's geodetic latitude (phi) as it finds it.
+        std::memset(&sky.astrom[0], 0, sizeof sky.astrom[0]);
+        sky_instant_site(&site, pressure, 0, &sky);
+        double refa = 0.0;
+        double refb = 0.0;
+        eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
+        eraASTROM expected = {};
+        eraApco(sky.tt1, sky.tt2, sky.earth_bary_pv, sky.earth_helio_au, sky.cip_x, sky.cip_y,
+                sky.cio_s, sky.era, site.lon_deg * ERFA_DD2R, site.lat_deg * ERFA_DD2R,
+                site.height_km * 1000.0, 0.0, 0.0, 0.0, refa, refb, &expected);
+        ASSERT_EQ(std::memcmp(&expected, &sky.astrom[0], sizeof expected), 0)
+            << std::hexfloat << sky.mjd_utc << " " << la << " " << lo;
+        ++compared;
+    }
+    EXPECT_GT(compared, 19000);
+}
+
 TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
     // At each end of the window the highest station Sun, computed in full at
     // the instant, crosses the limit: above it a minute outside, below it a

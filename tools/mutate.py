@@ -617,6 +617,12 @@ fault("eng-csv-shared-alt", CR, ("        line_shared(&line, &alt[a]);", "      
       "each pair's first radiant altitude taken from its second station")
 fault("eng-text-out-cut", "sky/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
       "a best line longer than the line buffer cut")
+fault("eng-apco-turn-rate-order", EP, ("EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;", "EARTH_TURN_RAD_PER_S = ERFA_D2PI / ERFA_DAYSEC * 1.00273781191135448;"),
+      "a site's velocity from the Earth's rate rounded in another order than eraPvtob's")
+fault("eng-apco-polar-y-sign", EP, ("astrom->ypl = (a != 0.0 || b != 0.0) ? -std::atan2(a, b) : 0.0;", "astrom->ypl = (a != 0.0 || b != 0.0) ? std::atan2(a, b) : 0.0;"),
+      "the site's polar motion Y of the wrong sign")
+fault("eng-apco-along-era", EP, ("astrom->along = eraAnpm(eral - sky->era);", "astrom->along = eraAnpm(eral);"),
+      "the adjusted longitude without the Earth rotation angle taken off")
 fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
