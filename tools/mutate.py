@@ -623,6 +623,10 @@ fault("eng-apco-polar-y-sign", EP, ("astrom->ypl = (a != 0.0 || b != 0.0) ? -std
       "the site's polar motion Y of the wrong sign")
 fault("eng-apco-along-era", EP, ("astrom->along = eraAnpm(eral - sky->era);", "astrom->along = eraAnpm(eral);"),
       "the adjusted longitude without the Earth rotation angle taken off")
+fault("eng-maxima-near-date-dropped", SL, ("return std::fabs(maximum - date) <= NEAR_DATE_DAYS &&\n           std::fabs", "return std::fabs"),
+      "a year's maximum taken for the nearest however far it lies from its catalogue date")
+fault("eng-maxima-sure-wide", SL, ("std::fabs(mjd_utc - maximum) <= SURE_NEAREST_DAYS;", "std::fabs(mjd_utc - maximum) <= 250.0;"),
+      "a year's maximum taken for the nearest up to 250 days away")
 fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
