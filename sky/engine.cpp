@@ -156,14 +156,19 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
     const double weight =
         row->ground_alt_deg > 0.0 ? std::sin(row->ground_alt_deg * ERFA_DD2R) : 0.0;
     const bool moon_up = step->moon_alt_deg > 0.0;
+    // Each station's sight of the radiant, shared by the pairs it is in.
+    StationSight sights[MAX_STATIONS];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        station_sight(campaign->aim.ecef_km, campaign->sites[i].ecef_km, radiant, &sights[i]);
+    }
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
         int b = 0;
         pair_stations(campaign->station_count, p, &a, &b);
-        convergence_angle(campaign->aim.ecef_km, campaign->sites[a].ecef_km,
-                          campaign->sites[b].ecef_km, radiant, &row->angle_deg[p],
-                          &row->sight_a_deg[p], &row->sight_b_deg[p]);
+        row->angle_deg[p] = sight_planes_angle_deg(&sights[a], &sights[b]);
+        row->sight_a_deg[p] = sights[a].sight_deg;
+        row->sight_b_deg[p] = sights[b].sight_deg;
         const double lower = row->radiant_alt_deg[a] < row->radiant_alt_deg[b]
                                  ? row->radiant_alt_deg[a]
                                  : row->radiant_alt_deg[b];

@@ -627,6 +627,10 @@ fault("eng-maxima-near-date-dropped", SL, ("return std::fabs(maximum - date) <= 
       "a year's maximum taken for the nearest however far it lies from its catalogue date")
 fault("eng-maxima-sure-wide", SL, ("std::fabs(mjd_utc - maximum) <= SURE_NEAREST_DAYS;", "std::fabs(mjd_utc - maximum) <= 250.0;"),
       "a year's maximum taken for the nearest up to 250 days away")
+fault("eng-sight-b-from-a", EN, ("row->sight_b_deg[p] = sights[b].sight_deg;", "row->sight_b_deg[p] = sights[a].sight_deg;"),
+      "each pair's second sight angle taken from its first station")
+fault("eng-sight-planes-norm", CV, ("const double norms = a->normal_norm * b->normal_norm;", "const double norms = a->normal_norm * a->normal_norm;"),
+      "the planes' angle normalised by the first plane's normal twice")
 fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
