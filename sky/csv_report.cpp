@@ -35,6 +35,32 @@ void shared_fixed(double value, int decimals, NumberLine *text) {
     line_fixed(text, value, 0, decimals);
 }
 
+// A number's text kept with its value, for a value several pairs may share.
+struct KeptNumber {
+    bool kept;    // text holds value
+    double value; // the value last written
+    NumberLine text;
+};
+
+// A number as "%.Nf", written only when it is not the value kept.
+//
+// Given:
+//   value     the number
+//   decimals  digits after the point
+// Given and returned:
+//   kept      the value and its text (kept false to start)
+// Returned (function value):
+//   the text of value
+const NumberLine *kept_fixed(double value, int decimals, KeptNumber *kept) {
+    // Bit for bit the same value (-0 is not 0) has the same text.
+    if (!kept->kept || std::memcmp(&kept->value, &value, sizeof value) != 0) {
+        kept->kept = true;
+        kept->value = value;
+        shared_fixed(value, decimals, &kept->text);
+    }
+    return &kept->text;
+}
+
 // Appends a comma and a shared number, as appending the number itself would.
 void line_shared(NumberLine *line, const NumberLine *text) {
     line_char(line, ',');
@@ -106,6 +132,11 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
     }
     NumberLine zhr;
     shared_fixed(row->zhr, 3, &zhr);
+    // Each station's sight angle, where its pairs share it.
+    KeptNumber sight[MAX_STATIONS];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        sight[i].kept = false;
+    }
     // The row's lines, written at once.
     char block[MAX_PAIRS * NUMBER_LINE_MAX];
     size_t used = 0;
@@ -122,11 +153,10 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
         line_char(&line, static_cast<char>('1' + b));
         line_shared(&line, &alt[a]);
         line_shared(&line, &alt[b]);
-        const double values[3] = {row->angle_deg[p], row->sight_a_deg[p], row->sight_b_deg[p]};
-        for (double v : values) {
-            line_char(&line, ',');
-            line_fixed(&line, v, 0, 3);
-        }
+        line_char(&line, ',');
+        line_fixed(&line, row->angle_deg[p], 0, 3);
+        line_shared(&line, kept_fixed(row->sight_a_deg[p], 3, &sight[a]));
+        line_shared(&line, kept_fixed(row->sight_b_deg[p], 3, &sight[b]));
         char flags[ROW_FLAG_LETTERS];
         row_flag_letters(row->flags[p], flags);
         line_char(&line, ',');

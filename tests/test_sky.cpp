@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sky/convergence.h"
+#include "sky/csv_report.h"
 #include "sky/darkness.h"
 #include "sky/engine.h"
 #include "sky/ephemeris.h"
@@ -557,6 +558,84 @@ TEST(SkyTextReport, BestLinesAsPrintfWritesThem) {
         }
         std::fclose(file);
         EXPECT_EQ(written, expected) << c.expected;
+    }
+}
+
+// The rows CSV reads as printf writes it: every pair's line of a row, with
+// numbers of all signs and sizes, ties, -0, a stream name to quote, and a
+// station's values that differ from pair to pair.
+TEST(SkyCsvReport, RowLinesAsPrintfWritesThem) {
+    const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
+    const Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
+    NightSummary night = {};
+    night.year = 2026;
+    night.month = 8;
+    night.day = 9;
+    SkyStream stream = {};
+    std::snprintf(stream.record.name, sizeof stream.record.name, "Alpha, \"Cap\"");
+    std::mt19937_64 random(20260809);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-6, 6);
+    const auto value = [&](int n) {
+        const double special[] = {-0.0, 0.0005, -0.0005, 12.3455, 89.9995, 0.25, -179.9995};
+        return n % 5 == 0 ? special[(n / 5) % 7] : unit(random) * std::pow(10.0, exponent(random));
+    };
+    for (int n = 0; n < 300; ++n) {
+        NightStep step = {};
+        StreamRow row = {};
+        for (int i = 0; i < 4; ++i) {
+            step.sun_alt_deg[i] = value(n + i);
+            step.lm[i] = value(n + 2 * i);
+            row.radiant_alt_deg[i] = value(n + 3 * i);
+        }
+        step.moon_alt_deg = value(n + 1);
+        step.moon_illum = value(n + 2);
+        row.zhr = value(n + 3);
+        std::string expected;
+        char line[1024];
+        for (int p = 0; p < pair_count(4); ++p) {
+            int a = 0;
+            int b = 0;
+            pair_stations(4, p, &a, &b);
+            row.angle_deg[p] = value(n + p);
+            // Every third row a station's sight angle changes between its pairs.
+            row.sight_a_deg[p] = n % 3 == 0 ? value(n + p + 1) : 10.0 * a + 0.0125;
+            row.sight_b_deg[p] = n % 3 == 0 ? value(n + p + 2) : 10.0 * b + 0.0125;
+            row.flags[p] = static_cast<unsigned>(n + p) % 16U;
+            row.has_rate[p] = (n + p) % 4 != 0;
+            row.rate[p] = value(n + p + 3);
+            row.expected[p] = value(n + p + 4);
+            char flags[ROW_FLAG_LETTERS];
+            row_flag_letters(row.flags[p], flags);
+            char rate[64] = "";
+            if (row.has_rate[p]) {
+                std::snprintf(rate, sizeof rate, "%.1f", row.rate[p]);
+            }
+            const double sun_min = std::fmin(std::fmin(step.sun_alt_deg[0], step.sun_alt_deg[1]),
+                                             std::fmin(step.sun_alt_deg[2], step.sun_alt_deg[3]));
+            const double sun_max = std::fmax(std::fmax(step.sun_alt_deg[0], step.sun_alt_deg[1]),
+                                             std::fmax(step.sun_alt_deg[2], step.sun_alt_deg[3]));
+            std::snprintf(line, sizeof line,
+                          "2026-08-09T21:40:00Z,2026-08-09,%.3f,%.3f,%.3f,%.4f,"
+                          "\"Alpha, \"\"Cap\"\"\",%d-%d,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,"
+                          "%.3f,%.3f,%.3f,%.1f,%.6f\n",
+                          sun_min, sun_max, step.moon_alt_deg, step.moon_illum, a + 1, b + 1,
+                          row.radiant_alt_deg[a], row.radiant_alt_deg[b], row.angle_deg[p],
+                          row.sight_a_deg[p], row.sight_b_deg[p], flags, rate, row.zhr, step.lm[a],
+                          step.lm[b], campaign.common_km2[p], row.expected[p]);
+            expected += line;
+        }
+        FILE *file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        write_csv_rows(file, &campaign, &night, &step, "2026-08-09T21:40:00Z", &stream, &row);
+        std::rewind(file);
+        std::string written;
+        int ch = 0;
+        while ((ch = std::fgetc(file)) != EOF) {
+            written += static_cast<char>(ch);
+        }
+        std::fclose(file);
+        ASSERT_EQ(written, expected) << n;
     }
 }
 

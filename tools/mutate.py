@@ -631,6 +631,8 @@ fault("eng-sight-b-from-a", EN, ("row->sight_b_deg[p] = sights[b].sight_deg;", "
       "each pair's second sight angle taken from its first station")
 fault("eng-sight-planes-norm", CV, ("const double norms = a->normal_norm * b->normal_norm;", "const double norms = a->normal_norm * a->normal_norm;"),
       "the planes' angle normalised by the first plane's normal twice")
+fault("eng-csv-kept-any-value", CR, ("    if (!kept->kept || std::memcmp(&kept->value, &value, sizeof value) != 0) {", "    if (!kept->kept) {"),
+      "a station's sight angle written as kept from its first pair whatever the value")
 fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
