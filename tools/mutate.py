@@ -633,6 +633,8 @@ fault("eng-sight-planes-norm", CV, ("const double norms = a->normal_norm * b->no
       "the planes' angle normalised by the first plane's normal twice")
 fault("eng-csv-kept-any-value", CR, ("    if (!kept->kept || std::memcmp(&kept->value, &value, sizeof value) != 0) {", "    if (!kept->kept) {"),
       "a station's sight angle written as kept from its first pair whatever the value")
+fault("eng-longitude-first-step", EN, ("step_longitude[static_cast<size_t>(k)], &row);", "step_longitude[0], &row);"),
+      "every row's activity at the night's first step")
 fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
@@ -687,7 +689,7 @@ fault("exp-dark-dropped", EN, ("const bool counts = (flags & ROW_DARK) != 0U && 
       "rows in twilight count")
 fault("exp-summary-worst-first", TR, ("return nights[x].total > nights[y].total;", "return nights[x].total < nights[y].total;"),
       "the summary's worst nights first")
-fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_of_earth_deg(step->sky.earth_helio_au))", "? stream->zhr + 0.0 * profile->zhr_max"),
+fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_deg)", "? stream->zhr + 0.0 * profile->zhr_max"),
       "the ZHR at maximum on every night")
 fault("exp-moon-ignored", EN, ("90.0 - campaign->sight_el_deg[i], moon_alt,", "90.0 - campaign->sight_el_deg[i], -90.0,"),
       "the cameras see no Moon")
