@@ -10,7 +10,7 @@
 //          and the Moon, then every radiant at every station, its
 //          Earth-fixed direction and every pair's angle;
 //   run:   whole nights through run_nights with the text and CSV readers,
-//          into temporary files: the
+//          into temporary files buffered as the program's outputs are: the
 //          rows, the nights' dark-window and Moon searches, the steps of the
 //          day that are passed, and the text and CSV formatting. Rows and
 //          objects are counted from the CSV it wrote.
@@ -45,6 +45,8 @@ constexpr double STEP_DAYS = 10.0 / 1440.0;
 constexpr double FIRST_NIGHT_MJD = 61260.0; // 2026-08-08, 0h UT
 constexpr int RUN_NIGHTS = 14;              // nights of the run figure
 constexpr int RUN_STEP_MIN = 10;            // minutes between rows of the run figure
+// Buffer of each output file, as trelox-sky gives its text and CSV files.
+constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -80,7 +82,8 @@ int main() {
         -18.0,           10.0,       RUN_STEP_MIN,       true,
         DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
     Campaign campaign;
-    campaign_from_places(&aim, places, STATIONS, nullptr, &options, FIRST_NIGHT_MJD, RUN_NIGHTS, &campaign);
+    campaign_from_places(&aim, places, STATIONS, nullptr, &options, FIRST_NIGHT_MJD, RUN_NIGHTS,
+                         &campaign);
     const char *lines[RADIANTS] = {
         "Perseids 7/17 8/24 8/13 48 58 1.42 0.20 PER 100",
         "S_delta_Aquariids 7/12 8/23 7/31 340 -16 0.75 0.21 SDA 25",
@@ -147,6 +150,10 @@ int main() {
         std::fprintf(stderr, "sky_bench: no temporary file\n");
         return 1;
     }
+    std::vector<char> text_buffer(OUTPUT_BUFFER_BYTES);
+    std::vector<char> csv_buffer(OUTPUT_BUFFER_BYTES);
+    std::setvbuf(text, text_buffer.data(), _IOFBF, text_buffer.size());
+    std::setvbuf(csv, csv_buffer.data(), _IOFBF, csv_buffer.size());
     write_csv_header(csv, &campaign);
     TextReport text_report = {};
     text_report.file = text;

@@ -5,30 +5,38 @@
 #include <erfa.h>
 #include <erfam.h>
 
+void station_sight(const double aim_km[3], const double station_km[3], const double radiant[3],
+                   StationSight *sight) {
+    double line[3];
+    double r[3];
+    eraCp(const_cast<double *>(radiant), r);
+    eraPmp(const_cast<double *>(aim_km), const_cast<double *>(station_km), line);
+    sight->sight_deg = eraSepp(line, r) * ERFA_DR2D;
+    eraPxp(line, r, sight->normal);
+    sight->normal_norm = eraPm(sight->normal);
+}
+
+double sight_planes_angle_deg(const StationSight *a, const StationSight *b) {
+    const double norms = a->normal_norm * b->normal_norm;
+    if (norms == 0.0) {
+        return 0.0;
+    }
+    double c =
+        std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) / norms;
+    c = c > 1.0 ? 1.0 : c;
+    return std::acos(c) * ERFA_DR2D;
+}
+
 void convergence_angle(const double aim_km[3], const double station_a_km[3],
                        const double station_b_km[3], const double radiant[3], double *angle_deg,
                        double *sight_a_deg, double *sight_b_deg) {
-    double sight_a[3];
-    double sight_b[3];
-    double r[3];
-    eraCp(const_cast<double *>(radiant), r);
-    eraPmp(const_cast<double *>(aim_km), const_cast<double *>(station_a_km), sight_a);
-    eraPmp(const_cast<double *>(aim_km), const_cast<double *>(station_b_km), sight_b);
-    *sight_a_deg = eraSepp(sight_a, r) * ERFA_DR2D;
-    *sight_b_deg = eraSepp(sight_b, r) * ERFA_DR2D;
-
-    double n_a[3];
-    double n_b[3];
-    eraPxp(sight_a, r, n_a);
-    eraPxp(sight_b, r, n_b);
-    const double norms = eraPm(n_a) * eraPm(n_b);
-    if (norms == 0.0) {
-        *angle_deg = 0.0;
-        return;
-    }
-    double c = std::fabs(eraPdp(n_a, n_b)) / norms;
-    c = c > 1.0 ? 1.0 : c;
-    *angle_deg = std::acos(c) * ERFA_DR2D;
+    StationSight a;
+    StationSight b;
+    station_sight(aim_km, station_a_km, radiant, &a);
+    station_sight(aim_km, station_b_km, radiant, &b);
+    *sight_a_deg = a.sight_deg;
+    *sight_b_deg = b.sight_deg;
+    *angle_deg = sight_planes_angle_deg(&a, &b);
 }
 
 bool near_radiant(double sight_deg) {

@@ -14,6 +14,33 @@
 // not change its flag.
 constexpr double NEAR_RADIANT_DEG = 20.0;
 
+// What one station's line of sight gives every pair it belongs to, for one
+// radiant.
+struct StationSight {
+    double normal[3];   // n = (P - S) x R, the normal of the plane of sight and radiant, km
+    double normal_norm; // |n|, km
+    double sight_deg;   // angle between the line of sight and the radiant, 0 to 180 deg
+};
+
+// A station's part of the convergence geometry.
+//
+// Given:
+//   aim_km      aiming point P, ECEF, km
+//   station_km  station S, ECEF, km
+//   radiant     unit vector toward the radiant R, ECEF
+// Returned:
+//   sight       n = (P - S) x R (eraPxp), |n| (eraPm) and the sight angle (eraSepp)
+void station_sight(const double aim_km[3], const double station_km[3], const double radiant[3],
+                   StationSight *sight);
+
+// The angle between the planes of two stations' sights.
+//
+// Given:
+//   a, b  the stations' sights (station_sight), same radiant
+// Returned (function value):
+//   arccos(|n1.n2| / (|n1||n2|)), 0 to 90 deg; 0 when a plane is undefined
+double sight_planes_angle_deg(const StationSight *a, const StationSight *b);
+
 // Angle between the planes that two lines of sight span with the radiant.
 //
 // Given:
@@ -27,8 +54,8 @@ constexpr double NEAR_RADIANT_DEG = 20.0;
 //   sight_a_deg   angle between S1's line of sight and the radiant, 0 to 180 deg
 //   sight_b_deg   the same for S2
 //
-// Method: n_i = (P - S_i) x R (eraPxp), angle = arccos(|n1.n2| / (|n1||n2|));
-// sight angles by eraSepp.
+// Method: station_sight for each station, then sight_planes_angle_deg; a
+// row's pairs share their stations' sights.
 void convergence_angle(const double aim_km[3], const double station_a_km[3],
                        const double station_b_km[3], const double radiant[3], double *angle_deg,
                        double *sight_a_deg, double *sight_b_deg);

@@ -23,6 +23,50 @@ void csv_field(NumberLine *line, const char *text) {
     line_char(line, '"');
 }
 
+// A number as "%.Nf", written once for the lines that share it.
+//
+// Given:
+//   value     the number
+//   decimals  digits after the point
+// Returned:
+//   text      the number alone (any double fits the line)
+void shared_fixed(double value, int decimals, NumberLine *text) {
+    line_clear(text);
+    line_fixed(text, value, 0, decimals);
+}
+
+// A number's text kept with its value, for a value several pairs may share.
+struct KeptNumber {
+    bool kept;    // text holds value
+    double value; // the value last written
+    NumberLine text;
+};
+
+// A number as "%.Nf", written only when it is not the value kept.
+//
+// Given:
+//   value     the number
+//   decimals  digits after the point
+// Given and returned:
+//   kept      the value and its text (kept false to start)
+// Returned (function value):
+//   the text of value
+const NumberLine *kept_fixed(double value, int decimals, KeptNumber *kept) {
+    // Bit for bit the same value (-0 is not 0) has the same text.
+    if (!kept->kept || std::memcmp(&kept->value, &value, sizeof value) != 0) {
+        kept->kept = true;
+        kept->value = value;
+        shared_fixed(value, decimals, &kept->text);
+    }
+    return &kept->text;
+}
+
+// Appends a comma and a shared number, as appending the number itself would.
+void line_shared(NumberLine *line, const NumberLine *text) {
+    line_char(line, ',');
+    line_chars(line, text->text, text->length);
+}
+
 } // namespace
 
 void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummary *summary) {
@@ -97,6 +141,24 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
     line_char(&line, ',');
     csv_field(&line, stream->record.name);
     const int head = line.length;
+    // The numbers several pairs share, each written once: every station's
+    // radiant altitude and limiting magnitude, and the stream's ZHR.
+    NumberLine alt[MAX_STATIONS];
+    NumberLine lm[MAX_STATIONS];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        shared_fixed(row->radiant_alt_deg[i], 3, &alt[i]);
+        shared_fixed(step->lm[i], 3, &lm[i]);
+    }
+    NumberLine zhr;
+    shared_fixed(row->zhr, 3, &zhr);
+    // Each station's sight angle, where its pairs share it.
+    KeptNumber sight[MAX_STATIONS];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        sight[i].kept = false;
+    }
+    // The row's lines, written at once.
+    char block[MAX_PAIRS * NUMBER_LINE_MAX];
+    size_t used = 0;
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
@@ -104,15 +166,16 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
         pair_stations(campaign->station_count, p, &a, &b);
         line.length = head;
         line_char(&line, ',');
-        line_int(&line, a + 1, 0, false);
+        static_assert(MAX_STATIONS < 10, "a station's number is one digit");
+        line_char(&line, static_cast<char>('1' + a));
         line_char(&line, '-');
-        line_int(&line, b + 1, 0, false);
-        const double values[5] = {row->radiant_alt_deg[a], row->radiant_alt_deg[b],
-                                  row->angle_deg[p], row->sight_a_deg[p], row->sight_b_deg[p]};
-        for (double v : values) {
-            line_char(&line, ',');
-            line_fixed(&line, v, 0, 3);
-        }
+        line_char(&line, static_cast<char>('1' + b));
+        line_shared(&line, &alt[a]);
+        line_shared(&line, &alt[b]);
+        line_char(&line, ',');
+        line_fixed(&line, row->angle_deg[p], 0, 3);
+        line_shared(&line, kept_fixed(row->sight_a_deg[p], 3, &sight[a]));
+        line_shared(&line, kept_fixed(row->sight_b_deg[p], 3, &sight[b]));
         char flags[ROW_FLAG_LETTERS];
         row_flag_letters(row->flags[p], flags);
         line_char(&line, ',');
@@ -121,12 +184,9 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
         if (row->has_rate[p]) {
             line_fixed(&line, row->rate[p], 0, 1);
         }
-        line_char(&line, ',');
-        line_fixed(&line, row->zhr, 0, 3);
-        line_char(&line, ',');
-        line_fixed(&line, step->lm[a], 0, 3);
-        line_char(&line, ',');
-        line_fixed(&line, step->lm[b], 0, 3);
+        line_shared(&line, &zhr);
+        line_shared(&line, &lm[a]);
+        line_shared(&line, &lm[b]);
         line_char(&line, ',');
         line_fixed(&line, campaign->common_km2[p], 0, 1);
         line_char(&line, ',');
@@ -136,8 +196,10 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
             line_text(&line, local);
         }
         line_char(&line, '\n');
-        line_write(&line, csv);
+        std::memcpy(block + used, line.text, static_cast<size_t>(line.length));
+        used += static_cast<size_t>(line.length);
     }
+    std::fwrite(block, 1, used, csv);
 }
 
 namespace {

@@ -124,8 +124,12 @@ void fill_view(const Campaign *campaign, const NightStep *steps, int step_count,
 }
 
 // One stream's row at one step.
+//
+// solar_longitude_deg is the step's (solar_longitude_of_earth_deg), worked
+// out once for every stream; it is not used for a stream without a ZHR.
 void compute_row(const Campaign *campaign, const NightStep *step, const SkyStream *stream,
-                 const ActivityProfile *profile, double max_mjd, StreamRow *row) {
+                 const ActivityProfile *profile, double max_mjd, double solar_longitude_deg,
+                 StreamRow *row) {
     row->mjd = step->sky.mjd_utc;
     double ra_deg = 0.0;
     double dec_deg = 0.0;
@@ -142,9 +146,7 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
     icrs_to_ecef(ra, dec, &step->sky, radiant);
     // The expected meteors: the stream's flux now, weighted by the radiant's
     // geometric altitude at the ground point (refraction has no part in it).
-    row->zhr = stream->zhr_known
-                   ? profile_zhr(profile, solar_longitude_of_earth_deg(step->sky.earth_helio_au))
-                   : 0.0;
+    row->zhr = stream->zhr_known ? profile_zhr(profile, solar_longitude_deg) : 0.0;
     // Geometric: the direction of date against the ground point's
     // ellipsoid normal, both in Earth-fixed axes.
     row->ground_alt_deg =
@@ -156,14 +158,19 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
     const double weight =
         row->ground_alt_deg > 0.0 ? std::sin(row->ground_alt_deg * ERFA_DD2R) : 0.0;
     const bool moon_up = step->moon_alt_deg > 0.0;
+    // Each station's sight of the radiant, shared by the pairs it is in.
+    StationSight sights[MAX_STATIONS];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        station_sight(campaign->aim.ecef_km, campaign->sites[i].ecef_km, radiant, &sights[i]);
+    }
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
         int b = 0;
         pair_stations(campaign->station_count, p, &a, &b);
-        convergence_angle(campaign->aim.ecef_km, campaign->sites[a].ecef_km,
-                          campaign->sites[b].ecef_km, radiant, &row->angle_deg[p],
-                          &row->sight_a_deg[p], &row->sight_b_deg[p]);
+        row->angle_deg[p] = sight_planes_angle_deg(&sights[a], &sights[b]);
+        row->sight_a_deg[p] = sights[a].sight_deg;
+        row->sight_b_deg[p] = sights[b].sight_deg;
         const double lower = row->radiant_alt_deg[a] < row->radiant_alt_deg[b]
                                  ? row->radiant_alt_deg[a]
                                  : row->radiant_alt_deg[b];
@@ -275,15 +282,23 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
     // Each stream's activity profile, once per run.
     std::vector<ActivityProfile> profiles(static_cast<size_t>(stream_count));
     std::vector<StreamMaxima> maxima(static_cast<size_t>(stream_count), StreamMaxima{});
+    bool any_zhr = false;
     for (int s = 0; s < stream_count; ++s) {
         activity_profile(&streams[s], &profiles[static_cast<size_t>(s)]);
+        any_zhr = any_zhr || streams[s].zhr_known;
     }
+    // Each step's solar longitude, for the activity of every stream.
+    std::vector<double> step_longitude(static_cast<size_t>(MAX_NIGHT_STEPS), 0.0);
     SkyTrack track;
     sky_track_init(&track);
     for (int n = 0; n < campaign->night_count; ++n) {
         NightSummary night;
         summarise_night(campaign, campaign->first_mjd + n, &track, &night);
         const int step_count = night_steps(campaign, &night, &track, steps);
+        for (int k = 0; any_zhr && k < step_count; ++k) {
+            step_longitude[static_cast<size_t>(k)] =
+                solar_longitude_of_earth_deg(steps[k].sky.earth_helio_au);
+        }
         if (wants_view) {
             fill_view(campaign, steps, step_count, &track, &night);
         }
@@ -311,7 +326,7 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
             for (int k = 0; k < step_count; ++k) {
                 StreamRow row;
                 compute_row(campaign, &steps[k], stream, &profiles[static_cast<size_t>(s)], max_mjd,
-                            &row);
+                            step_longitude[static_cast<size_t>(k)], &row);
                 for (int r = 0; r < reader_count; ++r) {
                     if (readers[r].stream_row != nullptr) {
                         readers[r].stream_row(readers[r].context, &steps[k], &row);

@@ -32,6 +32,76 @@ void site_astrom(const SkyInstant *sky, const SkySite *site, double pressure,
             site->height_km * M_PER_KM, 0.0, 0.0, 0.0, refa, refb, astrom);
 }
 
+// The Earth's rotation rate, rad/s, as eraPvtob has it.
+constexpr double EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;
+
+// eraApco's parameters of one site from the parts of the instant that every
+// site shares (sky_track_shared), without polar motion.
+//
+// Given:
+//   sky       tt1, tt2, era, earth_bary_pv, earth_helio_au and the shared
+//             steps: cio_bpn, earth_turn, polar_motion, sin_era, cos_era
+//   site      place on the ellipsoid
+//   refa, refb  refraction constants (eraRefco)
+// Returned:
+//   astrom    eraASTROM of the site
+//
+// Method: eraApco's steps in its order (SOFA's iauApco, which ERFA
+// carries): the local Earth rotation angle and polar motion from the
+// CIRS-to-HA,Dec matrix turned by the site's longitude; the site's
+// functions of latitude; its geocentric position and velocity as eraPvtob
+// forms them (eraGd2gc, eraPom00, eraTrxp, then the turn by the Earth
+// rotation angle), into GCRS (eraTrxpv with the CIO-based BPN matrix);
+// then eraApcs. Only the steps every site shares are taken from the
+// instant, so each value is the same operation on the same operands.
+void site_astrom_shared(const SkyInstant *sky, const SkySite *site, double refa, double refb,
+                        eraASTROM *astrom) {
+    const double elong = site->lon_deg * ERFA_DD2R;
+    const double phi = site->lat_deg * ERFA_DD2R;
+    const double hm = site->height_km * M_PER_KM;
+    double r[3][3];
+    eraCr(const_cast<double(*)[3]>(sky->earth_turn), r);
+    eraRz(elong, r);
+    double a = r[0][0];
+    double b = r[0][1];
+    const double eral = (a != 0.0 || b != 0.0) ? std::atan2(b, a) : 0.0;
+    astrom->eral = eral;
+    a = r[0][0];
+    const double c = r[0][2];
+    astrom->xpl = std::atan2(c, std::sqrt(a * a + b * b));
+    a = r[1][2];
+    b = r[2][2];
+    astrom->ypl = (a != 0.0 || b != 0.0) ? -std::atan2(a, b) : 0.0;
+    astrom->along = eraAnpm(eral - sky->era);
+    astrom->sphi = std::sin(phi);
+    astrom->cphi = std::cos(phi);
+    astrom->refa = refa;
+    astrom->refb = refb;
+    astrom->diurab = 0.0;
+    // The site's geocentric position and velocity, m and m/s, CIRS (eraPvtob).
+    double xyzm[3];
+    (void)eraGd2gc(1, elong, phi, hm, xyzm);
+    double xyz[3];
+    eraTrxp(const_cast<double(*)[3]>(sky->polar_motion), xyzm, xyz);
+    const double x = xyz[0];
+    const double y = xyz[1];
+    const double z = xyz[2];
+    const double sn = sky->sin_era;
+    const double cs = sky->cos_era;
+    double pvc[2][3];
+    pvc[0][0] = cs * x - sn * y;
+    pvc[0][1] = sn * x + cs * y;
+    pvc[0][2] = z;
+    pvc[1][0] = EARTH_TURN_RAD_PER_S * (-sn * x - cs * y);
+    pvc[1][1] = EARTH_TURN_RAD_PER_S * (cs * x - sn * y);
+    pvc[1][2] = 0.0;
+    double pv[2][3];
+    eraTrxpv(const_cast<double(*)[3]>(sky->cio_bpn), pvc, pv);
+    eraApcs(sky->tt1, sky->tt2, pv, const_cast<double(*)[3]>(sky->earth_bary_pv),
+            const_cast<double *>(sky->earth_helio_au), astrom);
+    eraCr(const_cast<double(*)[3]>(sky->cio_bpn), astrom->bpn);
+}
+
 } // namespace
 
 double site_pressure_hpa(double height_km, bool refraction) {
@@ -188,12 +258,27 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     hermite_pv(a->moon_geo, b->moon_geo, span, u, moon_pv);
     eraCp(ehpv[0], sky->earth_helio_au);
     eraCp(moon_pv[0], sky->moon_geo_au);
+    // eraApco's steps that every site shares, as eraApco takes them with no
+    // polar motion (xp = yp = sp = 0).
+    constexpr double XP = 0.0;
+    constexpr double YP = 0.0;
+    constexpr double SP = 0.0;
+    eraIr(sky->earth_turn);
+    eraRz(sky->era + SP, sky->earth_turn);
+    eraRy(-XP, sky->earth_turn);
+    eraRx(-YP, sky->earth_turn);
+    eraC2ixys(sky->cip_x, sky->cip_y, sky->cio_s, sky->cio_bpn);
+    eraPom00(XP, YP, SP, sky->polar_motion);
+    sky->sin_era = std::sin(sky->era);
+    sky->cos_era = std::cos(sky->era);
     return true;
 }
 
 void sky_instant_site(const SkySite *site, double pressure, int index, SkyInstant *sky) {
-    site_astrom(sky, site, pressure, sky->earth_bary_pv, sky->earth_helio_au, sky->cip_x,
-                sky->cip_y, sky->cio_s, &sky->astrom[index]);
+    double refa = 0.0;
+    double refb = 0.0;
+    eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
+    site_astrom_shared(sky, site, refa, refb, &sky->astrom[index]);
     eraPmp(sky->astrom[index].eb, sky->earth_bary_pv[0], sky->observer_geo_au[index]);
 }
 

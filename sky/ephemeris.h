@@ -53,6 +53,13 @@ struct SkyInstant {
     // What every site's parameters are made from (sky_track_shared):
     double earth_bary_pv[2][3]; // Earth, barycentric BCRS position (au) and velocity (au/day)
     double cip_x, cip_y, cio_s; // CIP X, Y and CIO locator s, rad
+    // and the steps of eraApco that are the same at every site, no polar
+    // motion (xp = yp = sp = 0):
+    double cio_bpn[3][3];      // eraC2ixys(X, Y, s): GCRS to CIRS
+    double earth_turn[3][3];   // eraIr, eraRz(era + sp), eraRy(-xp), eraRx(-yp): CIRS to
+                               // apparent HA, Dec before the site's longitude
+    double polar_motion[3][3]; // eraPom00(xp, yp, sp)
+    double sin_era, cos_era;   // sine and cosine of the Earth rotation angle
 };
 
 // The star-independent parameters of every site at one instant.
@@ -154,7 +161,9 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky);
 //             is the caller's)
 //
 // Method: eraRefco, then eraApco with the instant's shared parts: the same
-// values as sky_track_instant gives the site.
+// values as sky_track_instant gives the site. eraApco's steps and those of
+// its eraPvtob are taken one by one, in their order, each shared one from
+// the instant: the parameters are bit for bit those eraApco returns.
 void sky_instant_site(const SkySite *site, double pressure, int index, SkyInstant *sky);
 
 // Observed place of a direction given in the ICRS (J2000).

@@ -22,6 +22,51 @@ struct EclipticJ2000 {
     }
 };
 
+// A maximum whose neighbours cannot be nearer an instant: the bounds.
+//
+// The solar longitude of J2000 returns to a value once a sidereal year,
+// 365.2564 days (the Earth's wobble about the Earth-Moon barycentre and the
+// planets' pull move it by minutes), and within 1900-2100, eraEpv00's span,
+// its rate stays within 0.953 to 1.019 deg/day: Newton's iteration with the
+// mean rate then gains a factor 25 a step and ends at the root it starts
+// within half a year of. A maximum found within NEAR_DATE_DAYS of its
+// catalogue date in year Y thus has the next year's 365 or 366 days later
+// start within a day more of the next root, which it ends at: the two
+// maxima lie more than SIDEREAL_YEAR_MIN_DAYS apart, and the year before's
+// likewise. An instant within SURE_NEAREST_DAYS of Y's maximum is then more
+// than SIDEREAL_YEAR_MIN_DAYS - SURE_NEAREST_DAYS = 215 days from either.
+constexpr double NEAR_DATE_DAYS = 60.0;
+constexpr double SIDEREAL_YEAR_MIN_DAYS = 365.0;
+constexpr double SURE_NEAREST_DAYS = 150.0;
+constexpr int SURE_FIRST_YEAR = 1900;
+constexpr int SURE_LAST_YEAR = 2100;
+
+// Whether a year's maximum is the nearest of the three to an instant
+// without the other two worked out (see the bounds above).
+//
+// Given:
+//   stream   the catalogue's date of the maximum
+//   year     the year
+//   maximum  maximum_mjd(stream, year), UTC MJD
+//   mjd_utc  the instant, UTC MJD
+// Returned (function value):
+//   true when the year before's and the year after's maxima lie farther
+//   from the instant for certain
+bool sure_nearest_maximum(const SkyStream *stream, int year, double maximum, double mjd_utc) {
+    if (year < SURE_FIRST_YEAR || year > SURE_LAST_YEAR || !std::isfinite(maximum)) {
+        return false;
+    }
+    double djm0 = 0.0;
+    double date = 0.0;
+    if (eraCal2jd(year, stream->record.max_month, stream->record.max_day, &djm0, &date) != 0) {
+        return false;
+    }
+    static_assert(2.0 * SURE_NEAREST_DAYS < SIDEREAL_YEAR_MIN_DAYS,
+                  "the neighbours lie farther than the year's own maximum");
+    return std::fabs(maximum - date) <= NEAR_DATE_DAYS &&
+           std::fabs(mjd_utc - maximum) <= SURE_NEAREST_DAYS;
+}
+
 } // namespace
 
 double longitude_difference_deg(double a_deg, double b_deg) {
@@ -106,12 +151,22 @@ double nearest_maximum_kept(const SkyStream *stream, double mjd_utc, StreamMaxim
     if (kept->year != year || year == 0) {
         kept->year = year;
         for (int k = 0; k < 3; ++k) {
-            kept->mjd[k] = maximum_mjd(stream, year - 1 + k);
+            kept->known[k] = false;
         }
+    }
+    const auto maximum = [&](int k) {
+        if (!kept->known[k]) {
+            kept->mjd[k] = maximum_mjd(stream, year - 1 + k);
+            kept->known[k] = true;
+        }
+        return kept->mjd[k];
+    };
+    if (sure_nearest_maximum(stream, year, maximum(1), mjd_utc)) {
+        return kept->mjd[1];
     }
     double nearest = NAN;
     for (int k = 0; k < 3; ++k) {
-        const double t = kept->mjd[k];
+        const double t = maximum(k);
         if (std::isnan(nearest) || std::fabs(mjd_utc - t) < std::fabs(mjd_utc - nearest)) {
             nearest = t;
         }

@@ -107,6 +107,7 @@ double nearest_maximum_instant(const SkyStream *stream, double mjd_utc);
 struct StreamMaxima {
     int year;      // the year the three maxima are around; 0 for none yet
     double mjd[3]; // maximum_mjd of year - 1, year and year + 1
+    bool known[3]; // which of them are worked out (each when first needed)
 };
 
 // The same as nearest_maximum_instant, from maxima kept between calls.
@@ -119,6 +120,10 @@ struct StreamMaxima {
 //            is not theirs (year 0 to start)
 // Returned (function value):
 //   as nearest_maximum_instant
+//
+// Method: the year's own maximum first. Where it lies within
+// SURE_NEAREST_DAYS of the instant and the neighbours' cannot be nearer
+// (sure_nearest_maximum), they are not worked out.
 double nearest_maximum_kept(const SkyStream *stream, double mjd_utc, StreamMaxima *kept);
 
 #endif

@@ -91,6 +91,45 @@ void write_clock_changes(FILE *text, const NightClock *clock) {
     }
 }
 
+// Text written through a line, in parts when a line of the text would
+// outgrow it: no piece is ever cut.
+struct TextOut {
+    NumberLine line;
+    FILE *file;
+};
+
+// The most characters a piece takes: a short text, or any double as
+// "%.Nf" (up to 309 digits before the point), N up to 6.
+constexpr int TEXT_PIECE_MAX = 320;
+
+// Writes out what the line holds when the next piece may not fit.
+void out_room(TextOut *out) {
+    if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {
+        line_write(&out->line, out->file);
+        line_clear(&out->line);
+    }
+}
+
+// Appends a short text (under TEXT_PIECE_MAX characters).
+void out_text(TextOut *out, const char *text) {
+    out_room(out);
+    line_text(&out->line, text);
+}
+
+// Appends a number as "%.Nf".
+void out_fixed(TextOut *out, double value, int decimals) {
+    out_room(out);
+    line_fixed(&out->line, value, 0, decimals);
+}
+
+// Appends a pair as "A-B", the stations counted from 1.
+void out_pair(TextOut *out, int a, int b) {
+    out_room(out);
+    line_int(&out->line, a + 1, 0, false);
+    line_char(&out->line, '-');
+    line_int(&out->line, b + 1, 0, false);
+}
+
 } // namespace
 
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
@@ -317,14 +356,20 @@ void write_text_clock_change(FILE *text, const NightClock *clock, int span) {
 void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
                             const double *expected_total, const NightClock *clock) {
     const int pairs = pair_count(campaign->station_count);
+    TextOut out;
+    out.file = text;
+    line_clear(&out.line);
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
         int b = 0;
         pair_stations(campaign->station_count, p, &a, &b);
-        std::fprintf(text, "  best %d-%d:", a + 1, b + 1);
+        out_text(&out, "  best ");
+        out_pair(&out, a, b);
+        out_text(&out, ":");
         if (best[p].count == 0) {
-            std::fprintf(text, " no row that counts (dark, radiant up, no R, angle %.0f+ deg)",
-                         campaign->min_angle_deg);
+            out_text(&out, " no row that counts (dark, radiant up, no R, angle ");
+            out_fixed(&out, campaign->min_angle_deg, 0);
+            out_text(&out, "+ deg)");
         }
         int used = 11; // "  best 1-2:"
         for (int k = 0; k < best[p].count; ++k) {
@@ -340,28 +385,37 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
                 // The abbreviations after a change may lengthen the line:
                 // it goes on below rather than past the width.
                 if (used + n >= TEXT_LINE_MAX) {
-                    std::fprintf(text, "\n          ");
+                    out_text(&out, "\n          ");
                     used = 10;
                 }
-                std::fputs(entry, text);
+                out_text(&out, entry);
                 used += n;
                 continue;
             }
             clock_time(best[p].mjd[k], t, sizeof t);
-            std::fprintf(text, " %s UT %.2f at %.1f deg;", t, best[p].expected[k],
-                         best[p].angle_deg[k]);
+            out_text(&out, " ");
+            out_text(&out, t);
+            out_text(&out, " UT ");
+            out_fixed(&out, best[p].expected[k], 2);
+            out_text(&out, " at ");
+            out_fixed(&out, best[p].angle_deg[k], 1);
+            out_text(&out, " deg;");
         }
-        std::fprintf(text, "\n");
+        out_text(&out, "\n");
     }
-    std::fprintf(text, "  expected meteors of the night:");
+    out_text(&out, "  expected meteors of the night:");
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
         int b = 0;
         pair_stations(campaign->station_count, p, &a, &b);
-        std::fprintf(text, " %d-%d %.2f%s", a + 1, b + 1, expected_total[p],
-                     p + 1 < pairs ? "," : "");
+        out_text(&out, " ");
+        out_pair(&out, a, b);
+        out_text(&out, " ");
+        out_fixed(&out, expected_total[p], 2);
+        out_text(&out, p + 1 < pairs ? "," : "");
     }
-    std::fprintf(text, "\n");
+    out_text(&out, "\n");
+    line_write(&out.line, out.file);
 }
 
 void write_text_summary(FILE *text, const Campaign *campaign,

@@ -205,6 +205,49 @@ TEST(SolarLongitude, NearestMaximumAcrossTheNewYear) {
     }
 }
 
+// The kept maxima give, at every instant of a run, the nearest of the three
+// years' maxima (the earlier on a tie), worked out here from each year's
+// maximum_mjd: with maxima close to their catalogue dates and far from them
+// (a solar longitude up to half a turn off the date's), and past the years
+// where fewer than three are worked out.
+TEST(SolarLongitude, KeptMaximaAreTheNearestOfTheThreeYears) {
+    // Off by nearly half a turn, a year's 365 or 366 days move the date
+    // across the turn's middle: successive years' maxima come out a few
+    // days or two years apart.
+    const double offsets[] = {0.0,   2.5,   -4.0,   45.0,  -58.0, 62.0,
+                              -90.0, 120.0, -150.0, 179.0, 179.9, 179.6};
+    for (int i = 0; i < 24; ++i) {
+        const int month = 1 + (i * 5) % 12;
+        const int day = 1 + (i * 11) % 28;
+        const double offset = offsets[i % 12] * (i < 12 ? 1.0 : -1.0);
+        const SkyStream stream =
+            stream_of(month, day, month, day, month, day,
+                      date_solar_longitude_deg(2026, month, day) + offset, 1.0);
+        // Each year's maximum, 2023 to 2029.
+        double yearly[7];
+        for (int k = 0; k < 7; ++k) {
+            yearly[k] = maximum_mjd(&stream, 2023 + k);
+        }
+        StreamMaxima kept = {};
+        for (double t = mjd_of(2024, 12, 20, 0.0); t < mjd_of(2028, 1, 10, 0.0); t += 3.7) {
+            int y = 0;
+            int m = 0;
+            int d = 0;
+            double fraction = 0.0;
+            ASSERT_EQ(eraJd2cal(ERFA_DJM0, t, &y, &m, &d, &fraction), 0);
+            double nearest = yearly[y - 1 - 2023];
+            for (int k = 0; k < 2; ++k) {
+                const double other = yearly[y + k - 2023];
+                if (std::fabs(t - other) < std::fabs(t - nearest)) {
+                    nearest = other;
+                }
+            }
+            const double got = nearest_maximum_kept(&stream, t, &kept);
+            ASSERT_EQ(got, nearest) << "stream " << i << " at " << y << "-" << m << "-" << d;
+        }
+    }
+}
+
 TEST(ActivityProfile, QuadrantidsFallToHalfAboutTwoHoursFromTheMaximum) {
     // A half width of 0.08 deg (a full width of about 4 hours, IMO calendar
     // 2020-2021) at the Sun's 1.019 deg a day of early January: 1.88 h.

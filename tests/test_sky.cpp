@@ -357,6 +357,54 @@ TEST(SkyEphemeris, DailyGridAgreesWithAFullTransformEveryInstant) {
     EXPECT_LT(worst_illum, 1e-5);
 }
 
+// A site's parameters on an instant's shared parts are eraApco's own, bit
+// for bit: eraApco called here on the same shared quantities, at sites all
+// over the ellipsoid, heights to 9 km, with and without refraction, over
+// two centuries.
+TEST(SkyEphemeris, SiteParametersAreEraApcosBitForBit) {
+    std::mt19937_64 random(20260812);
+    std::uniform_real_distribution<double> lat(-90.0, 90.0);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0);
+    std::uniform_real_distribution<double> height(-0.4, 9.0);
+    std::uniform_real_distribution<double> day(mjd_of(1960, 1, 1, 0.0), mjd_of(2160, 1, 1, 0.0));
+    std::uniform_real_distribution<double> hour(0.0, 1.0);
+    SkyTrack track;
+    sky_track_init(&track);
+    int compared = 0;
+    double today = 0.0;
+    for (int n = 0; n < 20000; ++n) {
+        // Twenty instants in each day drawn (a day's grid costs a full ephemeris).
+        if (n % 20 == 0) {
+            today = std::floor(day(random));
+        }
+        SkySite site;
+        // Every few cases a pole, the equator, or longitude 0 or 180 exactly.
+        const double special[] = {90.0, -90.0, 0.0, 180.0, -180.0};
+        const double la = n % 7 == 0 ? special[(n / 7) % 3] : lat(random);
+        const double lo = n % 11 == 0 ? special[2 + (n / 11) % 3] : lon(random);
+        site_from_geodetic(la, lo, height(random), &site);
+        const double pressure = n % 2 == 0 ? 0.0 : site_pressure_hpa(site.height_km, true);
+        SkyInstant sky;
+        if (!sky_track_shared(today + hour(random), &track, &sky)) {
+            continue;
+        }
+        // eraApco leaves the record's geodetic latitude (phi) as it finds it.
+        std::memset(&sky.astrom[0], 0, sizeof sky.astrom[0]);
+        sky_instant_site(&site, pressure, 0, &sky);
+        double refa = 0.0;
+        double refb = 0.0;
+        eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
+        eraASTROM expected = {};
+        eraApco(sky.tt1, sky.tt2, sky.earth_bary_pv, sky.earth_helio_au, sky.cip_x, sky.cip_y,
+                sky.cio_s, sky.era, site.lon_deg * ERFA_DD2R, site.lat_deg * ERFA_DD2R,
+                site.height_km * 1000.0, 0.0, 0.0, 0.0, refa, refb, &expected);
+        ASSERT_EQ(std::memcmp(&expected, &sky.astrom[0], sizeof expected), 0)
+            << std::hexfloat << sky.mjd_utc << " " << la << " " << lo;
+        ++compared;
+    }
+    EXPECT_GT(compared, 19000);
+}
+
 TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
     // At each end of the window the highest station Sun, computed in full at
     // the instant, crosses the limit: above it a minute outside, below it a
@@ -429,7 +477,7 @@ TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
         values.push_back(unit(random) * std::pow(10.0, exponent(random)));
     }
     for (double v : values) {
-        for (int decimals : {0, 1, 3, 4, 6}) {
+        for (int decimals : {0, 1, 2, 3, 4, 5, 6}) {
             for (int width : {0, 5, 9}) {
                 char expected[512];
                 std::snprintf(expected, sizeof expected, "%*.*f", width, decimals, v);
@@ -454,6 +502,156 @@ TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
                           std::string(expected));
             }
         }
+    }
+}
+
+// The best lines of a stream's table read as printf writes them, whatever
+// the size of their numbers: a line longer than the program's line buffer
+// is written out whole.
+TEST(SkyTextReport, BestLinesAsPrintfWritesThem) {
+    const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
+    const Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
+    const double mjd = mjd_of(2026, 8, 12, 1.5);
+    // Per case: each pair's best rows' expected meteors and angle, and the totals.
+    struct Case {
+        double expected, angle, total;
+        int count;
+    };
+    const Case cases[] = {{12.345, 47.25, 30.125, 3},  {0.004999, 90.0, 0.0, 1},
+                          {1e300, 179.95, -1e300, 3},  {NAN, 20.0, INFINITY, 2},
+                          {-0.0, 1e12, 123456.785, 3}, {0.0, 0.0, 0.0, 0}};
+    for (const Case &c : cases) {
+        PairBest best[MAX_PAIRS] = {};
+        double total[MAX_PAIRS] = {};
+        std::string expected;
+        char piece[1024];
+        for (int p = 0; p < pair_count(4); ++p) {
+            int a = 0;
+            int b = 0;
+            pair_stations(4, p, &a, &b);
+            best[p].count = (c.count + p) % (BEST_ROWS + 1);
+            std::snprintf(piece, sizeof piece, "  best %d-%d:", a + 1, b + 1);
+            expected += piece;
+            if (best[p].count == 0) {
+                std::snprintf(piece, sizeof piece,
+                              " no row that counts (dark, radiant up, no R, angle %.0f+ deg)",
+                              campaign.min_angle_deg);
+                expected += piece;
+            }
+            for (int k = 0; k < best[p].count; ++k) {
+                best[p].mjd[k] = mjd + k / 24.0;
+                best[p].expected[k] = c.expected * (k + 1);
+                best[p].angle_deg[k] = c.angle;
+                char t[24];
+                clock_time(best[p].mjd[k], t, sizeof t);
+                std::snprintf(piece, sizeof piece, " %s UT %.2f at %.1f deg;", t,
+                              best[p].expected[k], best[p].angle_deg[k]);
+                expected += piece;
+            }
+            expected += "\n";
+            total[p] = c.total * (p + 1);
+        }
+        expected += "  expected meteors of the night:";
+        for (int p = 0; p < pair_count(4); ++p) {
+            int a = 0;
+            int b = 0;
+            pair_stations(4, p, &a, &b);
+            std::snprintf(piece, sizeof piece, " %d-%d %.2f%s", a + 1, b + 1, total[p],
+                          p + 1 < pair_count(4) ? "," : "");
+            expected += piece;
+        }
+        expected += "\n";
+        FILE *file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        const NightClock ut_clock = {};
+        write_text_stream_best(file, &campaign, best, total, &ut_clock);
+        std::rewind(file);
+        std::string written;
+        int ch = 0;
+        while ((ch = std::fgetc(file)) != EOF) {
+            written += static_cast<char>(ch);
+        }
+        std::fclose(file);
+        EXPECT_EQ(written, expected) << c.expected;
+    }
+}
+
+// The rows CSV reads as printf writes it: every pair's line of a row, with
+// numbers of all signs and sizes, ties, -0, a stream name to quote, and a
+// station's values that differ from pair to pair.
+TEST(SkyCsvReport, RowLinesAsPrintfWritesThem) {
+    const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
+    const Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
+    NightSummary night = {};
+    night.year = 2026;
+    night.month = 8;
+    night.day = 9;
+    SkyStream stream = {};
+    std::snprintf(stream.record.name, sizeof stream.record.name, "Alpha, \"Cap\"");
+    std::mt19937_64 random(20260809);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-6, 6);
+    const auto value = [&](int n) {
+        const double special[] = {-0.0, 0.0005, -0.0005, 12.3455, 89.9995, 0.25, -179.9995};
+        return n % 5 == 0 ? special[(n / 5) % 7] : unit(random) * std::pow(10.0, exponent(random));
+    };
+    for (int n = 0; n < 300; ++n) {
+        NightStep step = {};
+        StreamRow row = {};
+        for (int i = 0; i < 4; ++i) {
+            step.sun_alt_deg[i] = value(n + i);
+            step.lm[i] = value(n + 2 * i);
+            row.radiant_alt_deg[i] = value(n + 3 * i);
+        }
+        step.moon_alt_deg = value(n + 1);
+        step.moon_illum = value(n + 2);
+        row.zhr = value(n + 3);
+        std::string expected;
+        char line[1024];
+        for (int p = 0; p < pair_count(4); ++p) {
+            int a = 0;
+            int b = 0;
+            pair_stations(4, p, &a, &b);
+            row.angle_deg[p] = value(n + p);
+            // Every third row a station's sight angle changes between its pairs.
+            row.sight_a_deg[p] = n % 3 == 0 ? value(n + p + 1) : 10.0 * a + 0.0125;
+            row.sight_b_deg[p] = n % 3 == 0 ? value(n + p + 2) : 10.0 * b + 0.0125;
+            row.flags[p] = static_cast<unsigned>(n + p) % 16U;
+            row.has_rate[p] = (n + p) % 4 != 0;
+            row.rate[p] = value(n + p + 3);
+            row.expected[p] = value(n + p + 4);
+            char flags[ROW_FLAG_LETTERS];
+            row_flag_letters(row.flags[p], flags);
+            char rate[64] = "";
+            if (row.has_rate[p]) {
+                std::snprintf(rate, sizeof rate, "%.1f", row.rate[p]);
+            }
+            const double sun_min = std::fmin(std::fmin(step.sun_alt_deg[0], step.sun_alt_deg[1]),
+                                             std::fmin(step.sun_alt_deg[2], step.sun_alt_deg[3]));
+            const double sun_max = std::fmax(std::fmax(step.sun_alt_deg[0], step.sun_alt_deg[1]),
+                                             std::fmax(step.sun_alt_deg[2], step.sun_alt_deg[3]));
+            std::snprintf(line, sizeof line,
+                          "2026-08-09T21:40:00Z,2026-08-09,%.3f,%.3f,%.3f,%.4f,"
+                          "\"Alpha, \"\"Cap\"\"\",%d-%d,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,"
+                          "%.3f,%.3f,%.3f,%.1f,%.6f\n",
+                          sun_min, sun_max, step.moon_alt_deg, step.moon_illum, a + 1, b + 1,
+                          row.radiant_alt_deg[a], row.radiant_alt_deg[b], row.angle_deg[p],
+                          row.sight_a_deg[p], row.sight_b_deg[p], flags, rate, row.zhr, step.lm[a],
+                          step.lm[b], campaign.common_km2[p], row.expected[p]);
+            expected += line;
+        }
+        FILE *file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        write_csv_rows(file, &campaign, &night, &step, "2026-08-09T21:40:00Z", nullptr, &stream,
+                       &row);
+        std::rewind(file);
+        std::string written;
+        int ch = 0;
+        while ((ch = std::fgetc(file)) != EOF) {
+            written += static_cast<char>(ch);
+        }
+        std::fclose(file);
+        ASSERT_EQ(written, expected) << n;
     }
 }
 

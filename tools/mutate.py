@@ -622,7 +622,7 @@ fault("plot-footprint-lon-turn-by-turn", FP, [("const double ref_lon = std::rema
       "footprint's longitudes moved into range a turn at a time (seconds for 1e10 deg)")
 
 # --- warnings of both programs (warn-)
-NT = "sky/number_text.cpp"
+NT = "sky/number_text.h"
 # --- the night engine and its readers
 fault("eng-sun-rate-low", DK, ("ROTATION_DEG_PER_H = 16.0;", "ROTATION_DEG_PER_H = 6.0;"),
       "the Sun's altitude rate bound too low: search steps that can cross the limit passed")
@@ -636,12 +636,38 @@ fault("eng-number-tie-margin", NT, ("TIE_MARGIN = 1e-3;", "TIE_MARGIN = 0.0;"),
       "ties rounded by the fast path (half away from zero, not to even)")
 fault("eng-number-round-up", NT, ("(fraction > 0.5 ? 1U : 0U)", "(fraction > 0.25 ? 1U : 0U)"),
       "fast path rounds up from a quarter")
-fault("eng-number-sign", NT, ("    if (std::signbit(value)) {\n        *--p = '-';", "    if (value < 0.0) {\n        *--p = '-';"),
+fault("eng-number-sign", NT, ("const bool minus = std::signbit(value);", "const bool minus = value < 0.0;"),
       "a negative value that rounds to zero loses its minus")
 fault("eng-low-sight-5", "sky/campaign.h", ("LOW_SIGHT_DEG = 10.0;", "LOW_SIGHT_DEG = 5.0;"), "low line of sight warned below 5 deg")
 fault("eng-sheet-dated", CS, ("    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, sheet->created);\n", ""),
       "the sheet dated by the clock")
 fault("eng-csv-head-kept", CR, ("        line.length = head;\n", ""), "each pair's CSV line appended to the one before")
+fault("eng-number-digits-long", NT, ("    int digits = decimals + 1;", "    int digits = decimals + 2;"),
+      "the fast path's count of digits one too many")
+fault("eng-csv-shared-lm", CR, ("        line_shared(&line, &lm[b]);", "        line_shared(&line, &lm[a]);"),
+      "each pair's second camera given the first one's limiting magnitude")
+fault("eng-csv-shared-alt", CR, ("        line_shared(&line, &alt[a]);", "        line_shared(&line, &alt[b]);"),
+      "each pair's first radiant altitude taken from its second station")
+fault("eng-text-out-cut", "sky/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
+      "a best line longer than the line buffer cut")
+fault("eng-apco-turn-rate-order", EP, ("EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;", "EARTH_TURN_RAD_PER_S = ERFA_D2PI / ERFA_DAYSEC * 1.00273781191135448;"),
+      "a site's velocity from the Earth's rate rounded in another order than eraPvtob's")
+fault("eng-apco-polar-y-sign", EP, ("astrom->ypl = (a != 0.0 || b != 0.0) ? -std::atan2(a, b) : 0.0;", "astrom->ypl = (a != 0.0 || b != 0.0) ? std::atan2(a, b) : 0.0;"),
+      "the site's polar motion Y of the wrong sign")
+fault("eng-apco-along-era", EP, ("astrom->along = eraAnpm(eral - sky->era);", "astrom->along = eraAnpm(eral);"),
+      "the adjusted longitude without the Earth rotation angle taken off")
+fault("eng-maxima-near-date-dropped", SL, ("return std::fabs(maximum - date) <= NEAR_DATE_DAYS &&\n           std::fabs", "return std::fabs"),
+      "a year's maximum taken for the nearest however far it lies from its catalogue date")
+fault("eng-maxima-sure-wide", SL, ("std::fabs(mjd_utc - maximum) <= SURE_NEAREST_DAYS;", "std::fabs(mjd_utc - maximum) <= 250.0;"),
+      "a year's maximum taken for the nearest up to 250 days away")
+fault("eng-sight-b-from-a", EN, ("row->sight_b_deg[p] = sights[b].sight_deg;", "row->sight_b_deg[p] = sights[a].sight_deg;"),
+      "each pair's second sight angle taken from its first station")
+fault("eng-sight-planes-norm", CV, ("const double norms = a->normal_norm * b->normal_norm;", "const double norms = a->normal_norm * a->normal_norm;"),
+      "the planes' angle normalised by the first plane's normal twice")
+fault("eng-csv-kept-any-value", CR, ("    if (!kept->kept || std::memcmp(&kept->value, &value, sizeof value) != 0) {", "    if (!kept->kept) {"),
+      "a station's sight angle written as kept from its first pair whatever the value")
+fault("eng-longitude-first-step", EN, ("step_longitude[static_cast<size_t>(k)], &row);", "step_longitude[0], &row);"),
+      "every row's activity at the night's first step")
 fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
@@ -696,7 +722,7 @@ fault("exp-dark-dropped", EN, ("const bool counts = (flags & ROW_DARK) != 0U && 
       "rows in twilight count")
 fault("exp-summary-worst-first", TR, ("return nights[x].total > nights[y].total;", "return nights[x].total < nights[y].total;"),
       "the summary's worst nights first")
-fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_of_earth_deg(step->sky.earth_helio_au))", "? stream->zhr + 0.0 * profile->zhr_max"),
+fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_deg)", "? stream->zhr + 0.0 * profile->zhr_max"),
       "the ZHR at maximum on every night")
 fault("exp-moon-ignored", EN, ("90.0 - campaign->sight_el_deg[i], moon_alt,", "90.0 - campaign->sight_el_deg[i], -90.0,"),
       "the cameras see no Moon")
