@@ -32,12 +32,19 @@ void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummar
     for (int i = 0; i < campaign->station_count; ++i) {
         const SkySite *s = &campaign->sites[i];
         const StationSummary *u = &summary[i];
+        // The station's name (quoted as a field needs), else its number.
+        NumberLine name = {};
+        if (campaign->station_name[i][0] != '\0') {
+            csv_field(&name, campaign->station_name[i]);
+        } else {
+            line_int(&name, i + 1, 0, false);
+        }
         std::fprintf(
-            csv, "%d,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.1f,%.1f\n",
-            i + 1, s->lat_deg, s->lon_deg, s->height_km, u->view.distance_km, u->view.bearing_deg,
-            u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg, u->view.elevation_deg,
-            u->view.range_km, u->classic_azimuth_deg, u->classic_elevation_deg,
-            campaign->camera[i].fov_deg, campaign->camera[i].lm);
+            csv, "%.*s,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.1f,%.1f\n",
+            name.length, name.text, s->lat_deg, s->lon_deg, s->height_km, u->view.distance_km,
+            u->view.bearing_deg, u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg,
+            u->view.elevation_deg, u->view.range_km, u->classic_azimuth_deg,
+            u->classic_elevation_deg, campaign->camera[i].fov_deg, campaign->camera[i].lm);
     }
 }
 
