@@ -175,8 +175,10 @@ const toml::node *required(const Table &t, const char *key, FileProblem *problem
 bool wrong_type(const Table &t, const char *key, const toml::node &node, const char *expected,
                 FileProblem *problem) {
     const KnownKey *k = find_key(t.known, t.known_count, key);
-    return refuse(problem, place_of(node.source()), "%s of %s is %s; give %s (%s)", key,
-                  t.name.c_str(), type_words(node), expected, k != nullptr ? k->give : "");
+    // Keys of the top level go by their name alone.
+    const std::string of = t.known == TOP_KEYS ? "" : " of " + t.name;
+    return refuse(problem, place_of(node.source()), "%s%s is %s; give %s (%s)", key, of.c_str(),
+                  type_words(node), expected, k != nullptr ? k->give : "");
 }
 
 // A number (integer or not, finite), absent allowed unless must.
@@ -525,8 +527,7 @@ bool read_campaign_file(const char *path, CampaignFile *file, FileProblem *probl
         top = toml::parse(bytes, std::string_view(path));
     } catch (const toml::parse_error &e) {
         const std::string what(e.description());
-        return refuse(problem, place_of(e.source()), "not a TOML file as written here: %.160s",
-                      what.c_str());
+        return refuse(problem, place_of(e.source()), "TOML syntax error: %.160s", what.c_str());
     }
     return read_document(top, file, problem);
 }

@@ -110,9 +110,6 @@ bool refuse_at(InputProblem *problem, TextPlace at) {
     return false;
 }
 
-// Longitudes a campaign file takes: east positive, and 0 to 360 east too.
-constexpr double MIN_FILE_LON_DEG = -180.0;
-constexpr double MAX_FILE_LON_DEG = 360.0;
 // A camera's turn about its line of sight, deg, either way.
 constexpr double MAX_ROTATION_DEG = 360.0;
 

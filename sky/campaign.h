@@ -148,6 +148,10 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
 void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,
                    int height_count, const CampaignOptions *options, Campaign *campaign);
 
+// Longitudes a campaign file takes, deg: east positive, and 0 to 360 east too.
+constexpr double MIN_FILE_LON_DEG = -180.0;
+constexpr double MAX_FILE_LON_DEG = 360.0;
+
 // The campaign from a campaign file and the run-wide options.
 //
 // Given:

@@ -33,6 +33,14 @@ std::string angle_text(const SetupDms *dms, double deg, const char *hemisphere) 
     return shortest(deg);
 }
 
+// A longitude as the campaign file takes it: as written where it lies in
+// MIN_FILE_LON_DEG to MAX_FILE_LON_DEG (trelox's flat model then sees the same number), else
+// reduced to (-180, 180].
+double file_longitude(const SetupDms *dms) {
+    const double deg = setup_degrees(dms);
+    return deg >= MIN_FILE_LON_DEG && deg <= MAX_FILE_LON_DEG ? deg : reduced_longitude(deg);
+}
+
 // A height in km as metres that read back, divided by 1000, as the same km:
 // the shortest such text of the metres nearest km * 1000.
 std::string metres_text(double km) {
@@ -98,9 +106,7 @@ std::string campaign_file_text(const RunSetup *rs, const SetupAsRead *as_read,
          "# degrees or as \"degrees minutes seconds hemisphere\"; height above the\n"
          "# ellipsoid in km.\n[aim]\n";
     t += "lat = " + angle_text(&as_read->aim_lat, setup_degrees(&as_read->aim_lat), "NS") + "\n";
-    t += "lon = " +
-         angle_text(&as_read->aim_lon, reduced_longitude(setup_degrees(&as_read->aim_lon)), "EW") +
-         "\n";
+    t += "lon = " + angle_text(&as_read->aim_lon, file_longitude(&as_read->aim_lon), "EW") + "\n";
     t += "height_km = " + shortest(static_cast<double>(rs->aim_height)) + "\n\n";
 
     t += "# The stations in the setup file's order (pairs 1-2, 1-3, ... count in it).\n"
@@ -115,8 +121,7 @@ std::string campaign_file_text(const RunSetup *rs, const SetupAsRead *as_read,
              angle_text(&as_read->station_lat[i], setup_degrees(&as_read->station_lat[i]), "NS") +
              "\n";
         t += "lon = " +
-             angle_text(&as_read->station_lon[i],
-                        reduced_longitude(setup_degrees(&as_read->station_lon[i])), "EW") +
+             angle_text(&as_read->station_lon[i], file_longitude(&as_read->station_lon[i]), "EW") +
              "\n";
         t += "height_m = " + metres_text(km) + "\n\n";
     }
