@@ -217,9 +217,9 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                                  "90 degrees (default " +
                                      number_text(defaults.min_angle) + ")");
     cl->write_campaign =
-        value_option(app, "--write-campaign", "FILE.toml",
-                     "write the classic SETUPFILE (with --heights and the\noptions given) as "
-                     "the campaign file FILE.toml, and stop");
+        value_option(app, "--write-campaign", "FILE",
+                     "write the classic SETUPFILE, with --heights and the\noptions given, as "
+                     "the campaign file FILE (.toml),\nand stop");
     cl->all_nights = app->add_flag("--all-nights")
                          ->description("with --plots: a chart for every night, also in periods\n"
                                        "of more than 7 nights (default: the night nearest each\n"
