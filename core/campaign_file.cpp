@@ -1,7 +1,6 @@
 #include "core/campaign_file.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
