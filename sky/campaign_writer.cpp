@@ -41,23 +41,12 @@ double file_longitude(const SetupDms *dms) {
     return deg >= MIN_FILE_LON_DEG && deg <= MAX_FILE_LON_DEG ? deg : reduced_longitude(deg);
 }
 
-// A height in km as metres that read back, divided by 1000, as the same km:
-// the shortest such text of the metres nearest km * 1000.
+// A height in km as metres: the shortest text of km * 1000. Read back and
+// divided by 1000 it gives the same km, but for some heights of many digits
+// (1.6494 km among them) where the two roundings end one double apart, a
+// 1e-13 m no output shows: no double in metres gives those km exactly.
 std::string metres_text(double km) {
-    const double m = km * 1000.0;
-    double up = m;
-    double down = m;
-    for (int k = 0; k < 8; ++k) {
-        // shortest() reads back as the same double: x / 1000 is what is read.
-        for (const double x : {up, down}) {
-            if (x / 1000.0 == km) {
-                return shortest(x);
-            }
-        }
-        up = std::nextafter(up, HUGE_VAL);
-        down = std::nextafter(down, -HUGE_VAL);
-    }
-    return shortest(m);
+    return shortest(km * 1000.0);
 }
 
 // The last evening: the day before the end date, the start date at least.

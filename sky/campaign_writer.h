@@ -26,8 +26,9 @@
 //   end date (the morning after the last night), or the start date when
 //   they are equal; positions are written as "D M S H" where that gives
 //   the setup's degrees exactly, as decimal degrees otherwise (the shortest
-//   that read back as the same number); station heights in metres that
-//   read back, divided by 1000, as the same km
+//   that read back as the same number); station heights in metres, the
+//   shortest text of km * 1000 (which, divided by 1000, gives the same km
+//   but for some heights of many digits, then one double apart)
 std::string campaign_file_text(const RunSetup *rs, const SetupAsRead *as_read,
                                const double *heights_km, int height_count,
                                const GivenOptions *given, const char *setup_path);

@@ -253,10 +253,10 @@ TEST(CampaignFile, RefusalsNameLineColumnAndWhatIsExpected) {
 }
 
 // --write-campaign: the converted file gives the setup's rows, stations and
-// text byte for byte (but the line naming the input), for values that
+// text byte for byte (but the line naming the input), also for a value that
 // degrees, minutes and seconds cannot carry (a minus on the minutes beside
-// degrees), a minus on the minutes of 0 degrees, a longitude past 180, and heights whose metres are
-// no round number of millimetres' doubles (0.0123 km).
+// degrees), a minus on the minutes of 0 degrees, a longitude past 180 and a
+// height in metres with decimals (12.3 m).
 TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/trelox.dat", shipped_catalogue());

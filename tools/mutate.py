@@ -752,7 +752,7 @@ fault("write-end-date-as-is", WR, ("const double last = end > start ? end - 1.0 
       "the converted end date the setup's (one night more)")
 fault("write-dms-unchecked", WR, ("if (angle_from_text(text, hemisphere, &back) && back == deg) {", "if (true) {"),
       "degrees, minutes and seconds written where they are not the setup's angle")
-fault("write-metres-rounded", WR, ("            if (x / 1000.0 == km) {", "            if (true) {"), "heights in metres not checked to read back")
+fault("write-metres-km", WR, ("return shortest(km * 1000.0);", "return shortest(km);"), "heights written in km under height_m")
 fault("write-given-not-active", WR, ('std::string(given->given[line.option] ? "" : "# ")', 'std::string("# ")'),
       "the options given left commented out")
 fault("names-csv-unquoted", CR, ("            csv_field(&name, campaign->station_name[i]);", "            line_text(&name, campaign->station_name[i]);"),
