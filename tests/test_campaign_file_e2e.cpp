@@ -262,7 +262,7 @@ TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
     write_file(dir + "/trelox.dat", shipped_catalogue());
     // Values from the 30th character, as the classic reader takes them.
     std::string frm = " Start date:  2026 12 13\n End date:    2026 12 15\n";
-    for (const char *value : {"95.5", "40  0  0", "-3  0  0", "40 30 12.5", "356 30  0", "39 40  0",
+    for (const char *value : {"95.5", "40  0  0", "-3  0  0", "40 30 12.5", "356 30  0", "39 40  9",
                               "-2 -30  0", "39 50  0", "0 -30  0"}) {
         frm += std::string(29, '.') + value + "\n";
     }
@@ -277,6 +277,8 @@ TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
     EXPECT_NE(toml.find("end = 2026-12-14\n"), std::string::npos) << toml;
     EXPECT_NE(toml.find("lon = \"3 0 0 W\"\n"), std::string::npos) << toml;
     EXPECT_NE(toml.find("lon = \"356 30 0 E\"\n"), std::string::npos) << toml;
+    // Summed as the classic reader sums them (minutes first): exact.
+    EXPECT_NE(toml.find("lat = \"39 40 9 N\"\n"), std::string::npos) << toml;
     EXPECT_NE(toml.find("lon = -1.5\n"), std::string::npos) << toml;         // -2 -30 0: 0.5 - 2
     EXPECT_NE(toml.find("lon = \"0 30 0 W\"\n"), std::string::npos) << toml; // 0 -30 0
     EXPECT_NE(toml.find("height_m = 650\n"), std::string::npos) << toml;

@@ -722,8 +722,8 @@ fault("toml-unknown-key-taken", CFR, ("        if (found) {\n            continu
       "an unknown key taken silently")
 fault("toml-place-column-1", CFR, ("static_cast<int>(region.begin.column)}", "1}"), "every value placed at column 1")
 fault("toml-angle-south-north", CFR, ("sign = c == hemisphere[1] ? -1.0 : 1.0;", "sign = 1.0;"), "\"... S\" read as north")
-fault("toml-angle-minutes-order", CFR, ("*deg = sign * (part[1] / 60.0 + part[0] + part[2] / 3600.0);", "*deg = sign * (part[0] + part[1] / 60.0 + part[2] / 3600.0);"),
-      "degrees, minutes, seconds summed in another order than the classic reader's")
+fault("toml-angle-minutes-order", CFR, ("*deg = sign * (part[1] / 60.0 + part[0] + part[2] / 3600.0);", "*deg = sign * (part[2] / 3600.0 + part[1] / 60.0 + part[0]);"),
+      "degrees, minutes, seconds summed in another order than the classic reader's (39 40 9 one bit off)")
 fault("toml-station-cap", CFR, ("if (list.size() > static_cast<size_t>(MAX_STATIONS)) {", "if (list.size() > static_cast<size_t>(MAX_STATIONS + 1)) {"),
       "five stations not refused")
 fault("toml-both-fields", CFR, ("if (s->fov_deg.given && rectangle) {", "if (false) {"), "a circular and a rectangular field both taken")
