@@ -27,8 +27,11 @@
 #endif
 #include "astro/station_pointing.h"
 #include "core/input_warnings.h"
+#include "core/nearest_name.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
+#include "sky/campaign_load.h"
+#include "sky/campaign_writer.h"
 #include "sky/csv_report.h"
 #include "sky/engine.h"
 #include "sky/local_time.h"
@@ -41,8 +44,6 @@
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
-// Widest field of view the map draws, deg (a cone's full diameter below 180).
-constexpr double MAX_FOV_DEG = 179.0;
 
 struct SkyOptions {
     std::string setup;
@@ -60,6 +61,8 @@ struct SkyOptions {
     double min_angle = DEFAULT_MIN_ANGLE_DEG; // least convergence angle that counts, deg
     bool all_nights = false;                  // a chart for every night of a long period
     std::string time_zone;                    // IANA zone of the clock times, "" for UT
+    std::string write_campaign;               // --write-campaign: the campaign file to write
+    bool given[RUN_OPTION_COUNT] = {};        // the options of a run the command line gave
 };
 
 // --- The command line
@@ -97,23 +100,17 @@ struct CommandLine {
     CLI::Option *min_angle;
     CLI::Option *all_nights;
     CLI::Option *time_zone;
+    CLI::Option *write_campaign;
 };
 
 // What to give, per option that takes a value, for the messages.
 constexpr const char *GIVE_CATALOGUE = "the name of a stream catalogue file";
 constexpr const char *GIVE_OUTPUT = "a prefix for the names of the files written";
-constexpr const char *GIVE_HEIGHTS = "one height in km per station, separated by commas";
-constexpr const char *GIVE_STEP =
-    "minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60";
+constexpr const char *GIVE_HEIGHTS = HEIGHTS_GIVE;
 constexpr const char *GIVE_PLOTS = "the name of a directory";
 constexpr const char *GIVE_TIME_ZONE =
     "an IANA time zone name such as Europe/Amsterdam, America/Phoenix or Australia/Sydney";
-constexpr double MIN_ALTITUDE_DEG = -90.0; // --sun and --min-radiant
-constexpr double MAX_ALTITUDE_DEG = 90.0;
-constexpr int STEP_DIVIDEND_MIN = 60; // --step divides the hour
-constexpr double MIN_LM = -5.0;       // --lm
-constexpr double MAX_LM = 10.0;
-constexpr double MAX_EXTINCTION = 2.0; // --extinction, mag per airmass
+constexpr const char *GIVE_CAMPAIGN = "the name of a campaign file to write, ending in .toml";
 
 // Prints "trelox-sky: MESSAGE" on standard error; returns the status of a
 // command-line mistake.
@@ -127,15 +124,6 @@ std::string number_text(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
-}
-
-// What to give for --sun and --min-radiant, and for --fov.
-std::string give_altitude() {
-    return "degrees from " + number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG);
-}
-
-std::string give_fov() {
-    return "a full diameter above 0 and at most " + number_text(MAX_FOV_DEG) + " degrees";
 }
 
 // Reads a whole word as a decimal number: digits with an optional sign
@@ -176,7 +164,8 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                               eraVersion() + ", GeographicLib " + GEOGRAPHICLIB_VERSION_STRING +
                               ")",
                           "show the versions of trelox-sky, ERFA and GeographicLib");
-    cl->setup = app->add_option("SETUPFILE")->description("the setup file, as for trelox");
+    cl->setup = app->add_option("SETUPFILE")
+                    ->description("a campaign file (.toml), or a setup file as for trelox");
     cl->catalogue = value_option(
         app, "-c,--catalogue", "FILE",
         "the stream catalogue, shower (.tsv) or classic format\n(default ./showers.tsv, else "
@@ -237,46 +226,24 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                                  "clock times in this IANA time zone (Europe/Amsterdam,\n"
                                  "America/Phoenix) with its abbreviation; the CSV gains\n"
                                  "a column local (default: UT)");
+    cl->write_campaign =
+        value_option(app, "--write-campaign", "FILE",
+                     "write the classic SETUPFILE, with --heights and the\noptions given, as "
+                     "the campaign file FILE (.toml),\nand stop");
     cl->all_nights = app->add_flag("--all-nights")
                          ->description("with --plots: a chart for every night, also in periods\n"
                                        "of more than 7 nights (default: the night nearest each\n"
                                        "stream's maximum)");
 }
 
-// Changes between two names, a swapped pair of neighbours counting as one
-// (optimal string alignment distance).
-size_t name_distance(const std::string &a, const std::string &b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
-    for (size_t i = 0; i <= a.size(); ++i) {
-        d[i][0] = i;
-    }
-    for (size_t j = 0; j <= b.size(); ++j) {
-        d[0][j] = j;
-    }
-    for (size_t i = 1; i <= a.size(); ++i) {
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            size_t best =
-                std::min(std::min(d[i - 1][j] + 1, d[i][j - 1] + 1), d[i - 1][j - 1] + change);
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                best = std::min(best, d[i - 2][j - 2] + 1);
-            }
-            d[i][j] = best;
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
-// The known option an unknown one most likely means, "" when none is near:
-// the only one it begins (--min for --min-radiant), else the first that
-// lies within a third of its letters of it (--stpe for --step, -step too).
+// The known option an unknown one most likely means, "" when none is near
+// (nearest_name: --min for --min-radiant, --stpe for --step, -step too).
 std::string nearest_option(const std::string &unknown, const CLI::App &app) {
     // A word of dashes alone ("---") has no name to be near.
     const size_t start = unknown.find_first_not_of('-');
     if (start == std::string::npos) {
         return "";
     }
-    const std::string body = unknown.substr(start);
     std::vector<std::string> names;
     for (const CLI::Option *opt : app.get_options()) {
         for (const std::string &name : opt->get_lnames()) {
@@ -286,29 +253,12 @@ std::string nearest_option(const std::string &unknown, const CLI::App &app) {
             names.push_back("-" + name);
         }
     }
-    std::string begun;
-    int begun_count = 0;
+    std::vector<std::string> bodies;
     for (const std::string &name : names) {
-        const std::string known = name.substr(name.find_first_not_of('-'));
-        if (body.size() >= 2 && known.size() > body.size() &&
-            known.compare(0, body.size(), body) == 0) {
-            begun = name;
-            ++begun_count;
-        }
+        bodies.push_back(name.substr(name.find_first_not_of('-')));
     }
-    if (begun_count == 1) {
-        return begun;
-    }
-    std::string nearest;
-    size_t nearest_distance = body.size() / 3 + 1;
-    for (const std::string &name : names) {
-        const size_t distance = name_distance(body, name.substr(name.find_first_not_of('-')));
-        if (distance < nearest_distance) {
-            nearest = name;
-            nearest_distance = distance;
-        }
-    }
-    return nearest;
+    const int nearest = nearest_name(unknown.substr(start), bodies);
+    return nearest < 0 ? "" : names[static_cast<size_t>(nearest)];
 }
 
 // The value of an option given once: "" when not given; a mistake when
@@ -377,17 +327,20 @@ int read_heights(const std::string &list, std::vector<double> *heights) {
     }
 }
 
-// An altitude option, MIN_ALTITUDE_DEG to MAX_ALTITUDE_DEG.
-int read_altitude(const CLI::Option *opt, double *deg) {
+// An option with a range (option_in_range): its value when given.
+int read_ranged(const CLI::Option *opt, RunOption option, double *value, bool *given) {
     std::string word;
-    if (const int status = option_value(opt, give_altitude(), &word)) {
+    if (const int status = option_value(opt, option_give(option), &word)) {
         return status;
     }
-    if (!word.empty() &&
-        (!read_number(word, deg) || *deg < MIN_ALTITUDE_DEG || *deg > MAX_ALTITUDE_DEG)) {
-        return command_line_mistake(opt->get_name() + ": " + word + " is not an altitude; give " +
-                                    give_altitude());
+    if (word.empty()) {
+        return 0;
     }
+    if (!read_number(word, value) || !option_in_range(option, *value)) {
+        return command_line_mistake(opt->get_name() + ": " + word + " is not " +
+                                    option_what(option) + "; give " + option_give(option));
+    }
+    *given = true;
     return 0;
 }
 
@@ -449,18 +402,22 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
             return status;
         }
     }
-    if (const int status = option_value(cl.step, GIVE_STEP, &word)) {
+    if (const int status = option_value(cl.step, option_give(RUN_STEP), &word)) {
         return status;
     }
-    if (!word.empty() && (!read_number(word, &opt->step) || opt->step < 1 ||
-                          opt->step > STEP_DIVIDEND_MIN || STEP_DIVIDEND_MIN % opt->step != 0)) {
-        return command_line_mistake("--step: " + word + " is not a step between rows; give " +
-                                    GIVE_STEP);
+    if (!word.empty()) {
+        // Read as a whole number first: 10.0 and 1e1 are no steps.
+        if (!read_number(word, &opt->step) || !option_in_range(RUN_STEP, opt->step)) {
+            return command_line_mistake("--step: " + word + " is not " + option_what(RUN_STEP) +
+                                        "; give " + option_give(RUN_STEP));
+        }
+        opt->given[RUN_STEP] = true;
     }
-    if (const int status = read_altitude(cl.sun, &opt->sun)) {
+    if (const int status = read_ranged(cl.sun, RUN_SUN, &opt->sun, &opt->given[RUN_SUN])) {
         return status;
     }
-    if (const int status = read_altitude(cl.min_radiant, &opt->min_radiant)) {
+    if (const int status = read_ranged(cl.min_radiant, RUN_MIN_RADIANT, &opt->min_radiant,
+                                       &opt->given[RUN_MIN_RADIANT])) {
         return status;
     }
     if (cl.refraction->count() > 0 && cl.no_refraction->count() > 0) {
@@ -473,38 +430,40 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
     if (cl.no_refraction->count() > 0) {
         opt->refraction = false;
     }
+    opt->given[RUN_REFRACTION] = cl.refraction->count() > 0 || cl.no_refraction->count() > 0;
     if (const int status = option_value(cl.plots, GIVE_PLOTS, &opt->plots)) {
         return status;
     }
-    if (const int status = option_value(cl.fov, give_fov(), &word)) {
-        return status;
-    }
-    if (!word.empty() &&
-        (!read_number(word, &opt->fov) || opt->fov <= 0.0 || opt->fov > MAX_FOV_DEG)) {
-        return command_line_mistake("--fov: " + word + " is not a field of view; give " +
-                                    give_fov());
-    }
     const struct {
         CLI::Option *option;
-        const char *name;
-        double low, high;
-        const char *what;
+        RunOption which;
         double *value;
     } ranged[] = {
-        {cl.lm, "--lm", MIN_LM, MAX_LM, "a limiting magnitude", &opt->lm},
-        {cl.extinction, "--extinction", 0.0, MAX_EXTINCTION, "an extinction", &opt->extinction},
-        {cl.min_angle, "--min-angle", 0.0, 90.0, "a convergence angle", &opt->min_angle},
+        {cl.fov, RUN_FOV, &opt->fov},
+        {cl.lm, RUN_LM, &opt->lm},
+        {cl.extinction, RUN_EXTINCTION, &opt->extinction},
+        {cl.min_angle, RUN_MIN_ANGLE, &opt->min_angle},
     };
     for (const auto &r : ranged) {
-        const std::string give =
-            "a value from " + number_text(r.low) + " to " + number_text(r.high);
-        if (const int status = option_value(r.option, give, &word)) {
+        if (const int status = read_ranged(r.option, r.which, r.value, &opt->given[r.which])) {
             return status;
         }
-        if (!word.empty() &&
-            (!read_number(word, r.value) || !(*r.value >= r.low) || !(*r.value <= r.high))) {
-            return command_line_mistake(std::string(r.name) + ": " + word + " is not " + r.what +
-                                        "; give " + give);
+    }
+    if (const int status = option_value(cl.write_campaign, GIVE_CAMPAIGN, &opt->write_campaign)) {
+        return status;
+    }
+    if (!opt->write_campaign.empty()) {
+        if (!is_campaign_file_name(opt->write_campaign.c_str())) {
+            return command_line_mistake("--write-campaign: " + opt->write_campaign +
+                                        " does not end in .toml; give " + GIVE_CAMPAIGN);
+        }
+        for (const CLI::Option *run_only : {cl.output, cl.catalogue, cl.plots}) {
+            if (run_only->count() > 0) {
+                return command_line_mistake("--write-campaign writes the campaign file and "
+                                            "stops; give " +
+                                            run_only->get_name() + " to the run on " +
+                                            opt->write_campaign);
+            }
         }
     }
     if (const int status = option_value(cl.time_zone, GIVE_TIME_ZONE, &opt->time_zone)) {
@@ -721,6 +680,59 @@ NightReader progress_reader(Progress *progress) {
 
 #endif
 
+// Whether two names are one file (the same name, or the same file reached
+// by two names).
+bool same_file(const std::string &a, const std::string &b) {
+    if (a == b) {
+        return true;
+    }
+    struct stat sa;
+    struct stat sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// --write-campaign: the classic setup file (with --heights and the options
+// given) as a campaign file, written under a temporary name and put in
+// place when complete.
+int write_campaign(const SkyOptions &opt, const GivenOptions *given) {
+    if (is_campaign_file_name(opt.setup.c_str())) {
+        return command_line_mistake("--write-campaign converts a classic setup file; " + opt.setup +
+                                    " is a campaign file already");
+    }
+    if (same_file(opt.setup, opt.write_campaign)) {
+        return command_line_mistake("--write-campaign: " + opt.write_campaign +
+                                    " is the setup file itself; give another name");
+    }
+    LoadedCampaign loaded;
+    if (const int status = load_campaign(opt.setup.c_str(), opt.heights.data(),
+                                         static_cast<int>(opt.heights.size()), given, "trelox-sky",
+                                         stderr, &loaded)) {
+        return status;
+    }
+    const std::string text =
+        campaign_file_text(&loaded.classic, &loaded.as_read, opt.heights.data(),
+                           static_cast<int>(opt.heights.size()), given, opt.setup.c_str());
+    PendingFiles pending;
+    FILE *file = std::fopen(pending_path(&pending, opt.write_campaign).c_str(), "wb");
+    if (file == nullptr) {
+        discard_pending(&pending);
+        return input_error(opt.write_campaign, 0, "cannot be created");
+    }
+    std::fwrite(text.data(), 1, text.size(), file);
+    if (!close_written_file(file)) {
+        discard_pending(&pending);
+        return input_error(opt.write_campaign, 0, "could not be written in full (disk full?)");
+    }
+    if (!commit_pending(&pending)) {
+        return input_error(opt.write_campaign, 0, "could not be put in place (renamed)");
+    }
+    if (isatty(STDERR_FILENO) == 1) {
+        std::fprintf(stderr, "trelox-sky: wrote %s\n", opt.write_campaign.c_str());
+    }
+    return 0;
+}
+
 } // namespace
 
 int run_sky(int argc, char **argv) {
@@ -755,28 +767,28 @@ int run_sky(int argc, char **argv) {
     }
 #endif
 
-    FILE *setup_file = open_text_for_reading(opt.setup.c_str());
-    if (setup_file == nullptr) {
-        return input_error(opt.setup, 0, "cannot be read");
+    GivenOptions given = {};
+    given.options = {opt.sun, opt.min_radiant, opt.step,       opt.refraction,
+                     opt.fov, opt.lm,          opt.extinction, opt.min_angle};
+    for (int k = 0; k < RUN_OPTION_COUNT; ++k) {
+        given.given[k] = opt.given[k];
     }
-    RunSetup rs = {};
-    SetupAsRead as_read = {};
-    const SetupStatus status = read_setup(setup_file, &rs, &as_read);
-    std::fclose(setup_file);
-    warn_setup(&as_read, &rs, status, "trelox-sky", stderr);
-    InputProblem problem = {};
-    if (!check_sky_setup(status, &rs, &as_read, &problem)) {
-        return input_error(opt.setup, problem.line, problem.what);
+    if (!opt.write_campaign.empty()) {
+        return write_campaign(opt, &given);
     }
-    warn_dubious_years(&rs, "trelox-sky", stderr);
-    if (!opt.heights.empty() && opt.heights.size() != static_cast<size_t>(rs.station_count)) {
-        std::fprintf(stderr,
-                     "trelox-sky: --heights: %zu height%s for the %d stations of %s; give %s, in "
-                     "the order of the setup file\n",
-                     opt.heights.size(), opt.heights.size() == 1 ? "" : "s", rs.station_count,
-                     opt.setup.c_str(), GIVE_HEIGHTS);
-        return 2;
+    LoadedCampaign loaded;
+    if (const int status = load_campaign(opt.setup.c_str(), opt.heights.data(),
+                                         static_cast<int>(opt.heights.size()), &given, "trelox-sky",
+                                         stderr, &loaded)) {
+        return status;
     }
+    // --time-zone, known (checked with the command line), over the campaign file's own.
+    if (!opt.time_zone.empty()) {
+        std::snprintf(loaded.campaign.time_zone, sizeof loaded.campaign.time_zone, "%s",
+                      opt.time_zone.c_str());
+    }
+    const Campaign &campaign = loaded.campaign;
+    const RunSetup &rs = loaded.classic;
 
     const std::string catalogue_path = find_catalogue(opt.catalogue);
     if (catalogue_path.empty()) {
@@ -788,28 +800,11 @@ int run_sky(int argc, char **argv) {
     }
     std::vector<SkyStream> streams;
     streams.reserve(MAX_SKY_STREAMS);
+    InputProblem problem = {};
     if (!read_shower_catalogue(catalogue_path.c_str(), &streams, &problem)) {
         return input_error(catalogue_path, problem.line, problem.what);
     }
 
-    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step,       opt.refraction,
-                                     opt.fov, opt.lm,          opt.extinction, opt.min_angle};
-    Campaign campaign;
-    make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()), &options,
-                  &campaign);
-    // --time-zone, known (checked with the command line), over the campaign's own.
-    if (!opt.time_zone.empty()) {
-        std::snprintf(campaign.time_zone, sizeof campaign.time_zone, "%s", opt.time_zone.c_str());
-    }
-    InputProblem geometry = {};
-    if (!check_campaign(&campaign, &geometry)) {
-        if (geometry.on_command_line) {
-            std::fprintf(stderr, "trelox-sky: --heights: %s\n", geometry.what);
-            return 1;
-        }
-        return input_error(opt.setup, geometry.line, geometry.what);
-    }
-    warn_campaign(&campaign, "trelox-sky", stderr);
     // The classic program's flat-model pointing, shown beside the rigorous one.
     double classic_az[MAX_STATIONS];
     double classic_el[MAX_STATIONS];
@@ -859,7 +854,8 @@ int run_sky(int argc, char **argv) {
     for (const SkyStream &s : streams) {
         assumed = assumed || s.assumed_profile;
     }
-    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str(), assumed};
+    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str(), assumed,
+                             loaded.campaign_file};
     write_text_header(text.file, &campaign, &info);
     write_text_stations(text.file, &campaign, summary);
     write_stations_csv(stations_csv.file, &campaign, summary);

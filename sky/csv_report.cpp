@@ -86,11 +86,18 @@ void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummar
         const SkySite *s = &campaign->sites[i];
         const StationSummary *u = &summary[i];
         const Camera *c = &campaign->camera[i];
-        std::fprintf(csv, "%d,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,", i + 1,
-                     s->lat_deg, s->lon_deg, s->height_km, u->view.distance_km, u->view.bearing_deg,
-                     u->view.azimuth_deg, u->azimuth_south_deg, u->elevation_deg,
-                     u->view.elevation_deg, u->view.range_km, u->classic_azimuth_deg,
-                     u->classic_elevation_deg);
+        // The station's name (quoted as a field needs), else its number.
+        NumberLine name = {};
+        if (campaign->station_name[i][0] != '\0') {
+            csv_field(&name, campaign->station_name[i]);
+        } else {
+            line_int(&name, i + 1, 0, false);
+        }
+        std::fprintf(csv, "%.*s,%.6f,%.6f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,",
+                     name.length, name.text, s->lat_deg, s->lon_deg, s->height_km,
+                     u->view.distance_km, u->view.bearing_deg, u->view.azimuth_deg,
+                     u->azimuth_south_deg, u->elevation_deg, u->view.elevation_deg,
+                     u->view.range_km, u->classic_azimuth_deg, u->classic_elevation_deg);
         if (c->rectangular) {
             std::fprintf(csv, ",%.1f,%.1f,%.1f,%.1f\n", c->lm, c->fov_width_deg, c->fov_height_deg,
                          c->rotation_deg);

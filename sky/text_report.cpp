@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <GeographicLib/Config.h>
 #include <erfa.h>
@@ -130,6 +131,47 @@ void out_pair(TextOut *out, int a, int b) {
     line_int(&out->line, b + 1, 0, false);
 }
 
+// Whether any station has a name.
+bool any_name(const Campaign *campaign) {
+    for (int i = 0; i < campaign->station_count; ++i) {
+        if (campaign->station_name[i][0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Characters of a UTF-8 text (its bytes that begin a character).
+int text_chars(const char *text) {
+    int n = 0;
+    for (const char *c = text; *c != '\0'; ++c) {
+        n += (static_cast<unsigned char>(*c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return n;
+}
+
+// A station as a night's lines name it: its name, else "station N", padded
+// to the widest of the campaign's.
+void station_label(const Campaign *campaign, int i, char *text, size_t size) {
+    int widest = 0;
+    for (int k = 0; k < campaign->station_count; ++k) {
+        const char *name = campaign->station_name[k];
+        widest = std::max(widest, name[0] != '\0' ? text_chars(name) : 9);
+    }
+    const char *name = campaign->station_name[i];
+    if (name[0] == '\0') {
+        std::snprintf(text, size, "station %d", i + 1);
+    } else {
+        std::snprintf(text, size, "%s", name);
+    }
+    const int pad = widest - text_chars(text);
+    const size_t used = std::strlen(text);
+    for (int k = 0; k < pad && used + static_cast<size_t>(k) + 1 < size; ++k) {
+        text[used + static_cast<size_t>(k)] = ' ';
+        text[used + static_cast<size_t>(k) + 1] = '\0';
+    }
+}
+
 } // namespace
 
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
@@ -142,7 +184,8 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
         std::fprintf(text, "Clock     local time of %.40s (each instant at its own offset)\n",
                      campaign->time_zone);
     }
-    std::fprintf(text, "Setup     %.88s\n", info->setup_path);
+    std::fprintf(text, "%s  %.88s\n", info->campaign_file ? "Campaign" : "Setup   ",
+                 info->setup_path);
     std::fprintf(text, "Catalogue %.88s\n", info->catalogue_path);
     if (info->assumed_profiles) {
         std::fprintf(text, "          classic format: population index 2.5 and activity profiles "
@@ -179,7 +222,11 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
                      campaign->extinction, campaign->min_angle_deg);
         for (int i = 0; i < campaign->station_count; ++i) {
             const Camera *c = &campaign->camera[i];
-            std::fprintf(text, "          station %d: ", i + 1);
+            if (campaign->station_name[i][0] != '\0') {
+                std::fprintf(text, "          %s: ", campaign->station_name[i]);
+            } else {
+                std::fprintf(text, "          station %d: ", i + 1);
+            }
             if (!c->rectangular) {
                 std::fprintf(text, "%.1f deg circular field", c->fov_deg);
             } else if (c->rotation_deg == 0.0) {
@@ -198,12 +245,17 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
 void write_text_stations(FILE *text, const Campaign *campaign, const StationSummary *summary) {
     std::fprintf(text, "\nStations: places on the WGS84 ellipsoid; distance and bearing from the "
                        "aiming point's\nground point, range to the aiming point\n");
-    std::fprintf(text, "  #  latitude  longitude  height km  distance km  bearing deg  range km\n");
+    // Named stations: their names close the lines.
+    const bool named = any_name(campaign);
+    std::fprintf(text,
+                 "  #  latitude  longitude  height km  distance km  bearing deg  range km%s\n",
+                 named ? "  name" : "");
     for (int i = 0; i < campaign->station_count; ++i) {
         const SkySite *s = &campaign->sites[i];
         const StationView *v = &summary[i].view;
-        std::fprintf(text, "  %d %9.4f %10.4f %10.3f %12.2f %12.2f %9.2f\n", i + 1, s->lat_deg,
-                     s->lon_deg, s->height_km, v->distance_km, v->bearing_deg, v->range_km);
+        std::fprintf(text, "  %d %9.4f %10.4f %10.3f %12.2f %12.2f %9.2f%s%s\n", i + 1, s->lat_deg,
+                     s->lon_deg, s->height_km, v->distance_km, v->bearing_deg, v->range_km,
+                     named ? "  " : "", campaign->station_name[i]);
     }
     std::fprintf(text, "\nPointing at the aiming point, deg (azimuth from north via east; S-az "
                        "from south via west,\nas trelox; flat: trelox's flat model; d: "
@@ -286,7 +338,9 @@ void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *
     for (int i = 0; i < campaign->station_count; ++i) {
         char place[64];
         ra_dec_text(night->pointing_ra_deg[i], night->pointing_dec_deg[i], place, sizeof place);
-        std::fprintf(text, "    station %d  %s  Moon %5.1f deg away\n", i + 1, place,
+        char label[STATION_NAME_BYTES + 16];
+        station_label(campaign, i, label, sizeof label);
+        std::fprintf(text, "    %s  %s  Moon %5.1f deg away\n", label, place,
                      night->moon_distance_deg[i]);
     }
 }

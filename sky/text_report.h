@@ -18,6 +18,7 @@ struct SkyRunInfo {
     const char *setup_path;
     const char *catalogue_path;
     bool assumed_profiles; // a classic catalogue: r and the activity profiles assumed
+    bool campaign_file;    // setup_path names a campaign file (TOML)
 };
 
 // The header of the text output: program, campaign, versions, options.

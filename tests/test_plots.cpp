@@ -3,6 +3,7 @@
 // lands where the cameras look, one sheet page per station.
 #include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/Geodesic.hpp>
+#include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,7 @@
 #include "sky/footprint.h"
 #include "sky/plots/campaign_sheet.h"
 #include "sky/plots/chart.h"
+#include "sky/plots/chart_reader.h"
 #include "sky/plots/map_reader.h"
 #include "sky/plots/station_map.h"
 
@@ -1821,3 +1823,44 @@ TEST(CampaignSheet, CompassArrowPointsToTheAzimuthFromNorth) {
 }
 
 } // namespace
+
+// A chart's legend names each station's radiant altitude by its name, the
+// number standing in for a station without one; its title lists the names
+// the chart reader takes from the campaign.
+TEST(StreamChart, LegendAndTitleNameTheStations) {
+#ifndef TRELOX_PDFTOTEXT
+    GTEST_SKIP() << "pdftotext not found";
+#endif
+    // The chart reader's head, from a campaign whose second station has no name.
+    const CampaignPlace aim = {51.5, 5.5, 100.0};
+    const CampaignPlace places[2] = {{52.09, 5.1633, 0.0}, {50.8, 4.36, 0.0}};
+    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    auto campaign = std::make_unique<Campaign>();
+    campaign_from_places(&aim, places, 2, nullptr, &options, 61264.0, 1, campaign.get());
+    std::snprintf(campaign->station_name[0], STATION_NAME_BYTES, "%s", "Utrecht");
+    PendingFiles pending;
+    ChartReader charts;
+    begin_charts(make_temp_dir().c_str(), false, campaign.get(), nullptr, 0, &pending, &charts);
+    EXPECT_STREQ(charts.chart[0].station_name[0], "Utrecht");
+    EXPECT_STREQ(charts.chart[0].station[0], "Utrecht");
+    EXPECT_STREQ(charts.chart[0].station_name[1], "");
+    EXPECT_STREQ(charts.chart[0].station[1], "50.80\u00b0N 4.36\u00b0E");
+
+    auto chart = std::make_unique<StreamChart>();
+    constructed_night(chart.get(), 2);
+    for (int s = 0; s < 2; ++s) {
+        std::memcpy(chart->station[s], charts.chart[0].station[s], CHART_NAME_CHARS);
+        std::memcpy(chart->station_name[s], charts.chart[0].station_name[s], CHART_NAME_CHARS);
+    }
+    const std::string path = make_temp_dir() + "/chart.pdf";
+    cairo_surface_t *surface = cairo_pdf_surface_create(path.c_str(), 800.0, 500.0);
+    cairo_t *cr = cairo_create(surface);
+    draw_stream_chart(chart.get(), cr, 800.0, 500.0);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    const std::string text = pdf_page_text(path, 1);
+    EXPECT_NE(text.find("Radiant altitude Utrecht"), std::string::npos) << text;
+    EXPECT_NE(text.find("Radiant altitude 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 Utrecht, 2 50.80\u00b0N 4.36\u00b0E"), std::string::npos) << text;
+}

@@ -505,3 +505,59 @@ TEST(SkyPlots, MapNearFijiIsCutAtTheAntimeridian) {
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(fields, 2);
 }
+
+// A campaign file's station names: the map's station and line-of-sight
+// features carry them, the sheet's page heads name them beside the number.
+TEST(SkyPlots, CampaignFileNamesInTheMapAndTheSheet) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/c.toml", "start = 2026-08-12\nend = 2026-08-12\n"
+                                "[aim]\nlat = 51.5\nlon = 5.5\nheight_km = 100\n"
+                                "[[station]]\nname = \"Utrecht\"\nlat = 52.09\nlon = 5.1633\n"
+                                "height_m = 10\n"
+                                "[[station]]\nname = \"Bruxelles \u00b7 Uccle\"\nlat = 50.8\n"
+                                "lon = 4.36\nheight_m = 150\n");
+    write_file(dir + "/trelox.dat", august_catalogue());
+    const RunResult r = run_binary(SKY, dir, {"c.toml", "--plots", "plots"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const nlohmann::json map = nlohmann::json::parse(read_file(dir + "/plots/stations.geojson"));
+    // Each station feature's name at the place the file gives it.
+    const struct {
+        const char *name;
+        double lon, lat;
+    } stations[2] = {{"Utrecht", 5.1633, 52.09}, {"Bruxelles \u00b7 Uccle", 4.36, 50.8}};
+    int found = 0;
+    int sights = 0;
+    for (const auto &f : map.at("features")) {
+        const std::string kind = f.at("properties").at("kind");
+        const std::string name = f.at("properties").value("name", "");
+        if (kind == "station") {
+            const auto &c = f.at("geometry").at("coordinates");
+            for (const auto &s : stations) {
+                if (std::fabs(c[0].get<double>() - s.lon) < 1e-9 &&
+                    std::fabs(c[1].get<double>() - s.lat) < 1e-9) {
+                    EXPECT_EQ(name, s.name);
+                    ++found;
+                }
+            }
+        } else if (kind == "line of sight") {
+            EXPECT_TRUE(name.find("Utrecht") != std::string::npos ||
+                        name.find("Bruxelles \u00b7 Uccle") != std::string::npos)
+                << name;
+            ++sights;
+        }
+    }
+    EXPECT_EQ(found, 2);
+    EXPECT_EQ(sights, 2);
+#ifdef TRELOX_PDFTOTEXT
+    for (int page = 1; page <= 2; ++page) {
+        const std::string p = std::to_string(page);
+        const RunResult text =
+            run_binary(TRELOX_PDFTOTEXT, dir, {"-f", p, "-l", p, "plots/sheet.pdf", "-"});
+        ASSERT_EQ(text.status, 0);
+        EXPECT_NE(text.console.find(page == 1 ? "Station 1: Utrecht"
+                                              : "Station 2: Bruxelles \u00b7 Uccle"),
+                  std::string::npos)
+            << text.console;
+    }
+#endif
+}

@@ -284,6 +284,10 @@ BR = "sky/best_rows.cpp"
 BRH = "sky/best_rows.h"
 FP = "sky/footprint.cpp"
 SS = "sky/setup_checks.cpp"
+LD = "sky/campaign_load.cpp"
+WR = "sky/campaign_writer.cpp"
+CFR = "core/campaign_file.cpp"
+NN = "core/nearest_name.cpp"
 SSH = "sky/setup_checks.h"
 TT = "sky/time_text.cpp"
 CR = "sky/csv_report.cpp"
@@ -410,7 +414,7 @@ fault("sky-classic-maximum-2025", ST, ("CATALOGUE_DATES_YEAR, stream->record.max
       "a classic maximum's solar longitude from its date in 2025")
 fault("skyapp-default-trelox-dat-first", "app/sky_run.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
       "./trelox.dat read before ./showers.tsv")
-fault("sky-check-order-dropped", SS, ("    if (status == SetupStatus::start_after_end) {\n        return refuse(problem, SETUP_LINE_END, \"the end date lies before the start date\");\n    }\n", ""),
+fault("sky-check-order-dropped", SS, ("    if (status == SetupStatus::start_after_end) {", "    if (false) {"),
       "end before start not refused")
 fault("sky-check-period-dropped", SS, ("    if (status == SetupStatus::period_too_long) {", "    if (false) {"),
       "too long a period not refused")
@@ -430,9 +434,9 @@ fault("skyapp-step-30", SR, ("int step = 60;", "int step = 30;"), "default step 
 fault("skyapp-sun-12", SR, ("double sun = -18.0;", "double sun = -12.0;"), "default Sun limit -12")
 fault("skyapp-min-radiant-15", SR, ("double min_radiant = 10.0;", "double min_radiant = 15.0;"), "default low radiant 15")
 fault("skyapp-refraction-off", SR, ("bool refraction = true;", "bool refraction = false;"), "refraction off by default")
-fault("skyapp-step-any", SR, ("opt->step > STEP_DIVIDEND_MIN || STEP_DIVIDEND_MIN % opt->step != 0", "opt->step > STEP_DIVIDEND_MIN"),
-      "--step accepts non-divisors of 60")
-fault("skyapp-heights-count", SR, ("opt.heights.size() != static_cast<size_t>(rs.station_count)", "opt.heights.size() >= static_cast<size_t>(rs.station_count)"),
+fault("skyapp-step-any", SS, ("STEP_DIVIDEND_MIN % static_cast<int>(value) == 0", "true"),
+      "--step (and a campaign file's step) accepts non-divisors of 60")
+fault("skyapp-heights-count", LD, ("height_count > 0 && height_count != rs.station_count", "height_count > 0 && height_count <= rs.station_count"),
       "a height for every station refused")
 fault("skyapp-heights-m", CA, ("i < height_count ? heights_km[i] : 0.0}", "i < height_count ? heights_km[i] / 1000.0 : 0.0}"),
       "--heights in km taken as metres")
@@ -444,11 +448,11 @@ fault("skyapp-night-more", NI, ("end_mjd > *first_mjd ? static_cast<int>(end_mjd
       "one night more than the days of the period")
 fault("skyapp-plots-empty-accepted", SR, ("if (value->empty()) {", "if (false) {"),
       "an option without a value (an empty --plots directory) accepted")
-fault("skyapp-no-warnings", SR, ("    warn_setup(&as_read, &rs, status, \"trelox-sky\", stderr);\n", ""),
+fault("skyapp-no-warnings", LD, ("    warn_setup(&as_read, &rs, status, program, err);\n", ""),
       "trelox-sky gives no setup warnings")
 
-fault("cli-suggest-none", SR, ("    return nearest;\n}", "    return \"\";\n}"), "no known option suggested for an unknown one")
-fault("cli-swap-two", SR, ("best = std::min(best, d[i - 2][j - 2] + 1);", "best = std::min(best, d[i - 2][j - 2] + 2);"),
+fault("cli-suggest-none", SR, ("return nearest < 0 ? \"\" : names[static_cast<size_t>(nearest)];", "return \"\";"), "no known option suggested for an unknown one")
+fault("cli-swap-two", NN, ("best = std::min(best, d[i - 2][j - 2] + 1);", "best = std::min(best, d[i - 2][j - 2] + 2);"),
       "a swapped pair of letters counted as two changes (--stpe not near --step)")
 fault("cli-unknown-as-file", SR, ("if (!after_dashes && word.size() > 1 && word[0] == '-') {", "if (false) {"),
       "an unknown option taken for a setup file")
@@ -458,13 +462,13 @@ fault("cli-help-value-taken", SR, ("const CLI::Option *flags[] = {app.get_help_p
                                    "const CLI::Option *flags[] = {cl.refraction,"),
       "--help=5 and --version=x taken")
 fault("cli-repeat-taken", SR, ("if (opt->count() > 1) {", "if (false) {"), "an option given twice: the first taken")
-fault("cli-fov-zero", SR, ("opt->fov <= 0.0", "opt->fov < 0.0"), "--fov 0 accepted")
-fault("cli-altitude-below", SR, ("*deg < MIN_ALTITUDE_DEG ||", ""), "altitudes below -90 accepted")
+fault("cli-fov-zero", SS, ("return value > 0.0 && value <= MAX_FOV_DEG;", "return value >= 0.0 && value <= MAX_FOV_DEG;"), "--fov 0 accepted")
+fault("cli-altitude-below", SS, ("return value >= MIN_ALTITUDE_DEG && value <= MAX_ALTITUDE_DEG;", "return value <= MAX_ALTITUDE_DEG;"), "altitudes below -90 accepted")
 fault("cli-heights-empty-item", SR, ('if (word.empty()) {\n            return command_line_mistake("--heights: item',
                                      'if (false) {\n            return command_line_mistake("--heights: item'),
       "an empty --heights item called a bad height")
-fault("cli-heights-fewer", SR, ("!opt.heights.empty() && opt.heights.size() != static_cast<size_t>(rs.station_count)",
-                                "opt.heights.size() > static_cast<size_t>(rs.station_count)"),
+fault("cli-heights-fewer", LD, ("height_count > 0 && height_count != rs.station_count",
+                                "height_count > rs.station_count"),
       "fewer heights than stations taken (the rest at 0)")
 fault("cli-catalogue-not-told", SR, ('    return "";\n}', "    return INSTALLED_CATALOGUE;\n}"),
       "no catalogue found: only the installed one named")
@@ -818,6 +822,60 @@ fault("warn-cut-next-short", SF, ("std::strlen(next.text) > static_cast<size_t>(
       "a cut list warned before a line that ends the list anyway")
 fault("warn-cut-length", SF, ("begun.column - 1 + static_cast<int>(length) - 1;", "begun.column + static_cast<int>(length) - 1;"),
       "a cut line's length one too many")
+
+# --- the campaign file (TOML) and its loading
+fault("toml-no-nearest-key", CFR, ("if (near >= 0) {", "if (false) {"), "an unknown key without the nearest known one")
+fault("toml-unknown-key-taken", CFR, ("        if (found) {\n            continue;\n        }", "        if (true) {\n            continue;\n        }"),
+      "an unknown key taken silently")
+fault("toml-place-column-1", CFR, ("static_cast<int>(region.begin.column)}", "1}"), "every value placed at column 1")
+fault("toml-angle-south-north", CFR, ("sign = c == hemisphere[1] ? -1.0 : 1.0;", "sign = 1.0;"), "\"... S\" read as north")
+fault("toml-angle-minutes-order", CFR, ("*deg = sign * (part[1] / 60.0 + part[0] + part[2] / 3600.0);", "*deg = sign * (part[2] / 3600.0 + part[1] / 60.0 + part[0]);"),
+      "degrees, minutes, seconds summed in another order than the classic reader's (39 40 9 one bit off)")
+fault("toml-station-cap", CFR, ("if (list.size() > static_cast<size_t>(MAX_STATIONS)) {", "if (list.size() > static_cast<size_t>(MAX_STATIONS + 1)) {"),
+      "five stations not refused")
+fault("toml-both-fields", CFR, ("if (s->fov_deg.given && rectangle) {", "if (false) {"), "a circular and a rectangular field both taken")
+fault("toml-nights-end-excluded", CA, ("static_cast<int>(mjd[1] - mjd[0]) + 1, campaign);", "static_cast<int>(mjd[1] - mjd[0]), campaign);"),
+      "the last evening left out")
+fault("toml-height-km", CA, ("s->height_m.value / M_PER_KM};", "s->height_m.value};"), "height_m taken as km")
+fault("toml-camera-own-fov-ignored", CA, ("camera->fov_deg = s->fov_deg.given ? s->fov_deg.value : options->fov_deg;", "camera->fov_deg = options->fov_deg;"),
+      "a station's fov_deg ignored")
+fault("toml-camera-own-lm-ignored", CA, ("camera->lm = s->lm.given ? s->lm.value : options->lm;", "camera->lm = options->lm;"),
+      "a station's lm ignored")
+fault("toml-any-zone", CA, ("return date::locate_zone(name) != nullptr;", "return true;"), "an unknown time zone taken")
+fault("toml-lon-range-open", CA, ("if (!(lon->value >= MIN_FILE_LON_DEG && lon->value <= MAX_FILE_LON_DEG)) {", "if (false) {"),
+      "a longitude out of range taken")
+fault("toml-no-names", CA, ("std::snprintf(campaign->station_name[i], STATION_NAME_BYTES, \"%s\", file->station[i].name);", ""),
+      "the stations' names dropped")
+fault("toml-file-over-command-line", LD, ("if (given->given[k] || !o->given) {", "if (!o->given) {"),
+      "the file's option over the command line's")
+fault("toml-option-range-unchecked", LD, ("if (option != RUN_REFRACTION && !option_in_range(option, o->value)) {", "if (false) {"),
+      "an out-of-range option of the file taken")
+fault("toml-heights-taken", LD, ("    if (height_count > 0) {\n        std::fprintf(err,\n                     \"%s: --heights is for a classic", "    if (false) {\n        std::fprintf(err,\n                     \"%s: --heights is for a classic"),
+      "--heights with a campaign file silently ignored")
+fault("toml-geometry-unchecked", LD, ("    if (!check_campaign(&loaded->campaign, &source, &problem)) {", "    if (false) {"),
+      "a campaign file's geometry not checked")
+fault("toml-period-unchecked", CA, ("    if (!check_period(mjd[0], mjd[1], problem)) {", "    if (false) {"), "an end before the start taken")
+fault("write-end-date-as-is", WR, ("const double last = end > start ? end - 1.0 : start;", "const double last = end;"),
+      "the converted end date the setup's (one night more)")
+fault("write-dms-unchecked", WR, ("if (angle_from_text(text, hemisphere, &back) && back == deg) {", "if (true) {"),
+      "degrees, minutes and seconds written where they are not the setup's angle")
+fault("write-metres-km", WR, ("return shortest(km * 1000.0);", "return shortest(km);"), "heights written in km under height_m")
+fault("write-given-not-active", WR, ('std::string(given->given[line.option] ? "" : "# ")', 'std::string("# ")'),
+      "the options given left commented out")
+fault("names-csv-unquoted", CR, ("            csv_field(&name, campaign->station_name[i]);", "            line_text(&name, campaign->station_name[i]);"),
+      "a name with a comma not quoted in the stations CSV")
+fault("names-csv-number", CR, ("if (campaign->station_name[i][0] != '\\0') {\n            csv_field", "if (false) {\n            csv_field"),
+      "the stations CSV numbers named stations")
+fault("names-text-pad", "sky/text_report.cpp", ("const int pad = widest - text_chars(text);", "const int pad = 0;"),
+      "the nights' pointing lines not padded to the longest name")
+fault("names-map", "sky/plots/map_reader.cpp", ('std::snprintf(site->name, sizeof site->name, "%s", campaign->station_name[i]);', 'std::snprintf(site->name, sizeof site->name, "Station %d", i + 1);'),
+      "the map numbers named stations")
+fault("names-sheet", "sky/plots/sheet_reader.cpp", ("        copy_name(st->name, sizeof st->name, campaign->station_name[i]);\n", ""),
+      "the sheet numbers named stations")
+fault("names-chart-legend", "sky/plots/chart.cpp", ("if (chart->station_name[s][0] != '\\0') {", "if (false) {"),
+      "the chart's legend numbers named stations")
+fault("names-chart-reader", "sky/plots/chart_reader.cpp", ('std::snprintf(chart->station_name[i], CHART_NAME_CHARS, "%s", name);', ""),
+      "the chart reader drops the names")
 
 
 def check_edits(root, faults):

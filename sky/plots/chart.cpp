@@ -107,7 +107,12 @@ int legend_items(const StreamChart *chart, LegendItem items[LEGEND_MAX_ITEMS]) {
     for (int s = 0; s < chart->station_count && s < CHART_MAX_STATIONS; ++s) {
         items[n].kind = LEGEND_STATION;
         items[n].index = s;
-        std::snprintf(items[n].text, LEGEND_TEXT_CHARS, "Radiant altitude %d", s + 1);
+        if (chart->station_name[s][0] != '\0') {
+            std::snprintf(items[n].text, LEGEND_TEXT_CHARS, "Radiant altitude %s",
+                          chart->station_name[s]);
+        } else {
+            std::snprintf(items[n].text, LEGEND_TEXT_CHARS, "Radiant altitude %d", s + 1);
+        }
         ++n;
     }
     static const char *const shade_text[3] = {"Day", "Twilight", "Dark at all stations"};

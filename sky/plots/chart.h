@@ -66,11 +66,14 @@ struct StreamChart {
     char stream[CHART_NAME_CHARS];                      // stream name, UTF-8, e.g. "Perseids"
     char night[CHART_NAME_CHARS];                       // the evening's date, "2026-08-12"
     int station_count;                                  // 2 to CHART_MAX_STATIONS
-    char station[CHART_MAX_STATIONS][CHART_NAME_CHARS]; // station names
-    int pair_count;                                     // 1 to CHART_MAX_PAIRS
-    int pair_a[CHART_MAX_PAIRS];                        // first station of each pair, index from 0
-    int pair_b[CHART_MAX_PAIRS];                        // second station of each pair, index from 0
-    double start_h;                                     // the chart's time axis: first hour
+    char station[CHART_MAX_STATIONS][CHART_NAME_CHARS]; // station names (or places), for the title
+    // Each station's own name, "" for none: the legend names its radiant
+    // altitude by it, else by the station's number.
+    char station_name[CHART_MAX_STATIONS][CHART_NAME_CHARS];
+    int pair_count;                      // 1 to CHART_MAX_PAIRS
+    int pair_a[CHART_MAX_PAIRS];         // first station of each pair, index from 0
+    int pair_b[CHART_MAX_PAIRS];         // second station of each pair, index from 0
+    double start_h;                      // the chart's time axis: first hour
     double end_h;                        // the chart's time axis: last hour, > start_h
     int sun_down_count;                  // spans with the Sun below the horizon
     ChartSpan sun_down[CHART_MAX_SPANS]; // shaded twilight (dark spans drawn over)

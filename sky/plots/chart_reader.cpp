@@ -13,6 +13,8 @@ static_assert(MAX_PAIRS <= CHART_MAX_PAIRS, "the chart holds every pair");
 static_assert(MAX_NIGHT_STEPS <= CHART_MAX_STEPS, "the chart holds every step of a night");
 static_assert(MAX_MOON_SPANS <= CHART_MAX_SPANS, "the chart holds every Moon span");
 
+static_assert(CAMPAIGN_NAME_BYTES <= CHART_NAME_CHARS, "the charts hold every station's name");
+
 namespace {
 
 // A stream name made safe for a file name: letters, digits, '-', '_', '+'
@@ -122,9 +124,15 @@ void fill_chart_head(const Campaign *campaign, StreamChart *chart) {
     chart->station_count = campaign->station_count;
     for (int i = 0; i < campaign->station_count; ++i) {
         const SkySite *site = &campaign->sites[i];
-        std::snprintf(chart->station[i], CHART_NAME_CHARS, "%.2f\u00b0%s %.2f\u00b0%s",
-                      std::fabs(site->lat_deg), site->lat_deg < 0.0 ? "S" : "N",
-                      std::fabs(site->lon_deg), site->lon_deg < 0.0 ? "W" : "E");
+        const char *name = campaign->station_name[i];
+        std::snprintf(chart->station_name[i], CHART_NAME_CHARS, "%s", name);
+        if (name[0] != '\0') {
+            std::snprintf(chart->station[i], CHART_NAME_CHARS, "%s", name);
+        } else {
+            std::snprintf(chart->station[i], CHART_NAME_CHARS, "%.2f\u00b0%s %.2f\u00b0%s",
+                          std::fabs(site->lat_deg), site->lat_deg < 0.0 ? "S" : "N",
+                          std::fabs(site->lon_deg), site->lon_deg < 0.0 ? "W" : "E");
+        }
     }
     chart->step_hours = campaign->step_min / 60.0;
     chart->pair_count = pair_count(campaign->station_count);

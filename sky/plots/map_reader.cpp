@@ -8,6 +8,7 @@
 
 static_assert(MAX_STATIONS <= MAP_MAX_STATIONS, "the map holds every station");
 static_assert(FOOTPRINT_RAYS <= MAP_FIELD_VERTICES, "the map holds every footprint vertex");
+static_assert(CAMPAIGN_NAME_BYTES <= MAP_NAME_CHARS, "the map holds every station's name");
 
 bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
                         PendingFiles *pending, std::string *path) {
@@ -16,7 +17,11 @@ bool write_campaign_map(const char *dir, const Campaign *campaign, const Station
     map.station_count = campaign->station_count;
     for (int i = 0; i < campaign->station_count; ++i) {
         MapSite *site = &map.station[i];
-        std::snprintf(site->name, sizeof site->name, "Station %d", i + 1);
+        if (campaign->station_name[i][0] != '\0') {
+            std::snprintf(site->name, sizeof site->name, "%s", campaign->station_name[i]);
+        } else {
+            std::snprintf(site->name, sizeof site->name, "Station %d", i + 1);
+        }
         site->lat_deg = campaign->sites[i].lat_deg;
         site->lon_deg = campaign->sites[i].lon_deg;
         site->height_km = campaign->sites[i].height_km;

@@ -6,6 +6,7 @@
 #include "sky/plots/night_labels.h"
 
 static_assert(MAX_STATIONS <= SHEET_MAX_STATIONS, "the sheet holds every station");
+static_assert(CAMPAIGN_NAME_BYTES <= SHEET_NAME_CHARS, "the sheet holds every station's name");
 
 namespace {
 
@@ -179,6 +180,7 @@ void begin_sheet(const char *dir, const char *title, const char *created, const 
     sheet->station_count = campaign->station_count;
     for (int i = 0; i < campaign->station_count; ++i) {
         SheetStation *st = &sheet->station[i];
+        copy_name(st->name, sizeof st->name, campaign->station_name[i]);
         st->lat_deg = campaign->sites[i].lat_deg;
         st->lon_deg = campaign->sites[i].lon_deg;
         st->height_km = campaign->sites[i].height_km;
