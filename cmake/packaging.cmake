@@ -30,6 +30,9 @@ set(CPACK_STRIP_FILES ON)
 # Depends from the libraries the programs link, as dpkg-shlibdeps finds them
 # (for arm64, in Debian's multiarch packages of that architecture).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Local clock times read the system's zone database, which no library
+# dependency brings.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata")
 
 # Debian's architecture name, from the processor built for (a cross build
 # is not the build machine's).

@@ -47,7 +47,7 @@ for arch in amd64 arm64; do
   done
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$deb is not for $arch"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libc6 libstdc++6 liberfa1 libgeographiclib libgeos-c1; do
+  for lib in libc6 libstdc++6 liberfa1 libgeographiclib libgeos-c1 libdate-tz tzdata; do
     grep -q "$lib" <<<"$depends" || fail "$deb does not depend on $lib: $depends"
   done
   mkdir -p "$work/$arch"
