@@ -6,7 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include <chrono>
+
 #include "sky/aim_astronomy.h"
+#include "sky/aim_search.h"
 #include "sky/engine.h"
 
 namespace {
@@ -153,6 +156,104 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
             for (int n = 0; n < c.nights; ++n) {
                 EXPECT_NEAR(night[static_cast<size_t>(n)], want.night[static_cast<size_t>(n)],
                             1e-6 * want.total);
+            }
+        }
+    }
+}
+
+// A table of one campaign's astronomy over its whole region.
+struct SearchCase {
+    Campaign base;
+    AimAstronomy table;
+    AimSearchOptions options;
+};
+
+void make_search_case(const CampaignPlace *aim, const CampaignPlace *stations, int count,
+                      int step_min, double first_mjd, int nights,
+                      const std::vector<SkyStream> &streams, SearchCase *c) {
+    const CampaignOptions options = {
+        -18.0,           10.0,       step_min,           true,
+        DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
+    campaign_from_places(aim, stations, count, nullptr, &options, first_mjd, nights, &c->base);
+    c->options = {DEFAULT_MIN_ELEVATION_DEG, false, 0.0, 0.0};
+    double south = 0.0, north = 0.0, west = 0.0, east = 0.0;
+    ASSERT_TRUE(aim_region_box(&c->base, &c->options, &south, &north, &west, &east));
+    ASSERT_TRUE(build_aim_astronomy(&c->base, streams.data(), static_cast<int>(streams.size()), -1,
+                                    west, east, &c->table));
+}
+
+// The best point of a brute-force scan of a fine grid over the region's box.
+AimCandidate brute_force(const SearchCase &c, double step_deg) {
+    double south = 0.0, north = 0.0, west = 0.0, east = 0.0;
+    aim_region_box(&c.base, &c.options, &south, &north, &west, &east);
+    AimCandidate best = {};
+    best.expected = -1.0;
+    for (double lat = south; lat <= north; lat += step_deg) {
+        for (double lon = west; lon <= east; lon += step_deg) {
+            const AimPoint p = {lat, lon, c.base.aim.height_km};
+            if (!aim_in_region(&c.base, &p, c.options.min_elevation_deg)) {
+                continue;
+            }
+            const double e = aim_point_expected(&c.table, &c.base, &p);
+            if (e > best.expected) {
+                best = {p, e, true, 0};
+            }
+        }
+    }
+    return best;
+}
+
+// The search finds the brute-force optimum of a fine grid: within one
+// fine step of it, with at least 99 % of its value.
+TEST(AimSearch, FindsTheBruteForceOptimum) {
+    const std::vector<SkyStream> streams = streams_of({PERSEIDS});
+    const CampaignPlace aim = {51.5, 5.5, 100.0};
+    const CampaignPlace stations[2] = {BENELUX[0], BENELUX[2]};
+    SearchCase c;
+    make_search_case(&aim, stations, 2, 30, NIGHT_MJD_2026_08_11 + 1, 1, streams, &c);
+    const double fine_deg = 0.05;
+    const auto t0 = std::chrono::steady_clock::now();
+    const AimCandidate want = brute_force(c, fine_deg);
+    const double brute_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    AimSearchResult result;
+    aim_search(&c.table, &c.base, &c.options, &result);
+    std::printf("brute force %.3f s: %.4f %.4f %.3f; search (%d evaluations): %.4f %.4f %.3f\n",
+                brute_s, want.point.lat_deg, want.point.lon_deg, want.expected, result.evaluations,
+                result.best.point.lat_deg, result.best.point.lon_deg, result.best.expected);
+    EXPECT_LE(std::fabs(result.best.point.lat_deg - want.point.lat_deg), fine_deg);
+    EXPECT_LE(std::fabs(result.best.point.lon_deg - want.point.lon_deg), fine_deg);
+    EXPECT_GE(result.best.expected, 0.99 * want.expected);
+    EXPECT_GE(result.best.expected, result.given.expected);
+}
+
+// Two stations symmetric about the meridian 10 E and a radiant that passes
+// near the zenith at local midnight, on a night without the Moon: the best
+// point lies on the meridian, and the objective is mirrored about it.
+TEST(AimSearch, SymmetricCampaignAimsOnTheLineOfSymmetry) {
+    // A stream active all year, radiant at declination 45 deg, its right
+    // ascension the sidereal time of local midnight at 10 E in mid-August.
+    const std::vector<SkyStream> streams =
+        streams_of({"Zenithids 1/1 12/31 8/12 320.5 45 0 0 ZEN 50"});
+    const CampaignPlace aim = {45.3, 10.0, 100.0};
+    const CampaignPlace stations[2] = {{45.0, 9.0, 0.0}, {45.0, 11.0, 0.0}};
+    SearchCase c;
+    make_search_case(&aim, stations, 2, 10, NIGHT_MJD_2026_08_11 + 1, 1, streams, &c);
+    AimSearchResult result;
+    aim_search(&c.table, &c.base, &c.options, &result);
+    std::printf("symmetric: best %.4f %.4f %.3f\n", result.best.point.lat_deg,
+                result.best.point.lon_deg, result.best.expected);
+    EXPECT_LE(std::fabs(result.best.point.lon_deg - 10.0), 0.05);
+    // Mirrored points give the same value; those in the region less than the best.
+    for (const double dlat : {0.0, 0.5, 1.5}) {
+        for (const double dlon : {0.1, 0.4, 1.0}) {
+            const AimPoint east = {result.best.point.lat_deg + dlat, 10.0 + dlon, 100.0};
+            const AimPoint west = {result.best.point.lat_deg + dlat, 10.0 - dlon, 100.0};
+            const double e = aim_point_expected(&c.table, &c.base, &east);
+            const double w = aim_point_expected(&c.table, &c.base, &west);
+            EXPECT_NEAR(e, w, 0.005 * (e + w));
+            if (aim_in_region(&c.base, &east, c.options.min_elevation_deg)) {
+                EXPECT_LT(e, result.best.expected);
             }
         }
     }
