@@ -19,6 +19,7 @@
 #include <erfaextra.h>
 #include <erfam.h>
 
+#include "app/sky_options.h"
 #include "app/trelox_sky.h"
 #ifdef TRELOX_HAVE_PLOTS
 #include "sky/plots/chart_reader.h"
@@ -39,124 +40,33 @@
 namespace {
 
 constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
-// Widest field of view the map draws, deg (a cone's full diameter below 180).
-constexpr double MAX_FOV_DEG = 179.0;
+
+// The program's name, which begins each of its messages.
+constexpr const char *PROGRAM = "trelox-sky";
+constexpr const char *GIVE_PLOTS = "the name of a directory";
 
 struct SkyOptions {
     std::string setup;
-    std::string catalogue;
     std::string prefix = "trelox-sky";
-    std::vector<double> heights;
-    int step = 60;
-    double sun = -18.0;
+    CountOptions count = default_count_options(); // what changes the count
     double min_radiant = 10.0;
-    bool refraction = true;
-    std::string plots;                        // directory of the pictures, "" for none
-    double fov = DEFAULT_FOV_DEG;             // each camera's full field of view, deg
-    double lm = DEFAULT_LM;                   // each camera's limiting magnitude, dark sky
-    double extinction = DEFAULT_EXTINCTION;   // mag per airmass
-    double min_angle = DEFAULT_MIN_ANGLE_DEG; // least convergence angle that counts, deg
-    bool all_nights = false;                  // a chart for every night of a long period
+    std::string plots;       // directory of the pictures, "" for none
+    bool all_nights = false; // a chart for every night of a long period
 };
 
 // --- The command line
-
-// Help without the parser's notation: each value by the name it is given,
-// no types, defaults, "REQUIRED" or "Needs:" (each description says its
-// default), and the setup file in the usage line without brackets.
-class PlainHelp : public CLI::Formatter {
-  public:
-    std::string make_option_opts(const CLI::Option *opt) const override {
-        return opt->get_option_text().empty() ? std::string() : " " + opt->get_option_text();
-    }
-    std::string make_option_usage(const CLI::Option *opt) const override {
-        return opt->get_name(true, false);
-    }
-};
 
 // The options as the parser found them: every use of each, with the words
 // given. Their values are read and checked here, not by the parser, so that
 // each message says in plain words what to write.
 struct CommandLine {
     CLI::Option *setup;
-    CLI::Option *catalogue;
     CLI::Option *output;
-    CLI::Option *heights;
-    CLI::Option *step;
-    CLI::Option *sun;
     CLI::Option *min_radiant;
-    CLI::Option *refraction;
-    CLI::Option *no_refraction;
     CLI::Option *plots;
-    CLI::Option *fov;
-    CLI::Option *lm;
-    CLI::Option *extinction;
-    CLI::Option *min_angle;
     CLI::Option *all_nights;
+    CountCommandLine count;
 };
-
-// What to give, per option that takes a value, for the messages.
-constexpr const char *GIVE_CATALOGUE = "the name of a stream catalogue file";
-constexpr const char *GIVE_OUTPUT = "a prefix for the names of the files written";
-constexpr const char *GIVE_HEIGHTS = "one height in km per station, separated by commas";
-constexpr const char *GIVE_STEP =
-    "minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60";
-constexpr const char *GIVE_PLOTS = "the name of a directory";
-constexpr double MIN_ALTITUDE_DEG = -90.0; // --sun and --min-radiant
-constexpr double MAX_ALTITUDE_DEG = 90.0;
-constexpr int STEP_DIVIDEND_MIN = 60; // --step divides the hour
-constexpr double MIN_LM = -5.0;       // --lm
-constexpr double MAX_LM = 10.0;
-constexpr double MAX_EXTINCTION = 2.0; // --extinction, mag per airmass
-
-// Prints "trelox-sky: MESSAGE" on standard error; returns the status of a
-// command-line mistake.
-int command_line_mistake(const std::string &message) {
-    std::fprintf(stderr, "trelox-sky: %s\n", message.c_str());
-    return 2;
-}
-
-// A number as the help and the messages show it (-18, 0.5, 1000).
-std::string number_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-// What to give for --sun and --min-radiant, and for --fov.
-std::string give_altitude() {
-    return "degrees from " + number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG);
-}
-
-std::string give_fov() {
-    return "a full diameter above 0 and at most " + number_text(MAX_FOV_DEG) + " degrees";
-}
-
-// Reads a whole word as a decimal number: digits with an optional sign
-// (a + too), point and exponent; no blanks, no hexadecimal, nothing
-// infinite or not a number, nothing beyond the type's range.
-template <typename T>
-bool read_number(const std::string &word, T *value) {
-    const char *begin = word.c_str();
-    const char *end = begin + word.size();
-    if (end - begin > 1 && *begin == '+' &&
-        (std::isdigit(static_cast<unsigned char>(begin[1])) != 0 || begin[1] == '.')) {
-        ++begin;
-    }
-    const std::from_chars_result read = std::from_chars(begin, end, *value);
-    return read.ec == std::errc() && read.ptr == end && std::isfinite(static_cast<double>(*value));
-}
-
-// An option that takes one value. The parser keeps every use of it, also
-// one without a value (an empty word), for the checks.
-CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
-                          const std::string &description) {
-    return app->add_option(names)
-        ->description(description)
-        ->option_text(value)
-        ->expected(0, 1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-}
 
 void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) {
     app->formatter(std::make_shared<PlainHelp>());
@@ -171,37 +81,17 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                               ")",
                           "show the versions of trelox-sky, ERFA and GeographicLib");
     cl->setup = app->add_option("SETUPFILE")->description("the setup file, as for trelox");
-    cl->catalogue = value_option(
-        app, "-c,--catalogue", "FILE",
-        "the stream catalogue, shower (.tsv) or classic format\n(default ./showers.tsv, else "
-        "./trelox.dat, else\n" TRELOX_DATA_DIR "/showers.tsv)");
+    define_catalogue_option(app, &cl->count);
     cl->output = value_option(app, "-o,--output", "PREFIX",
                               "write PREFIX.txt, PREFIX.csv and PREFIX-stations.csv\n(default " +
                                   defaults.prefix + ")");
-    cl->heights = value_option(app, "--heights", "KM,...",
-                               "the stations' heights above the ellipsoid in km, one\nper station "
-                               "in the setup file's order, each from " +
-                                   number_text(MIN_HEIGHT_KM) + "\nto " +
-                                   number_text(MAX_HEIGHT_KM) + " (default 0 for every station)");
-    cl->step = value_option(app, "--step", "MIN",
-                            "minutes between rows, a divisor of 60 (default " +
-                                std::to_string(defaults.step) + ")");
-    cl->sun =
-        value_option(app, "--sun", "DEG",
-                     "a station is dark while the Sun's centre is below this\naltitude, " +
-                         number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG) +
-                         " degrees (default " + number_text(defaults.sun) + ")");
+    define_sky_options(app, defaults.count, &cl->count);
     cl->min_radiant =
         value_option(app, "--min-radiant", "DEG",
                      "rows are flagged L where a radiant is below this\naltitude, " +
                          number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG) +
                          " degrees (default " + number_text(defaults.min_radiant) + ")");
-    cl->refraction = app->add_flag("--refraction")
-                         ->description(std::string("altitudes through a standard atmosphere") +
-                                       (defaults.refraction ? " (the default)" : ""));
-    cl->no_refraction = app->add_flag("--no-refraction")
-                            ->description(std::string("geometric altitudes, without refraction") +
-                                          (defaults.refraction ? "" : " (the default)"));
+    define_refraction_options(app, defaults.count, &cl->count);
     cl->plots = value_option(app, "--plots", "DIR",
                              "also write into DIR a chart per active stream and\nnight (.svg, "
                              ".png), stations.geojson and sheet.pdf"
@@ -209,203 +99,22 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                              "\n(not in this build)"
 #endif
     );
-    cl->fov = value_option(app, "--fov", "DEG",
-                           "each camera's field of view, a full diameter above 0\nand at most " +
-                               number_text(MAX_FOV_DEG) + " degrees (default " +
-                               number_text(defaults.fov) +
-                               "): the expected\nmeteors, and the "
-                               "map's fields");
-    cl->lm = value_option(app, "--lm", "MAG",
-                          "each camera's meteor limiting magnitude under a dark\nmoonless sky, " +
-                              number_text(MIN_LM) + " to " + number_text(MAX_LM) + " (default " +
-                              number_text(defaults.lm) + ")");
-    cl->extinction =
-        value_option(app, "--extinction", "MAG",
-                     "extinction, magnitudes per airmass, 0 to " + number_text(MAX_EXTINCTION) +
-                         " (default " + number_text(defaults.extinction) + ")");
-    cl->min_angle = value_option(app, "--min-angle", "DEG",
-                                 "the least convergence angle of a row whose meteors\ncount, 0 to "
-                                 "90 degrees (default " +
-                                     number_text(defaults.min_angle) + ")");
+    define_model_options(app, defaults.count, "the expected\nmeteors, and the map's fields",
+                         &cl->count);
     cl->all_nights = app->add_flag("--all-nights")
                          ->description("with --plots: a chart for every night, also in periods\n"
                                        "of more than 7 nights (default: the night nearest each\n"
                                        "stream's maximum)");
 }
 
-// Changes between two names, a swapped pair of neighbours counting as one
-// (optimal string alignment distance).
-size_t name_distance(const std::string &a, const std::string &b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
-    for (size_t i = 0; i <= a.size(); ++i) {
-        d[i][0] = i;
-    }
-    for (size_t j = 0; j <= b.size(); ++j) {
-        d[0][j] = j;
-    }
-    for (size_t i = 1; i <= a.size(); ++i) {
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            size_t best =
-                std::min(std::min(d[i - 1][j] + 1, d[i][j - 1] + 1), d[i - 1][j - 1] + change);
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                best = std::min(best, d[i - 2][j - 2] + 1);
-            }
-            d[i][j] = best;
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
-// The known option an unknown one most likely means, "" when none is near:
-// the only one it begins (--min for --min-radiant), else the first that
-// lies within a third of its letters of it (--stpe for --step, -step too).
-std::string nearest_option(const std::string &unknown, const CLI::App &app) {
-    // A word of dashes alone ("---") has no name to be near.
-    const size_t start = unknown.find_first_not_of('-');
-    if (start == std::string::npos) {
-        return "";
-    }
-    const std::string body = unknown.substr(start);
-    std::vector<std::string> names;
-    for (const CLI::Option *opt : app.get_options()) {
-        for (const std::string &name : opt->get_lnames()) {
-            names.push_back("--" + name);
-        }
-        for (const std::string &name : opt->get_snames()) {
-            names.push_back("-" + name);
-        }
-    }
-    std::string begun;
-    int begun_count = 0;
-    for (const std::string &name : names) {
-        const std::string known = name.substr(name.find_first_not_of('-'));
-        if (body.size() >= 2 && known.size() > body.size() &&
-            known.compare(0, body.size(), body) == 0) {
-            begun = name;
-            ++begun_count;
-        }
-    }
-    if (begun_count == 1) {
-        return begun;
-    }
-    std::string nearest;
-    size_t nearest_distance = body.size() / 3 + 1;
-    for (const std::string &name : names) {
-        const size_t distance = name_distance(body, name.substr(name.find_first_not_of('-')));
-        if (distance < nearest_distance) {
-            nearest = name;
-            nearest_distance = distance;
-        }
-    }
-    return nearest;
-}
-
-// The value of an option given once: "" when not given; a mistake when
-// given more than once or without a value.
-int option_value(const CLI::Option *opt, const std::string &give, std::string *value) {
-    value->clear();
-    if (opt->count() == 0) {
-        return 0;
-    }
-    if (opt->count() > 1) {
-        return command_line_mistake(opt->get_name() + " is given " + std::to_string(opt->count()) +
-                                    " times; give it once");
-    }
-    *value = opt->results()[0];
-    if (value->empty()) {
-        return command_line_mistake(opt->get_name() + " needs a value; give " + give);
-    }
-    return 0;
-}
-
-// A flag given with a value (--no-refraction=1): the flags take none.
-int check_flag(const CLI::Option *flag) {
-    for (const std::string &given : flag->results()) {
-        if (given != "true") {
-            return command_line_mistake(flag->get_name() + " takes no value; write " +
-                                        flag->get_name() + " alone, without =" + given);
-        }
-    }
-    return 0;
-}
-
 // Every flag, --help and --version too: none given a value.
 int check_flags(const CLI::App &app, const CommandLine &cl) {
-    const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,
-                                  cl.no_refraction, cl.all_nights};
+    const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.count.refraction,
+                                  cl.count.no_refraction, cl.all_nights};
     for (const CLI::Option *flag : flags) {
-        if (const int status = check_flag(flag)) {
+        if (const int status = check_flag(PROGRAM, flag)) {
             return status;
         }
-    }
-    return 0;
-}
-
-// --heights: a number from MIN_HEIGHT_KM to MAX_HEIGHT_KM between each two commas.
-int read_heights(const std::string &list, std::vector<double> *heights) {
-    size_t begin = 0;
-    for (int item = 1;; ++item) {
-        const size_t comma = list.find(',', begin);
-        const std::string word =
-            list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
-        if (word.empty()) {
-            return command_line_mistake("--heights: item " + std::to_string(item) + " of " + list +
-                                        " is empty; give " + GIVE_HEIGHTS);
-        }
-        double km = 0.0;
-        if (!read_number(word, &km) || km < MIN_HEIGHT_KM || km > MAX_HEIGHT_KM) {
-            return command_line_mistake(
-                "--heights: " + word + " is not a station height; give km from " +
-                number_text(MIN_HEIGHT_KM) + " to " + number_text(MAX_HEIGHT_KM));
-        }
-        heights->push_back(km);
-        if (comma == std::string::npos) {
-            return 0;
-        }
-        begin = comma + 1;
-    }
-}
-
-// An altitude option, MIN_ALTITUDE_DEG to MAX_ALTITUDE_DEG.
-int read_altitude(const CLI::Option *opt, double *deg) {
-    std::string word;
-    if (const int status = option_value(opt, give_altitude(), &word)) {
-        return status;
-    }
-    if (!word.empty() &&
-        (!read_number(word, deg) || *deg < MIN_ALTITUDE_DEG || *deg > MAX_ALTITUDE_DEG)) {
-        return command_line_mistake(opt->get_name() + ": " + word + " is not an altitude; give " +
-                                    give_altitude());
-    }
-    return 0;
-}
-
-// The words the parser took for no option: an unknown option is a mistake
-// (named first: the words after it are no longer where they were meant to
-// be, and its value may stand where the setup file belongs); the others
-// are more setup files, after the one in files.
-int check_other_words(const CLI::App &app, std::vector<std::string> *files) {
-    bool after_dashes = false;
-    for (const std::string &word : app.remaining()) {
-        if (!after_dashes && word == "--") {
-            after_dashes = true;
-            continue;
-        }
-        if (!after_dashes && word.size() > 2 && word[0] == '-' && word[1] == '.' &&
-            std::isdigit(static_cast<unsigned char>(word[2])) != 0) {
-            // A value such as -.5 looks like an option to the parser.
-            return command_line_mistake(word + " is taken for an option; write it -0" +
-                                        word.substr(1));
-        }
-        if (!after_dashes && word.size() > 1 && word[0] == '-') {
-            const std::string name = word.substr(0, word.find('='));
-            const std::string near = nearest_option(name, app);
-            return command_line_mistake("unknown option " + name +
-                                        (near.empty() ? "; trelox-sky --help lists the options"
-                                                      : "; did you mean " + near + "?"));
-        }
-        files->push_back(word);
     }
     return 0;
 }
@@ -414,7 +123,7 @@ int check_other_words(const CLI::App &app, std::vector<std::string> *files) {
 // status of a command-line mistake after its message.
 int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *opt) {
     std::vector<std::string> files = cl.setup->results();
-    if (const int status = check_other_words(app, &files)) {
+    if (const int status = check_other_words(PROGRAM, app, &files)) {
         return status;
     }
     if (const int status = check_flags(app, cl)) {
@@ -422,89 +131,43 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
     }
 
     std::string word;
-    if (const int status = option_value(cl.catalogue, GIVE_CATALOGUE, &opt->catalogue)) {
+    if (const int status = read_catalogue_option(PROGRAM, cl.count, &opt->count)) {
         return status;
     }
-    if (const int status = option_value(cl.output, GIVE_OUTPUT, &word)) {
+    if (const int status = option_value(PROGRAM, cl.output, GIVE_OUTPUT, &word)) {
         return status;
     }
     if (!word.empty()) {
         opt->prefix = word;
     }
-    if (const int status = option_value(cl.heights, GIVE_HEIGHTS, &word)) {
+    if (const int status = read_sky_options(PROGRAM, cl.count, &opt->count)) {
         return status;
     }
-    if (!word.empty()) {
-        if (const int status = read_heights(word, &opt->heights)) {
-            return status;
-        }
-    }
-    if (const int status = option_value(cl.step, GIVE_STEP, &word)) {
+    if (const int status = read_altitude(PROGRAM, cl.count.sun, &opt->count.sun)) {
         return status;
     }
-    if (!word.empty() && (!read_number(word, &opt->step) || opt->step < 1 ||
-                          opt->step > STEP_DIVIDEND_MIN || STEP_DIVIDEND_MIN % opt->step != 0)) {
-        return command_line_mistake("--step: " + word + " is not a step between rows; give " +
-                                    GIVE_STEP);
-    }
-    if (const int status = read_altitude(cl.sun, &opt->sun)) {
+    if (const int status = read_altitude(PROGRAM, cl.min_radiant, &opt->min_radiant)) {
         return status;
     }
-    if (const int status = read_altitude(cl.min_radiant, &opt->min_radiant)) {
+    if (const int status = read_refraction_options(PROGRAM, cl.count, &opt->count)) {
         return status;
     }
-    if (cl.refraction->count() > 0 && cl.no_refraction->count() > 0) {
-        return command_line_mistake("--refraction and --no-refraction are both given; give one "
-                                    "of them");
-    }
-    if (cl.refraction->count() > 0) {
-        opt->refraction = true;
-    }
-    if (cl.no_refraction->count() > 0) {
-        opt->refraction = false;
-    }
-    if (const int status = option_value(cl.plots, GIVE_PLOTS, &opt->plots)) {
+    if (const int status = option_value(PROGRAM, cl.plots, GIVE_PLOTS, &opt->plots)) {
         return status;
     }
-    if (const int status = option_value(cl.fov, give_fov(), &word)) {
+    if (const int status = read_model_options(PROGRAM, cl.count, &opt->count)) {
         return status;
-    }
-    if (!word.empty() &&
-        (!read_number(word, &opt->fov) || opt->fov <= 0.0 || opt->fov > MAX_FOV_DEG)) {
-        return command_line_mistake("--fov: " + word + " is not a field of view; give " +
-                                    give_fov());
-    }
-    const struct {
-        CLI::Option *option;
-        const char *name;
-        double low, high;
-        const char *what;
-        double *value;
-    } ranged[] = {
-        {cl.lm, "--lm", MIN_LM, MAX_LM, "a limiting magnitude", &opt->lm},
-        {cl.extinction, "--extinction", 0.0, MAX_EXTINCTION, "an extinction", &opt->extinction},
-        {cl.min_angle, "--min-angle", 0.0, 90.0, "a convergence angle", &opt->min_angle},
-    };
-    for (const auto &r : ranged) {
-        const std::string give =
-            "a value from " + number_text(r.low) + " to " + number_text(r.high);
-        if (const int status = option_value(r.option, give, &word)) {
-            return status;
-        }
-        if (!word.empty() &&
-            (!read_number(word, r.value) || !(*r.value >= r.low) || !(*r.value <= r.high))) {
-            return command_line_mistake(std::string(r.name) + ": " + word + " is not " + r.what +
-                                        "; give " + give);
-        }
     }
     opt->all_nights = cl.all_nights->count() > 0;
     if (opt->all_nights && cl.plots->count() == 0) {
-        return command_line_mistake("--all-nights is for the charts of --plots; give --plots DIR "
+        return command_line_mistake(PROGRAM,
+                                    "--all-nights is for the charts of --plots; give --plots DIR "
                                     "too");
     }
 
     if (files.empty()) {
-        return command_line_mistake("no setup file given; write trelox-sky [OPTIONS] SETUPFILE "
+        return command_line_mistake(PROGRAM,
+                                    "no setup file given; write trelox-sky [OPTIONS] SETUPFILE "
                                     "(trelox-sky --help lists the options)");
     }
     if (files.size() > 1) {
@@ -512,45 +175,14 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
         for (const std::string &file : files) {
             given += " " + file;
         }
-        return command_line_mistake("one setup file only, but " + std::to_string(files.size()) +
-                                    " given:" + given);
+        return command_line_mistake(PROGRAM, "one setup file only, but " +
+                                                 std::to_string(files.size()) + " given:" + given);
     }
     opt->setup = files[0];
     if (opt->setup.empty()) {
-        return command_line_mistake("the setup file's name is empty");
+        return command_line_mistake(PROGRAM, "the setup file's name is empty");
     }
     return 0;
-}
-
-int input_error(const std::string &file, int line, const char *what) {
-    if (line > 0) {
-        std::fprintf(stderr, "trelox-sky: %s: line %d: %s\n", file.c_str(), line, what);
-    } else {
-        std::fprintf(stderr, "trelox-sky: %s: %s\n", file.c_str(), what);
-    }
-    return 1;
-}
-
-// Where the catalogue is looked for when -c does not name one: here, the
-// shower catalogue first, then the classic one; then the installed one.
-constexpr const char *CATALOGUE_HERE = "showers.tsv";
-constexpr const char *CLASSIC_CATALOGUE_HERE = "trelox.dat";
-constexpr const char *INSTALLED_CATALOGUE = TRELOX_DATA_DIR "/showers.tsv";
-
-// The catalogue to use: -c, else ./showers.tsv, else ./trelox.dat, else the
-// installed showers.tsv; "" when none of them can be read.
-std::string find_catalogue(const std::string &given) {
-    if (!given.empty()) {
-        return given;
-    }
-    for (const char *path : {CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}) {
-        FILE *file = open_text_for_reading(path);
-        if (file != nullptr) {
-            std::fclose(file);
-            return path;
-        }
-    }
-    return "";
 }
 
 // The last line of a run watched on a terminal: the files it wrote.
@@ -696,8 +328,8 @@ int run_sky(int argc, char **argv) {
             app.exit(e);
             return 0;
         }
-        return command_line_mistake(std::string(e.what()) +
-                                    "; trelox-sky --help lists the options");
+        return command_line_mistake(PROGRAM, std::string(e.what()) +
+                                                 "; trelox-sky --help lists the options");
     }
     if (const int status = check_command_line(app, cl, &opt)) {
         return status;
@@ -712,7 +344,7 @@ int run_sky(int argc, char **argv) {
 
     FILE *setup_file = open_text_for_reading(opt.setup.c_str());
     if (setup_file == nullptr) {
-        return input_error(opt.setup, 0, "cannot be read");
+        return input_error(PROGRAM, opt.setup, 0, "cannot be read");
     }
     RunSetup rs = {};
     SetupAsRead as_read = {};
@@ -721,44 +353,38 @@ int run_sky(int argc, char **argv) {
     warn_setup(&as_read, &rs, status, "trelox-sky", stderr);
     InputProblem problem = {};
     if (!check_sky_setup(status, &rs, &as_read, &problem)) {
-        return input_error(opt.setup, problem.line, problem.what);
+        return input_error(PROGRAM, opt.setup, problem.line, problem.what);
     }
     warn_dubious_years(&rs, "trelox-sky", stderr);
-    if (!opt.heights.empty() && opt.heights.size() != static_cast<size_t>(rs.station_count)) {
-        std::fprintf(stderr,
-                     "trelox-sky: --heights: %zu height%s for the %d stations of %s; give %s, in "
-                     "the order of the setup file\n",
-                     opt.heights.size(), opt.heights.size() == 1 ? "" : "s", rs.station_count,
-                     opt.setup.c_str(), GIVE_HEIGHTS);
-        return 2;
+    if (!opt.count.heights.empty() &&
+        opt.count.heights.size() != static_cast<size_t>(rs.station_count)) {
+        return heights_count_mistake(PROGRAM, opt.count.heights.size(), rs.station_count,
+                                     opt.setup);
     }
 
-    const std::string catalogue_path = find_catalogue(opt.catalogue);
+    const std::string catalogue_path = find_catalogue(opt.count.catalogue);
     if (catalogue_path.empty()) {
-        std::fprintf(stderr,
-                     "trelox-sky: no stream catalogue: neither %s nor %s in the current "
-                     "directory nor %s can be read; name one with -c FILE\n",
-                     CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE);
-        return 1;
+        return no_catalogue(PROGRAM);
     }
     std::vector<SkyStream> streams;
     streams.reserve(MAX_SKY_STREAMS);
     if (!read_shower_catalogue(catalogue_path.c_str(), &streams, &problem)) {
-        return input_error(catalogue_path, problem.line, problem.what);
+        return input_error(PROGRAM, catalogue_path, problem.line, problem.what);
     }
 
-    const CampaignOptions options = {opt.sun, opt.min_radiant, opt.step,       opt.refraction,
-                                     opt.fov, opt.lm,          opt.extinction, opt.min_angle};
+    const CountOptions &count = opt.count;
+    const CampaignOptions options = {count.sun, opt.min_radiant, count.step,       count.refraction,
+                                     count.fov, count.lm,        count.extinction, count.min_angle};
     Campaign campaign;
-    make_campaign(&rs, &as_read, opt.heights.data(), static_cast<int>(opt.heights.size()), &options,
-                  &campaign);
+    make_campaign(&rs, &as_read, opt.count.heights.data(),
+                  static_cast<int>(opt.count.heights.size()), &options, &campaign);
     InputProblem geometry = {};
     if (!check_campaign(&campaign, &geometry)) {
         if (geometry.on_command_line) {
             std::fprintf(stderr, "trelox-sky: --heights: %s\n", geometry.what);
             return 1;
         }
-        return input_error(opt.setup, geometry.line, geometry.what);
+        return input_error(PROGRAM, opt.setup, geometry.line, geometry.what);
     }
     warn_campaign(&campaign, "trelox-sky", stderr);
     // The classic program's flat-model pointing, shown beside the rigorous one.
@@ -782,10 +408,10 @@ int run_sky(int argc, char **argv) {
         if (made_plots) {
             ::rmdir(opt.plots.c_str());
         }
-        return input_error(file, 0, what);
+        return input_error(PROGRAM, file, 0, what);
     };
     if (!opt.plots.empty() && !make_plot_dir(opt.plots, &made_plots)) {
-        return input_error(opt.plots, 0, "cannot be created as a directory");
+        return input_error(PROGRAM, opt.plots, 0, "cannot be created as a directory");
     }
 
     OutputFile text;
@@ -832,8 +458,8 @@ int run_sky(int argc, char **argv) {
     const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
         std::string map_path;
-        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, campaign.camera[0].fov_deg, &pending,
-                                &map_path)) {
+        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, campaign.camera[0].fov_deg,
+                                &pending, &map_path)) {
             plot_failed = map_path;
         }
         begin_charts(opt.plots.c_str(), opt.all_nights, &campaign, streams.data(), stream_count,
@@ -872,7 +498,7 @@ int run_sky(int argc, char **argv) {
     }
     const std::vector<std::string> written = pending.final_paths;
     if (!commit_pending(&pending)) {
-        return input_error(opt.prefix, 0, "could not be put in place (renamed)");
+        return input_error(PROGRAM, opt.prefix, 0, "could not be put in place (renamed)");
     }
     if (!opt.plots.empty()) {
         warn_foreign_charts(folder_name(opt.plots), written);
