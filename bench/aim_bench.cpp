@@ -169,9 +169,9 @@ int main() {
     std::printf("table (build_aim_astronomy): %.2f ms\n", table_s * 1e3);
     std::printf("point (aim_point_expected, 1 thread): %.3f ms (mean of %d)\n", point * 1e3,
                 POINTS);
-    std::printf("search (table and aim_search, all cores): %.1f ms, %d points, %.0f point "
-                "evaluations' time (%u cores here)\n",
-                search * 1e3, result.evaluations, search / point,
+    std::printf("search (table and aim_search, all cores): %.1f ms wall, %d points and the table: "
+                "%.0f point evaluations (target <= 500; %u cores here)\n",
+                search * 1e3, result.evaluations, result.evaluations + table_s / point,
                 std::thread::hardware_concurrency());
     std::printf("batch of %d points: %.1f ms on 1 thread, %.1f ms on %d threads\n", BATCH,
                 one * 1e3, eight * 1e3, THREADS);
