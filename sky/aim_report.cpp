@@ -128,11 +128,16 @@ void write_aim_text(FILE *text, const AimReport *r) {
         std::fprintf(text, "Heights   %g to %g km\n", r->options.height_lo_km,
                      r->options.height_hi_km);
     }
-    std::fprintf(
-        text, "Searched  %d points: a grid of %d x %d%s, then %d around its best cells\n",
-        s->evaluations, s->grid.rows, s->grid.cols,
-        r->options.vary_height ? (" x " + std::to_string(s->grid.levels) + " heights").c_str() : "",
-        static_cast<int>(s->refined.size()));
+    if (s->has_region) {
+        std::fprintf(
+            text, "Searched  %d points: a grid of %d x %d%s, then %d around its best cells\n",
+            s->evaluations, s->grid.rows, s->grid.cols,
+            r->options.vary_height ? (" x " + std::to_string(s->grid.levels) + " heights").c_str()
+                                   : "",
+            static_cast<int>(s->refined.size()));
+    } else {
+        std::fprintf(text, "Searched  the given point alone\n");
+    }
 
     std::fprintf(text, "\nBest aiming point  %s  (%.6f %.6f), %g km\n",
                  dms_text(r->best_point.point.lat_deg, r->best_point.point.lon_deg).c_str(),

@@ -227,6 +227,28 @@ TEST(AimSearch, FindsTheBruteForceOptimum) {
     EXPECT_GE(result.best.expected, result.given.expected);
 }
 
+// A given point beyond the region that expects more than any point in it
+// (farther from the stations, larger common areas) stays the best: the
+// given point is a candidate.
+TEST(AimSearch, GivenPointIsACandidate) {
+    const std::vector<SkyStream> streams = streams_of({PERSEIDS});
+    const CampaignPlace far = {49.8, 8.2, 100.0};
+    const CampaignPlace stations[2] = {BENELUX[0], BENELUX[2]};
+    SearchCase c;
+    make_search_case(&far, stations, 2, 30, NIGHT_MJD_2026_08_11 + 1, 1, streams, &c);
+    AimSearchResult result;
+    aim_search(&c.table, &c.base, &c.options, &result);
+    ASSERT_FALSE(result.given.in_region);
+    ASSERT_TRUE(result.has_region);
+    double best_in_region = 0.0;
+    for (const AimCandidate &k : result.coarse) {
+        best_in_region = std::fmax(best_in_region, k.in_region ? k.expected : 0.0);
+    }
+    ASSERT_GT(result.given.expected, best_in_region);
+    EXPECT_EQ(result.best.order, result.given.order);
+    EXPECT_EQ(result.best.expected, result.given.expected);
+}
+
 // Two stations symmetric about the meridian 10 E and a radiant that passes
 // near the zenith at local midnight, on a night without the Moon: the best
 // point lies on the meridian, and the objective is mirrored about it.

@@ -184,19 +184,33 @@ TEST(AimE2e, SameFilesWhateverTheThreads) {
     }
 }
 
-// Where no point of the region can be searched, the given point is the
-// answer: gain 0, the setup file written as it was.
+// The given point is the answer where nothing beats it: where no point of
+// the region can be searched (--min-elevation 89), and where it lies beyond
+// the region expecting more than any point in it (farther from the
+// stations: larger common areas). Gain 0, the setup file written as it was.
 TEST(AimE2e, GivenPointKeptWhenNothingBeatsIt) {
-    const std::string dir = make_temp_dir();
-    write_file(dir + "/perseids.frm", PERSEIDS);
-    const RunResult r = run_binary(
-        AIM, dir, {"--min-elevation", "89", "-c", CATALOGUE, "-o", "aim", "perseids.frm"}, 120);
-    ASSERT_EQ(r.status, 0) << r.errors;
-    const nlohmann::json doc = nlohmann::json::parse(read_file(dir + "/aim.json"));
-    EXPECT_EQ(doc["best"]["gain"], 0.0);
-    EXPECT_EQ(doc["best"]["lat"], doc["given"]["lat"]);
-    EXPECT_EQ(doc["best"]["lon"], doc["given"]["lon"]);
-    EXPECT_EQ(read_file(dir + "/aim.frm"), PERSEIDS);
+    std::string far = PERSEIDS;
+    far.replace(far.find("51 30  0"), 8, "49 50  0");
+    far.replace(far.find(" 5 30  0"), 8, " 8 10  0");
+    const struct {
+        std::string setup;
+        std::vector<std::string> args;
+    } cases[] = {{PERSEIDS, {"--min-elevation", "89"}}, {far, {}}};
+    for (const auto &c : cases) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/setup.frm", c.setup);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-c", CATALOGUE, "-o", "aim", "setup.frm"});
+        const RunResult r = run_binary(AIM, dir, args, 120);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const nlohmann::json doc = nlohmann::json::parse(read_file(dir + "/aim.json"));
+        EXPECT_GT(double(doc["given"]["expected"]), 100.0);
+        EXPECT_EQ(doc["best"]["gain"], 0.0);
+        EXPECT_EQ(doc["best"]["expected"], doc["given"]["expected"]);
+        EXPECT_EQ(doc["best"]["lat"], doc["given"]["lat"]);
+        EXPECT_EQ(doc["best"]["lon"], doc["given"]["lon"]);
+        EXPECT_EQ(read_file(dir + "/aim.frm"), c.setup);
+    }
 }
 
 // Mistakes on the command line end with status 2, refused inputs and
