@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "sky/aim_astronomy.h"
+#include "sky/aim_report.h"
 #include "sky/aim_search.h"
 #include "sky/engine.h"
 
@@ -278,6 +279,27 @@ TEST(AimSearch, SymmetricCampaignAimsOnTheLineOfSymmetry) {
                 EXPECT_LT(e, result.best.expected);
             }
         }
+    }
+}
+
+// Angles as the setup file writes them and reads them back: whole seconds,
+// the minus of an angle between 0 and -1 deg on the minutes and seconds.
+TEST(AimSetupFile, AnglesToWholeSecondsReadBackAsWritten) {
+    const struct {
+        double deg;
+        float d, m, s;
+    } cases[] = {
+        {51.5, 51, 30, 0},           {5.508333, 5, 30, 30}, {-5.5, -5, 30, 0},
+        {-0.5, 0, -30, 0},           {-0.000139, 0, 0, -1}, {0.0001, 0, 0, 0},
+        {-156.341667, -156, 20, 30}, {89.999999, 90, 0, 0}, {-0.016667, 0, -1, 0},
+    };
+    for (const auto &c : cases) {
+        SetupDms dms;
+        setup_dms(c.deg, &dms);
+        EXPECT_EQ(dms.degrees, c.d) << c.deg;
+        EXPECT_EQ(dms.minutes, c.m) << c.deg;
+        EXPECT_EQ(dms.seconds, c.s) << c.deg;
+        EXPECT_NEAR(setup_degrees(&dms), c.deg, 0.5 / 3600.0) << c.deg;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +126,38 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
         const double given = doc["given"]["expected"];
         EXPECT_GT(best, given);
         EXPECT_NEAR(double(doc["best"]["gain"]), best - given, 1e-3);
+        // The model favours far points: the best lies where the lowest
+        // station sees it at the least elevation, and no lower.
+        double least = 20.0;
+        for (size_t k = 0; k + 1 < c.aim_options.size(); ++k) {
+            if (c.aim_options[k] == "--min-elevation") {
+                least = std::stod(c.aim_options[k + 1]);
+            }
+        }
+        double lowest = 90.0;
+        for (const nlohmann::json &station : doc["best"]["stations"]) {
+            lowest = std::fmin(lowest, double(station["elevation_geometric"]));
+        }
+        EXPECT_GE(lowest, least);
+        EXPECT_LT(lowest, least + 1.0);
+        // The alternatives: no better than the best, by value, each more
+        // than 1.5 cells from the best and from each other.
+        const nlohmann::json &grid = doc["search"]["grid"];
+        std::vector<nlohmann::json> seen = {doc["best"]};
+        double last = best;
+        for (const nlohmann::json &a : doc["alternatives"]) {
+            EXPECT_LE(double(a["expected"]), last);
+            last = a["expected"];
+            for (const nlohmann::json &o : seen) {
+                const bool apart = std::fabs(double(a["lat"]) - double(o["lat"])) >
+                                       1.5 * double(grid["lat_step"]) - 1e-6 ||
+                                   std::fabs(double(a["lon"]) - double(o["lon"])) >
+                                       1.5 * double(grid["lon_step"]) - 1e-6;
+                EXPECT_TRUE(apart) << a.dump() << " " << o.dump();
+            }
+            seen.push_back(a);
+        }
+        EXPECT_EQ(doc["alternatives"].size(), 5U);
 
         write_file(dir + "/per.tsv", perseids_catalogue());
         const std::string catalogue = c.perseids_only ? "per.tsv" : CATALOGUE;
@@ -132,6 +165,38 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
         const double sky_given = sky_sum(dir, catalogue, "perseids.frm", c.count_options);
         EXPECT_NEAR(best, sky_best, 1e-3 * sky_best);
         EXPECT_NEAR(given, sky_given, 1e-3 * sky_given);
+
+        // The grid's best cell: trelox-sky aimed at its centre (to the
+        // second) expects what the cell says.
+        const nlohmann::json cells = nlohmann::json::parse(read_file(dir + "/aim-grid.geojson"));
+        const nlohmann::json *top = nullptr;
+        for (const nlohmann::json &f : cells["features"]) {
+            if (f["properties"]["kind"] == "cell" &&
+                (top == nullptr ||
+                 f["properties"]["expected"] > (*top)["properties"]["expected"])) {
+                top = &f;
+            }
+        }
+        ASSERT_NE(top, nullptr);
+        const nlohmann::json &cell = (*top)["properties"];
+        std::string cell_setup = PERSEIDS;
+        const auto dms = [](double deg) {
+            const long total = std::lround(std::fabs(deg) * 3600.0);
+            char text[32];
+            std::snprintf(text, sizeof text, "%3ld %2ld %2ld", (deg < 0 ? -1 : 1) * (total / 3600),
+                          total / 60 % 60, total % 60);
+            return std::string(text);
+        };
+        cell_setup.replace(cell_setup.find(" 51 30  0"), 9, dms(double(cell["lat"])));
+        cell_setup.replace(cell_setup.find("  5 30  0"), 9, dms(double(cell["lon"])));
+        if (c.height_line) {
+            char height[32];
+            std::snprintf(height, sizeof height, "%g", double(cell["height_km"]));
+            cell_setup.replace(cell_setup.find("(km): 100") + 6, 3, height);
+        }
+        write_file(dir + "/cell.frm", cell_setup);
+        const double sky_cell = sky_sum(dir, catalogue, "cell.frm", c.count_options);
+        EXPECT_NEAR(double(cell["expected"]), sky_cell, 2e-3 * sky_cell);
 
         // Only the aiming point's lines changed, to the reported point.
         std::istringstream in(PERSEIDS);

@@ -14,7 +14,8 @@ Not part of CI: the score is for reading, not for gating.
   tools/mutate.py                 all faults
   tools/mutate.py --list          list the faults (and check their snippets)
   tools/mutate.py --only ID ...   the faults whose id starts with one of ID
-                                  (sky-, plot-, warn-, skyapp-, cli-: trelox-sky's)
+                                  (sky-, plot-, warn-, skyapp-, cli-: trelox-sky's;
+                                  aim-: trelox-aim's)
   tools/mutate.py --tests REGEX   run only the tests that ctest -R REGEX picks
                                   (the whole suite takes about 2 s; the
                                   rebuild after each edit dominates)
@@ -349,12 +350,11 @@ fault("sky-drift-sign", ST, ("std::isfinite(max_mjd) ? mjd_utc - max_mjd : 0.0;"
       "radiant drift backwards from the maximum")
 fault("sky-lower-as-higher", EN, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
       "the higher radiant altitude of the pair taken as the lower")
-fault("sky-dark-flag-either", EN, ("campaign->sun_limit_deg &&\n            step->sun_alt_deg[b]", "campaign->sun_limit_deg ||\n            step->sun_alt_deg[b]"),
+fault("sky-dark-flag-either", EN, ("station_dark(step->sun_alt_deg[a], campaign->sun_limit_deg) &&", "station_dark(step->sun_alt_deg[a], campaign->sun_limit_deg) ||"),
       "flag D when dark at either station of the pair")
 fault("sky-rate-deg-as-rad", EN, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
       "rate from the sine of degrees taken as radians (ERFA_DD2R dropped)")
-fault("sky-best-takes-r", EN, ("const bool counts = (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&",
-                              "const bool counts = (flags & ROW_DARK) != 0U &&"),
+fault("sky-best-takes-r", "sky/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_DARK) != 0U &&"),
       "rows flagged R count, and so may be best")
 fault("sky-pointing-geometric", EN, ("const double alt = refracted_altitude(az, view.elevation_deg * ERFA_DD2R, astrom);",
                                      "const double alt = view.elevation_deg * ERFA_DD2R;"),
@@ -408,7 +408,7 @@ fault("sky-shower-activity-unchecked", SC6, ("if (longitude_difference_deg(strea
       "a maximum outside the activity accepted")
 fault("sky-classic-maximum-2025", ST, ("CATALOGUE_DATES_YEAR, stream->record.max_month", "CATALOGUE_DATES_YEAR - 1, stream->record.max_month"),
       "a classic maximum's solar longitude from its date in 2025")
-fault("skyapp-default-trelox-dat-first", "app/sky_run.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
+fault("skyapp-default-trelox-dat-first", "app/sky_options.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
       "./trelox.dat read before ./showers.tsv")
 fault("sky-check-order-dropped", SS, ("    if (status == SetupStatus::start_after_end) {\n        return refuse(problem, SETUP_LINE_END, \"the end date lies before the start date\");\n    }\n", ""),
       "end before start not refused")
@@ -426,13 +426,16 @@ fault("sky-csv-sun-max-as-min", CR, ("sun_max = step->sun_alt_deg[i] > sun_max ?
 
 # --- trelox-sky: command line (skyapp-, cli-)
 SR = "app/sky_run.cpp"
-fault("skyapp-step-30", SR, ("int step = 60;", "int step = 30;"), "default step 30 min")
-fault("skyapp-sun-12", SR, ("double sun = -18.0;", "double sun = -12.0;"), "default Sun limit -12")
+fault("skyapp-step-30", "app/sky_options.h", ("int step = 60;", "int step = 30;"),
+      "default step 30 min")
+fault("skyapp-sun-12", "app/sky_options.h", ("double sun = -18.0;", "double sun = -12.0;"),
+      "default Sun limit -12")
 fault("skyapp-min-radiant-15", SR, ("double min_radiant = 10.0;", "double min_radiant = 15.0;"), "default low radiant 15")
-fault("skyapp-refraction-off", SR, ("bool refraction = true;", "bool refraction = false;"), "refraction off by default")
-fault("skyapp-step-any", SR, ("opt->step > STEP_DIVIDEND_MIN || STEP_DIVIDEND_MIN % opt->step != 0", "opt->step > STEP_DIVIDEND_MIN"),
+fault("skyapp-refraction-off", "app/sky_options.h", ("bool refraction = true;", "bool refraction = false;"),
+      "refraction off by default")
+fault("skyapp-step-any", "app/sky_options.cpp", ("opt->step > STEP_DIVIDEND_MIN || STEP_DIVIDEND_MIN % opt->step != 0", "opt->step > STEP_DIVIDEND_MIN"),
       "--step accepts non-divisors of 60")
-fault("skyapp-heights-count", SR, ("opt.heights.size() != static_cast<size_t>(rs.station_count)", "opt.heights.size() >= static_cast<size_t>(rs.station_count)"),
+fault("skyapp-heights-count", SR, ("opt.count.heights.size() != static_cast<size_t>(rs.station_count)", "opt.count.heights.size() >= static_cast<size_t>(rs.station_count)"),
       "a height for every station refused")
 fault("skyapp-heights-m", CA, ("i < height_count ? heights_km[i] : 0.0}", "i < height_count ? heights_km[i] / 1000.0 : 0.0}"),
       "--heights in km taken as metres")
@@ -442,31 +445,28 @@ fault("skyapp-ground-at-height", CA, ("site_from_geodetic(aim->lat_deg, aim->lon
 fault("skyapp-night-more", NI, ("end_mjd > *first_mjd ? static_cast<int>(end_mjd - *first_mjd) : 1",
                                 "static_cast<int>(end_mjd - *first_mjd) + 1"),
       "one night more than the days of the period")
-fault("skyapp-plots-empty-accepted", SR, ("if (value->empty()) {", "if (false) {"),
+fault("skyapp-plots-empty-accepted", "app/sky_options.cpp", ("if (value->empty()) {", "if (false) {"),
       "an option without a value (an empty --plots directory) accepted")
 fault("skyapp-no-warnings", SR, ("    warn_setup(&as_read, &rs, status, \"trelox-sky\", stderr);\n", ""),
       "trelox-sky gives no setup warnings")
 
-fault("cli-suggest-none", SR, ("    return nearest;\n}", "    return \"\";\n}"), "no known option suggested for an unknown one")
-fault("cli-swap-two", SR, ("best = std::min(best, d[i - 2][j - 2] + 1);", "best = std::min(best, d[i - 2][j - 2] + 2);"),
+fault("cli-suggest-none", "app/sky_options.cpp", ("    return nearest;\n}", "    return \"\";\n}"), "no known option suggested for an unknown one")
+fault("cli-swap-two", "app/sky_options.cpp", ("best = std::min(best, d[i - 2][j - 2] + 1);", "best = std::min(best, d[i - 2][j - 2] + 2);"),
       "a swapped pair of letters counted as two changes (--stpe not near --step)")
-fault("cli-unknown-as-file", SR, ("if (!after_dashes && word.size() > 1 && word[0] == '-') {", "if (false) {"),
+fault("cli-unknown-as-file", "app/sky_options.cpp", ("if (!after_dashes && word.size() > 1 && word[0] == '-') {", "if (false) {"),
       "an unknown option taken for a setup file")
-fault("cli-dash-point", SR, ("word[1] == '.' &&", "word[1] == ',' &&"), "a value -.5 called an unknown option")
-fault("cli-flag-value-taken", SR, ('if (given != "true") {', "if (false) {"), "a flag's value (--no-refraction=1) accepted")
-fault("cli-help-value-taken", SR, ("const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,",
-                                   "const CLI::Option *flags[] = {cl.refraction,"),
+fault("cli-dash-point", "app/sky_options.cpp", ("word[1] == '.' &&", "word[1] == ',' &&"), "a value -.5 called an unknown option")
+fault("cli-flag-value-taken", "app/sky_options.cpp", ('if (given != "true") {', "if (false) {"), "a flag's value (--no-refraction=1) accepted")
+fault("cli-help-value-taken", SR, ("const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.count.refraction,", "const CLI::Option *flags[] = {cl.count.refraction,"),
       "--help=5 and --version=x taken")
-fault("cli-repeat-taken", SR, ("if (opt->count() > 1) {", "if (false) {"), "an option given twice: the first taken")
-fault("cli-fov-zero", SR, ("opt->fov <= 0.0", "opt->fov < 0.0"), "--fov 0 accepted")
-fault("cli-altitude-below", SR, ("*deg < MIN_ALTITUDE_DEG ||", ""), "altitudes below -90 accepted")
-fault("cli-heights-empty-item", SR, ('if (word.empty()) {\n            return command_line_mistake("--heights: item',
-                                     'if (false) {\n            return command_line_mistake("--heights: item'),
+fault("cli-repeat-taken", "app/sky_options.cpp", ("if (opt->count() > 1) {", "if (false) {"), "an option given twice: the first taken")
+fault("cli-fov-zero", "app/sky_options.cpp", ("opt->fov <= 0.0", "opt->fov < 0.0"), "--fov 0 accepted")
+fault("cli-altitude-below", "app/sky_options.cpp", ("*deg < MIN_ALTITUDE_DEG ||", ""), "altitudes below -90 accepted")
+fault("cli-heights-empty-item", "app/sky_options.cpp", ('if (word.empty()) {\n            return command_line_mistake(program, "--heights: item', 'if (false) {\n            return command_line_mistake(program, "--heights: item'),
       "an empty --heights item called a bad height")
-fault("cli-heights-fewer", SR, ("!opt.heights.empty() && opt.heights.size() != static_cast<size_t>(rs.station_count)",
-                                "opt.heights.size() > static_cast<size_t>(rs.station_count)"),
+fault("cli-heights-fewer", SR, ("!opt.count.heights.empty() &&\n        opt.count.heights.size() != static_cast<size_t>(rs.station_count)", "opt.count.heights.size() > static_cast<size_t>(rs.station_count) &&\n        opt.count.heights.size() != static_cast<size_t>(rs.station_count)"),
       "fewer heights than stations taken (the rest at 0)")
-fault("cli-catalogue-not-told", SR, ('    return "";\n}', "    return INSTALLED_CATALOGUE;\n}"),
+fault("cli-catalogue-not-told", "app/sky_options.cpp", ('    return "";\n}', "    return INSTALLED_CATALOGUE;\n}"),
       "no catalogue found: only the installed one named")
 fault("cli-terminal-off", SR, ("if (isatty(STDERR_FILENO) == 1) {\n        tell_files_written(opt);",
                                "if (false) {\n        tell_files_written(opt);"),
@@ -650,22 +650,21 @@ fault("ref-direct-dropped", PF, ("const bool direct = ::lstat(final_path.c_str()
 
 # --- the expected meteors in the engine and the text
 TR = "sky/text_report.cpp"
-fault("exp-lm-higher", EN, ("std::fmin(step->lm[a], step->lm[b])", "std::fmax(step->lm[a], step->lm[b])"),
+fault("exp-lm-higher", "sky/meteor_flux.cpp", ("const double lm = std::fmin(lm_a, lm_b);", "const double lm = std::fmax(lm_a, lm_b);"),
       "the pair's limiting magnitude from its better camera")
-fault("exp-min-angle-any", EN, ("row->angle_deg[p] >= campaign->min_angle_deg", "row->angle_deg[p] >= 0.0"),
+fault("exp-min-angle-any", "sky/best_rows.cpp", ("angle_deg >= min_angle_deg;", "angle_deg >= 0.0;"),
       "rows of any convergence angle count")
-fault("exp-weight-rad", EN, ("std::sin(row->ground_alt_deg * ERFA_DD2R)", "std::sin(row->ground_alt_deg)"),
+fault("exp-weight-rad", "sky/meteor_flux.cpp", ("std::sin(ground_alt_deg * ERFA_DD2R)", "std::sin(ground_alt_deg)"),
       "sin h of degrees taken as radians")
 fault("exp-step-hour", EN, ("const double step_hours = campaign->step_min / 60.0;", "const double step_hours = 1.0;"),
       "every row counted as an hour")
-fault("exp-dark-dropped", EN, ("const bool counts = (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&",
-                               "const bool counts = (flags & ROW_NEAR_RADIANT) == 0U &&"),
+fault("exp-dark-dropped", "sky/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_NEAR_RADIANT) == 0U &&"),
       "rows in twilight count")
 fault("exp-summary-worst-first", TR, ("return nights[x].total > nights[y].total;", "return nights[x].total < nights[y].total;"),
       "the summary's worst nights first")
 fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_of_earth_deg(step->sky.earth_helio_au))", "? stream->zhr + 0.0 * profile->zhr_max"),
       "the ZHR at maximum on every night")
-fault("exp-moon-ignored", EN, ("90.0 - campaign->sight_el_deg[i], moon_alt,", "90.0 - campaign->sight_el_deg[i], -90.0,"),
+fault("exp-moon-ignored", "sky/sky_brightness.cpp", ("camera_limiting_magnitude(lm0, 90.0 - sight_el_deg, moon_alt_deg,", "camera_limiting_magnitude(lm0, 90.0 - sight_el_deg, -90.0,"),
       "the cameras see no Moon")
 
 fault("plot-bars-radiant-down-reversed", CRD, ("row->ground_alt_deg <= 0.0", "row->ground_alt_deg >= 0.0"),
@@ -711,6 +710,46 @@ fault("warn-cut-next-short", SF, ("std::strlen(next.text) > static_cast<size_t>(
       "a cut list warned before a line that ends the list anyway")
 fault("warn-cut-length", SF, ("begun.column - 1 + static_cast<int>(length) - 1;", "begun.column + static_cast<int>(length) - 1;"),
       "a cut line's length one too many")
+
+
+# --- trelox-aim: the shared astronomy, the search, its files (aim-)
+AA = "sky/aim_astronomy.cpp"
+AS = "sky/aim_search.cpp"
+AR = "sky/aim_report.cpp"
+AP = "app/aim_run.cpp"
+fault("aim-sun-surely-down-0", AA, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG = 0.0;"),
+      "the ground point's Sun taken as down from its direction alone up to the horizon")
+fault("aim-sun-exact-geometric", AA, ("return sun_altitude_deg(&sky, g) < 0.0;", "return sun_geometric_altitude_deg(&sky, g) < 0.0;"),
+      "the ground point's exact Sun without refraction")
+fault("aim-lm-no-moon", AA, ("lm[i] = sight_limiting_magnitude(", "lm[i] = campaign->camera[i].lm + 0.0 * sight_limiting_magnitude("),
+      "the cameras' limits without the Moon")
+fault("aim-dark-one-station", AA, ("(step->dark & (1U << a)) == 0U || (step->dark & (1U << b)) == 0U", "(step->dark & (1U << a)) == 0U"),
+      "a pair counts when its first station is dark")
+fault("aim-near-radiant-dropped", AA, ("if (near_radiant(sight_a) || near_radiant(sight_b)) {", "if (false) {"),
+      "rows near the radiant count")
+fault("aim-night-next", AA, ("night_bounds(table->first_mjd + n, campaign->aim.lon_deg, &start, &end);", "night_bounds(table->first_mjd + n + 1, campaign->aim.lon_deg, &start, &end);"),
+      "each night's steps taken from the next night's bounds")
+fault("aim-table-three-dark", AA, ("if (dark_count < 2) {", "if (dark_count < 3) {"),
+      "steps kept only when three stations are dark")
+fault("aim-region-higher", AS, ("station_elevation(&base->sites[i], point) >= min_elevation_deg)", "station_elevation(&base->sites[i], point) >= min_elevation_deg + 3.0)"),
+      "the region 3 deg higher than asked")
+fault("aim-region-lower", AS, ("station_elevation(&base->sites[i], point) >= min_elevation_deg)", "station_elevation(&base->sites[i], point) >= min_elevation_deg - 3.0)"),
+      "the region 3 deg lower than asked")
+fault("aim-given-not-candidate", AS, ("    result->best = result->given;\n", "    result->best = AimCandidate{};\n"),
+      "the given point is no candidate")
+fault("aim-refine-dropped", AS, ("refine(table, base, options, grid, starts[s], &paths[s]);", ""),
+      "no refinement after the coarse grid")
+fault("aim-refine-lat-kept", AS, ("        dlat *= 0.5;\n", ""), "the refinement's latitude step never halved")
+fault("aim-alternatives-near", AS, ("bool distinct = apart(c, result->best);", "bool distinct = true;"),
+      "alternatives next to the best")
+fault("aim-dms-zero-minus-lost", AR, ("const bool signed_parts = negative && d == 0;", "const bool signed_parts = false;"),
+      "an angle between 0 and -1 deg written without its minus")
+fault("aim-dms-seconds-dropped", AR, ("    const long s = total % 60;\n", "    const long s = 0;\n"),
+      "the setup file's seconds written as 0")
+fault("aim-written-unrounded", AP, ("const AimPoint written = as_written(search->best.point, opt.vary_height);", "const AimPoint written = search->best.point;"),
+      "the best point reported as searched, not as written")
+fault("aim-height-written-off", AP, ("out.height_km = static_cast<double>(static_cast<float>(h));", "out.height_km = h + 0.04;"),
+      "the reported height not the one written")
 
 
 def check_edits(root, faults):
