@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
-#include <chrono>
-
 #include "sky/aim_astronomy.h"
+#ifdef TRELOX_HAVE_AIM_OUTPUTS
 #include "sky/aim_report.h"
+#endif
 #include "sky/aim_search.h"
 #include "sky/engine.h"
 
@@ -213,14 +214,11 @@ TEST(AimSearch, FindsTheBruteForceOptimum) {
     SearchCase c;
     make_search_case(&aim, stations, 2, 30, NIGHT_MJD_2026_08_11 + 1, 1, streams, &c);
     const double fine_deg = 0.05;
-    const auto t0 = std::chrono::steady_clock::now();
     const AimCandidate want = brute_force(c, fine_deg);
-    const double brute_s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     AimSearchResult result;
     aim_search(&c.table, &c.base, &c.options, &result);
-    std::printf("brute force %.3f s: %.4f %.4f %.3f; search (%d evaluations): %.4f %.4f %.3f\n",
-                brute_s, want.point.lat_deg, want.point.lon_deg, want.expected, result.evaluations,
+    std::printf("brute force: %.4f %.4f %.3f; search (%d evaluations): %.4f %.4f %.3f\n",
+                want.point.lat_deg, want.point.lon_deg, want.expected, result.evaluations,
                 result.best.point.lat_deg, result.best.point.lon_deg, result.best.expected);
     EXPECT_LE(std::fabs(result.best.point.lat_deg - want.point.lat_deg), fine_deg);
     EXPECT_LE(std::fabs(result.best.point.lon_deg - want.point.lon_deg), fine_deg);
@@ -282,6 +280,7 @@ TEST(AimSearch, SymmetricCampaignAimsOnTheLineOfSymmetry) {
     }
 }
 
+#ifdef TRELOX_HAVE_AIM_OUTPUTS
 // Angles as the setup file writes them and reads them back: whole seconds,
 // the minus of an angle between 0 and -1 deg on the minutes and seconds.
 TEST(AimSetupFile, AnglesToWholeSecondsReadBackAsWritten) {
@@ -302,5 +301,7 @@ TEST(AimSetupFile, AnglesToWholeSecondsReadBackAsWritten) {
         EXPECT_NEAR(setup_degrees(&dms), c.deg, 0.5 / 3600.0) << c.deg;
     }
 }
+
+#endif
 
 } // namespace

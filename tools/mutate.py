@@ -748,8 +748,8 @@ fault("aim-dms-seconds-dropped", AR, ("    const long s = total % 60;\n", "    c
       "the setup file's seconds written as 0")
 fault("aim-written-unrounded", AP, ("const AimPoint written = as_written(search->best.point, opt.vary_height);", "const AimPoint written = search->best.point;"),
       "the best point reported as searched, not as written")
-fault("aim-height-written-off", AP, ("out.height_km = static_cast<double>(static_cast<float>(h));", "out.height_km = h + 0.04;"),
-      "the reported height not the one written")
+fault("aim-height-unrounded", AP, ("out.height_km = static_cast<double>(static_cast<float>(h));", "out.height_km = p.height_km;"),
+      "the best height reported and written as searched, not to 0.1 km")
 
 
 def check_edits(root, faults):
