@@ -108,7 +108,7 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
          false},
         {"one stream, the height searched",
          {"--no-refraction"},
-         {"--stream", "per", "--height-range", "85:115"},
+         {"--stream", "per", "--height-range", "90:100"},
          true,
          true},
     };
@@ -217,8 +217,8 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
             const double deg = v[0] + s * std::fabs(v[1]) / 60.0 + s * std::fabs(v[2]) / 3600.0;
             if (line == 3) {
                 EXPECT_NEAR(v[0], double(doc["best"]["height_km"]), 1e-6);
-                EXPECT_GE(v[0], 85.0);
-                EXPECT_LE(v[0], 115.0);
+                EXPECT_GE(v[0], 90.0);
+                EXPECT_LE(v[0], 100.0);
             } else {
                 const double want =
                     line == 4 ? double(doc["best"]["lat"]) : double(doc["best"]["lon"]);
