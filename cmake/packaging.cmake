@@ -18,7 +18,8 @@ active in the period, the hourly angle between the average meteor trails
 that each pair of stations sees.
 .
 trelox-sky, where built, plans the same against the real sky: the Sun, the
-Moon, dark windows and the showers' activity.
+Moon, dark windows and the showers' activity; trelox-aim, where built,
+finds the aiming point of the most well-triangulated meteors.
 .
 The package holds the stream catalogue and an example setup file in
 /usr/share/trelox.")

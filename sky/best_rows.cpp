@@ -17,6 +17,11 @@ void row_flag_letters(unsigned flags, char letters[ROW_FLAG_LETTERS]) {
     letters[n] = '\0';
 }
 
+bool row_counts(unsigned flags, double weight, double angle_deg, double min_angle_deg) {
+    return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U && weight > 0.0 &&
+           angle_deg >= min_angle_deg;
+}
+
 void note_best_row(double expected, double mjd, double angle_deg, PairBest *best) {
     if (!(expected > 0.0)) {
         return;

@@ -18,6 +18,31 @@ constexpr int BEST_ROWS = 3;
 // angle lies within this of the best.
 constexpr double BEST_SPAN_TOLERANCE_DEG = 5.0;
 
+// Whether a station is dark: the Sun's geometric centre below the limit.
+//
+// Given:
+//   sun_alt_deg    the Sun's geometric altitude at the station, deg
+//   sun_limit_deg  the run's limit (--sun), deg
+// Returned (function value):
+//   true when sun_alt_deg < sun_limit_deg
+inline bool station_dark(double sun_alt_deg, double sun_limit_deg) {
+    return sun_alt_deg < sun_limit_deg;
+}
+
+// Whether a pair's row counts toward its expected meteors.
+//
+// Given:
+//   flags          the row's flags (ROW_DARK and ROW_NEAR_RADIANT are read)
+//   weight         sin of the radiant's geometric altitude at the ground
+//                  point, 0 where it is down (radiant_weight)
+//   angle_deg      the pair's convergence angle, deg
+//   min_angle_deg  the least angle that counts (--min-angle), deg
+// Returned (function value):
+//   true when dark at both stations, neither line of sight near the
+//   radiant, the radiant up at the ground point and the angle at least
+//   min_angle_deg
+bool row_counts(unsigned flags, double weight, double angle_deg, double min_angle_deg);
+
 // The flags as the text and the CSV write them.
 //
 // Given:

@@ -6,6 +6,7 @@
 #include <erfam.h>
 
 #include "sky/common_area.h"
+#include "sky/footprint.h"
 #include "sky/local_time.h"
 #include "sky/nights.h"
 #include "sky/setup_checks.h"
@@ -70,14 +71,22 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
     campaign->ground_up[0] = std::cos(lat) * std::cos(lon);
     campaign->ground_up[1] = std::cos(lat) * std::sin(lon);
     campaign->ground_up[2] = std::sin(lat);
-    // The pairs' common areas depend on the geometry alone: once per run.
+    // The pairs' common areas depend on the geometry alone: once per run,
+    // each camera's footprint once for all its pairs (as common_area_km2
+    // makes them).
+    double edge_lat[MAX_STATIONS][FOOTPRINT_RAYS];
+    double edge_lon[MAX_STATIONS][FOOTPRINT_RAYS];
+    int count[MAX_STATIONS];
+    for (int i = 0; i < station_count; ++i) {
+        count[i] = footprint_edge(&campaign->sites[i], &campaign->aim, &campaign->camera[i],
+                                  edge_lat[i], edge_lon[i]);
+    }
     for (int p = 0; p < pair_count(station_count); ++p) {
         int a = 0;
         int b = 0;
         pair_stations(station_count, p, &a, &b);
-        campaign->common_km2[p] =
-            common_area_km2(&campaign->aim, &campaign->sites[a], &campaign->sites[b],
-                            &campaign->camera[a], &campaign->camera[b]);
+        campaign->common_km2[p] = outlines_common_area_km2(
+            &campaign->aim, edge_lat[a], edge_lon[a], count[a], edge_lat[b], edge_lon[b], count[b]);
     }
 }
 

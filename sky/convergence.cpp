@@ -42,3 +42,9 @@ void convergence_angle(const double aim_km[3], const double station_a_km[3],
 bool near_radiant(double sight_deg) {
     return sight_deg < NEAR_RADIANT_DEG || sight_deg > 180.0 - NEAR_RADIANT_DEG;
 }
+
+double ground_altitude_deg(const double direction[3], const double up[3]) {
+    return std::asin(std::fmax(-1.0, std::fmin(1.0, eraPdp(const_cast<double *>(direction),
+                                                           const_cast<double *>(up))))) *
+           ERFA_DR2D;
+}

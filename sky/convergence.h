@@ -68,4 +68,13 @@ void convergence_angle(const double aim_km[3], const double station_a_km[3],
 //   true when within NEAR_RADIANT_DEG of 0 or of 180 deg
 bool near_radiant(double sight_deg);
 
+// The geometric altitude of a direction over a ground point's horizon.
+//
+// Given:
+//   direction  unit vector, ECEF (the radiant of date, icrs_to_ecef)
+//   up         the ground point's ellipsoid normal, ECEF unit vector
+// Returned (function value):
+//   asin(direction . up), deg, -90 to 90 (refraction has no part in it)
+double ground_altitude_deg(const double direction[3], const double up[3]);
+
 #endif

@@ -27,13 +27,9 @@ void camera_limits(const Campaign *campaign, NightStep *step) {
         double moon_az = 0.0;
         double moon_alt = 0.0;
         moon_observed(&step->sky, i, &moon_az, &moon_alt);
-        const double separation =
-            eraSeps(campaign->sight_az_deg[i] * ERFA_DD2R, campaign->sight_el_deg[i] * ERFA_DD2R,
-                    moon_az * ERFA_DD2R, moon_alt * ERFA_DD2R) *
-            ERFA_DR2D;
-        step->lm[i] = camera_limiting_magnitude(
-            campaign->camera[i].lm, 90.0 - campaign->sight_el_deg[i], moon_alt, 90.0 - moon_alt,
-            separation, phase_deg, campaign->extinction);
+        step->lm[i] = sight_limiting_magnitude(campaign->camera[i].lm, campaign->sight_az_deg[i],
+                                               campaign->sight_el_deg[i], moon_az, moon_alt,
+                                               phase_deg, campaign->extinction);
     }
 }
 
@@ -149,14 +145,10 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
     row->zhr = stream->zhr_known ? profile_zhr(profile, solar_longitude_deg) : 0.0;
     // Geometric: the direction of date against the ground point's
     // ellipsoid normal, both in Earth-fixed axes.
-    row->ground_alt_deg =
-        std::asin(std::fmax(
-            -1.0, std::fmin(1.0, eraPdp(radiant, const_cast<double *>(campaign->ground_up))))) *
-        ERFA_DR2D;
+    row->ground_alt_deg = ground_altitude_deg(radiant, campaign->ground_up);
     const double flux = flux_per_km2_h(row->zhr, stream->r);
     const double step_hours = campaign->step_min / 60.0;
-    const double weight =
-        row->ground_alt_deg > 0.0 ? std::sin(row->ground_alt_deg * ERFA_DD2R) : 0.0;
+    const double weight = radiant_weight(row->ground_alt_deg);
     const bool moon_up = step->moon_alt_deg > 0.0;
     // Each station's sight of the radiant, shared by the pairs it is in.
     StationSight sights[MAX_STATIONS];
@@ -175,8 +167,8 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
                                  ? row->radiant_alt_deg[a]
                                  : row->radiant_alt_deg[b];
         unsigned flags = 0U;
-        if (step->sun_alt_deg[a] < campaign->sun_limit_deg &&
-            step->sun_alt_deg[b] < campaign->sun_limit_deg) {
+        if (station_dark(step->sun_alt_deg[a], campaign->sun_limit_deg) &&
+            station_dark(step->sun_alt_deg[b], campaign->sun_limit_deg)) {
             flags |= ROW_DARK;
         }
         if (lower < campaign->min_radiant_deg) {
@@ -191,12 +183,11 @@ void compute_row(const Campaign *campaign, const NightStep *step, const SkyStrea
         row->flags[p] = flags;
         row->has_rate[p] = stream->zhr_known && lower > 0.0;
         row->rate[p] = row->has_rate[p] ? row->zhr * std::sin(lower * ERFA_DD2R) : 0.0;
-        const bool counts = (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&
-                            weight > 0.0 && row->angle_deg[p] >= campaign->min_angle_deg;
-        const double lm = std::fmin(step->lm[a], step->lm[b]);
-        row->expected[p] = counts ? flux_to_magnitude(flux, stream->r, lm) *
-                                        campaign->common_km2[p] * weight * step_hours
-                                  : 0.0;
+        const bool counts = row_counts(flags, weight, row->angle_deg[p], campaign->min_angle_deg);
+        row->expected[p] = counts
+                               ? pair_expected_meteors(flux, stream->r, step->lm[a], step->lm[b],
+                                                       campaign->common_km2[p], weight, step_hours)
+                               : 0.0;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <erfam.h>
+
 namespace {
 
 // The reference limiting magnitude of a zenithal hourly rate.
@@ -15,4 +17,14 @@ double flux_per_km2_h(double zhr, double r) {
 
 double flux_to_magnitude(double flux_65, double r, double lm) {
     return flux_65 * std::pow(r, lm - ZHR_LIMITING_MAGNITUDE);
+}
+
+double radiant_weight(double ground_alt_deg) {
+    return ground_alt_deg > 0.0 ? std::sin(ground_alt_deg * ERFA_DD2R) : 0.0;
+}
+
+double pair_expected_meteors(double flux_65, double r, double lm_a, double lm_b, double area_km2,
+                             double weight, double step_hours) {
+    const double lm = std::fmin(lm_a, lm_b);
+    return flux_to_magnitude(flux_65, r, lm) * area_km2 * weight * step_hours;
 }

@@ -41,4 +41,29 @@ double flux_per_km2_h(double zhr, double r);
 // number of meteors by r (the definition of the population index).
 double flux_to_magnitude(double flux_65, double r, double lm);
 
+// The weight of a row by the radiant's height: the flux crosses the shell
+// at the aiming height obliquely.
+//
+// Given:
+//   ground_alt_deg  the radiant's geometric altitude at the ground point, deg
+// Returned (function value):
+//   sin(ground_alt_deg) above the horizon, 0 at or below it
+double radiant_weight(double ground_alt_deg);
+
+// A pair's expected well-triangulated double-station meteors in one row.
+//
+// Given:
+//   flux_65     the shower's flux brighter than +6.5 (flux_per_km2_h),
+//               per km^2 per hour
+//   r           population index
+//   lm_a, lm_b  the two cameras' limiting magnitudes at the row, mag
+//   area_km2    the area both cameras see at the aiming height, km^2
+//   weight      radiant_weight of the row
+//   step_hours  hours the row stands for
+// Returned (function value):
+//   flux_to_magnitude(flux_65, r, lower of lm_a and lm_b) * area_km2 *
+//   weight * step_hours: a pair records what its fainter-limited camera does
+double pair_expected_meteors(double flux_65, double r, double lm_a, double lm_b, double area_km2,
+                             double weight, double step_hours);
+
 #endif

@@ -96,6 +96,23 @@ double camera_limiting_magnitude(double lm0, double zenith_deg, double moon_alt_
                                  double moon_zenith_deg, double separation_deg,
                                  double phase_angle_deg, double k);
 
+// A camera's limiting magnitude toward its line of sight.
+//
+// Given:
+//   lm0           the camera's limiting magnitude under a dark moonless sky
+//   sight_az_deg  the field centre's azimuth, deg from north via east
+//   sight_el_deg  and its geometric elevation, deg
+//   moon_az_deg   the Moon's azimuth at the camera, deg from north via east
+//   moon_alt_deg  and its altitude, deg (as moon_observed gives them)
+//   phase_deg     the Moon's phase angle, deg
+//   k             extinction, mag per airmass
+// Returned (function value):
+//   camera_limiting_magnitude with the field's zenith distance, the Moon's
+//   and their separation (eraSeps)
+double sight_limiting_magnitude(double lm0, double sight_az_deg, double sight_el_deg,
+                                double moon_az_deg, double moon_alt_deg, double phase_deg,
+                                double k);
+
 // The Moon's phase angle: the angle at the Moon between the Sun and the Earth.
 //
 // Given:

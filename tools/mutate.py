@@ -14,7 +14,8 @@ Not part of CI: the score is for reading, not for gating.
   tools/mutate.py                 all faults
   tools/mutate.py --list          list the faults (and check their snippets)
   tools/mutate.py --only ID ...   the faults whose id starts with one of ID
-                                  (sky-, plot-, warn-, skyapp-, cli-: trelox-sky's)
+                                  (sky-, plot-, warn-, skyapp-, cli-: trelox-sky's;
+                                  aim-: trelox-aim's)
   tools/mutate.py --tests REGEX   run only the tests that ctest -R REGEX picks
                                   (the whole suite takes about 2 s; the
                                   rebuild after each edit dominates)
@@ -353,12 +354,11 @@ fault("sky-drift-sign", ST, ("std::isfinite(max_mjd) ? mjd_utc - max_mjd : 0.0;"
       "radiant drift backwards from the maximum")
 fault("sky-lower-as-higher", EN, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
       "the higher radiant altitude of the pair taken as the lower")
-fault("sky-dark-flag-either", EN, ("campaign->sun_limit_deg &&\n            step->sun_alt_deg[b]", "campaign->sun_limit_deg ||\n            step->sun_alt_deg[b]"),
+fault("sky-dark-flag-either", EN, ("station_dark(step->sun_alt_deg[a], campaign->sun_limit_deg) &&", "station_dark(step->sun_alt_deg[a], campaign->sun_limit_deg) ||"),
       "flag D when dark at either station of the pair")
 fault("sky-rate-deg-as-rad", EN, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
       "rate from the sine of degrees taken as radians (ERFA_DD2R dropped)")
-fault("sky-best-takes-r", EN, ("const bool counts = (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&",
-                              "const bool counts = (flags & ROW_DARK) != 0U &&"),
+fault("sky-best-takes-r", "sky/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_DARK) != 0U &&"),
       "rows flagged R count, and so may be best")
 fault("sky-pointing-geometric", EN, ("const double alt = refracted_altitude(az, view.elevation_deg * ERFA_DD2R, astrom);",
                                      "const double alt = view.elevation_deg * ERFA_DD2R;"),
@@ -713,22 +713,21 @@ fault("ref-direct-dropped", PF, ("const bool direct = ::lstat(final_path.c_str()
 
 # --- the expected meteors in the engine and the text
 TR = "sky/text_report.cpp"
-fault("exp-lm-higher", EN, ("std::fmin(step->lm[a], step->lm[b])", "std::fmax(step->lm[a], step->lm[b])"),
+fault("exp-lm-higher", "sky/meteor_flux.cpp", ("const double lm = std::fmin(lm_a, lm_b);", "const double lm = std::fmax(lm_a, lm_b);"),
       "the pair's limiting magnitude from its better camera")
-fault("exp-min-angle-any", EN, ("row->angle_deg[p] >= campaign->min_angle_deg", "row->angle_deg[p] >= 0.0"),
+fault("exp-min-angle-any", "sky/best_rows.cpp", ("angle_deg >= min_angle_deg;", "angle_deg >= 0.0;"),
       "rows of any convergence angle count")
-fault("exp-weight-rad", EN, ("std::sin(row->ground_alt_deg * ERFA_DD2R)", "std::sin(row->ground_alt_deg)"),
+fault("exp-weight-rad", "sky/meteor_flux.cpp", ("std::sin(ground_alt_deg * ERFA_DD2R)", "std::sin(ground_alt_deg)"),
       "sin h of degrees taken as radians")
 fault("exp-step-hour", EN, ("const double step_hours = campaign->step_min / 60.0;", "const double step_hours = 1.0;"),
       "every row counted as an hour")
-fault("exp-dark-dropped", EN, ("const bool counts = (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&",
-                               "const bool counts = (flags & ROW_NEAR_RADIANT) == 0U &&"),
+fault("exp-dark-dropped", "sky/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_NEAR_RADIANT) == 0U &&"),
       "rows in twilight count")
 fault("exp-summary-worst-first", TR, ("return nights[x].total > nights[y].total;", "return nights[x].total < nights[y].total;"),
       "the summary's worst nights first")
 fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_deg)", "? stream->zhr + 0.0 * profile->zhr_max"),
       "the ZHR at maximum on every night")
-fault("exp-moon-ignored", EN, ("90.0 - campaign->sight_el_deg[i], moon_alt,", "90.0 - campaign->sight_el_deg[i], -90.0,"),
+fault("exp-moon-ignored", "sky/sky_brightness.cpp", ("camera_limiting_magnitude(lm0, 90.0 - sight_el_deg, moon_alt_deg,", "camera_limiting_magnitude(lm0, 90.0 - sight_el_deg, -90.0,"),
       "the cameras see no Moon")
 
 fault("plot-bars-radiant-down-reversed", CRD, ("row->ground_alt_deg <= 0.0", "row->ground_alt_deg >= 0.0"),
@@ -876,6 +875,46 @@ fault("names-chart-legend", "sky/plots/chart.cpp", ("if (chart->station_name[s][
       "the chart's legend numbers named stations")
 fault("names-chart-reader", "sky/plots/chart_reader.cpp", ('std::snprintf(chart->station_name[i], CHART_NAME_CHARS, "%s", name);', ""),
       "the chart reader drops the names")
+
+
+# --- trelox-aim: the shared astronomy, the search, its files (aim-)
+AA = "sky/aim_astronomy.cpp"
+AS = "sky/aim_search.cpp"
+AR = "sky/aim_report.cpp"
+AP = "app/aim_run.cpp"
+fault("aim-sun-surely-down-0", AA, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG = 0.0;"),
+      "the ground point's Sun taken as down from its direction alone up to the horizon")
+fault("aim-sun-exact-geometric", AA, ("return sun_altitude_deg(&sky, g) < 0.0;", "return sun_geometric_altitude_deg(&sky, g) < 0.0;"),
+      "the ground point's exact Sun without refraction")
+fault("aim-lm-no-moon", AA, ("lm[i] = sight_limiting_magnitude(", "lm[i] = campaign->camera[i].lm + 0.0 * sight_limiting_magnitude("),
+      "the cameras' limits without the Moon")
+fault("aim-dark-one-station", AA, ("(step->dark & (1U << a)) == 0U || (step->dark & (1U << b)) == 0U", "(step->dark & (1U << a)) == 0U"),
+      "a pair counts when its first station is dark")
+fault("aim-near-radiant-dropped", AA, ("if (near_radiant(sight_a) || near_radiant(sight_b)) {", "if (false) {"),
+      "rows near the radiant count")
+fault("aim-night-next", AA, ("night_bounds(table->first_mjd + n, campaign->aim.lon_deg, &start, &end);", "night_bounds(table->first_mjd + n + 1, campaign->aim.lon_deg, &start, &end);"),
+      "each night's steps taken from the next night's bounds")
+fault("aim-table-three-dark", AA, ("if (dark_count < 2) {", "if (dark_count < 3) {"),
+      "steps kept only when three stations are dark")
+fault("aim-region-higher", AS, ("station_elevation(&base->sites[i], point) >= min_elevation_deg)", "station_elevation(&base->sites[i], point) >= min_elevation_deg + 3.0)"),
+      "the region 3 deg higher than asked")
+fault("aim-region-lower", AS, ("station_elevation(&base->sites[i], point) >= min_elevation_deg)", "station_elevation(&base->sites[i], point) >= min_elevation_deg - 3.0)"),
+      "the region 3 deg lower than asked")
+fault("aim-given-not-candidate", AS, ("    result->best = result->given;\n", "    result->best = AimCandidate{};\n"),
+      "the given point is no candidate")
+fault("aim-refine-dropped", AS, ("refine(table, base, options, grid, starts[s], &paths[s]);", ""),
+      "no refinement after the coarse grid")
+fault("aim-refine-lat-kept", AS, ("        dlat *= 0.5;\n", ""), "the refinement's latitude step never halved")
+fault("aim-alternatives-near", AS, ("bool distinct = apart(c, result->best);", "bool distinct = true;"),
+      "alternatives next to the best")
+fault("aim-dms-zero-minus-lost", AR, ("const bool signed_parts = negative && d == 0;", "const bool signed_parts = false;"),
+      "an angle between 0 and -1 deg written without its minus")
+fault("aim-dms-seconds-dropped", AR, ("    const long s = total % 60;\n", "    const long s = 0;\n"),
+      "the setup file's seconds written as 0")
+fault("aim-written-unrounded", AP, ("const AimPoint written = as_written(search->best.point, opt.vary_height);", "const AimPoint written = search->best.point;"),
+      "the best point reported as searched, not as written")
+fault("aim-height-unrounded", AP, ("out.height_km = static_cast<double>(static_cast<float>(h));", "out.height_km = p.height_km;"),
+      "the best height reported and written as searched, not to 0.1 km")
 
 
 def check_edits(root, faults):

@@ -1,0 +1,506 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <GeographicLib/Config.h>
+#include <erfaextra.h>
+#include <tbb/global_control.h>
+
+#include "app/sky_options.h"
+#include "app/trelox_aim.h"
+#include "core/input_warnings.h"
+#include "core/setup_file.h"
+#include "core/text_file.h"
+#include "sky/aim_report.h"
+#include "sky/aim_search.h"
+#include "sky/campaign_load.h"
+#include "sky/pending_files.h"
+#include "sky/plots/aim_map.h"
+#include "sky/setup_checks.h"
+#include "sky/shower_catalogue.h"
+
+namespace {
+
+// The program's name, which begins each of its messages.
+constexpr const char *PROGRAM = "trelox-aim";
+constexpr const char *GIVE_MIN_ELEVATION = "degrees from 0 to 89";
+constexpr double MAX_MIN_ELEVATION_DEG = 89.0;
+constexpr const char *GIVE_HEIGHT_RANGE = "LO:HI, two aiming heights in km, LO below HI";
+constexpr const char *GIVE_STREAM = "a shower code of the catalogue, such as PER";
+constexpr const char *GIVE_THREADS = "a whole number from 1 to 1024";
+constexpr int MAX_THREADS = 1024;
+constexpr int ALTERNATIVES = 5;
+// Heights of the search are written to 0.1 km (the setup file's height line).
+constexpr double HEIGHT_STEPS_PER_KM = 10.0;
+
+struct AimOptions {
+    std::string setup;
+    std::string prefix = "trelox-aim";
+    CountOptions count = default_count_options();
+    double min_elevation = DEFAULT_MIN_ELEVATION_DEG;
+    bool vary_height = false;
+    double height_lo = 0.0;
+    double height_hi = 0.0;
+    std::string stream; // "" for every active stream
+    int threads = 0;    // 0 for every core
+};
+
+struct CommandLine {
+    CLI::Option *setup;
+    CLI::Option *output;
+    CLI::Option *min_elevation;
+    CLI::Option *height_range;
+    CLI::Option *stream;
+    CLI::Option *threads;
+    CountCommandLine count;
+};
+
+void define_options(CLI::App *app, const AimOptions &defaults, CommandLine *cl) {
+    app->formatter(std::make_shared<PlainHelp>());
+    app->get_formatter()->column_width(24);
+    app->get_formatter()->label("Positionals", "Arguments");
+    app->footer("More in the manual page: man trelox-aim");
+    app->allow_extras();
+    app->set_help_flag("-h,--help", "show these options and end");
+    app->set_version_flag("--version",
+                          std::string("trelox-aim ") + TRELOX_SKY_VERSION + " (ERFA " +
+                              eraVersion() + ", GeographicLib " + GEOGRAPHICLIB_VERSION_STRING +
+                              ")",
+                          "show the versions of trelox-aim, ERFA and GeographicLib");
+    cl->setup = app->add_option("SETUPFILE")
+                    ->description("the campaign file (.toml) or the setup file, as for trelox");
+    define_catalogue_option(app, &cl->count);
+    cl->output = value_option(app, "-o,--output", "PREFIX",
+                              "write PREFIX.txt, .json, .frm (or .toml), -map.png,\n"
+                              "-map.svg and -grid.geojson (default " +
+                                  defaults.prefix + ")");
+    define_sky_options(app, defaults.count, &cl->count);
+    define_refraction_options(app, defaults.count, &cl->count);
+    define_model_options(app, defaults.count, "the expected\nmeteors", &cl->count);
+    cl->min_elevation = value_option(app, "--min-elevation", "DEG",
+                                     "search where every station sees the aiming point at\n"
+                                     "least this high, 0 to 89 degrees (default " +
+                                         number_text(defaults.min_elevation) + ")");
+    cl->height_range = value_option(app, "--height-range", "LO:HI",
+                                    "search the aiming height too, from LO to HI km\n"
+                                    "(default: the setup file's height)");
+    cl->stream = value_option(app, "--stream", "CODE",
+                              "count one stream, by its shower code (default every\nactive "
+                              "stream)");
+    cl->threads = value_option(app, "--threads", "N", "evaluate on N threads (default every core)");
+}
+
+int check_flags(const CLI::App &app, const CountCommandLine &count) {
+    const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), count.refraction,
+                                  count.no_refraction};
+    for (const CLI::Option *flag : flags) {
+        if (const int status = check_flag(PROGRAM, flag)) {
+            return status;
+        }
+    }
+    return 0;
+}
+
+int check_command_line(const CLI::App &app, const CommandLine &cl, AimOptions *opt) {
+    std::vector<std::string> files = cl.setup->results();
+    if (const int status = check_other_words(PROGRAM, app, &files)) {
+        return status;
+    }
+    if (const int status = check_flags(app, cl.count)) {
+        return status;
+    }
+    std::string word;
+    if (const int status = read_catalogue_option(PROGRAM, cl.count, &opt->count)) {
+        return status;
+    }
+    if (const int status = option_value(PROGRAM, cl.output, GIVE_OUTPUT, &word)) {
+        return status;
+    }
+    if (!word.empty()) {
+        opt->prefix = word;
+    }
+    if (const int status = read_sky_options(PROGRAM, cl.count, &opt->count)) {
+        return status;
+    }
+    if (const int status = read_ranged(PROGRAM, cl.count.sun, RUN_SUN, &opt->count.sun,
+                                       &opt->count.given[RUN_SUN])) {
+        return status;
+    }
+    if (const int status = read_refraction_options(PROGRAM, cl.count, &opt->count)) {
+        return status;
+    }
+    if (const int status = read_model_options(PROGRAM, cl.count, &opt->count)) {
+        return status;
+    }
+    if (const int status = option_value(PROGRAM, cl.min_elevation, GIVE_MIN_ELEVATION, &word)) {
+        return status;
+    }
+    if (!word.empty() && (!read_number(word, &opt->min_elevation) || !(opt->min_elevation >= 0.0) ||
+                          !(opt->min_elevation <= MAX_MIN_ELEVATION_DEG))) {
+        return command_line_mistake(PROGRAM, "--min-elevation: " + word +
+                                                 " is not an elevation; give " +
+                                                 GIVE_MIN_ELEVATION);
+    }
+    if (const int status = option_value(PROGRAM, cl.height_range, GIVE_HEIGHT_RANGE, &word)) {
+        return status;
+    }
+    if (!word.empty()) {
+        const size_t colon = word.find(':');
+        const bool read = colon != std::string::npos &&
+                          read_number(word.substr(0, colon), &opt->height_lo) &&
+                          read_number(word.substr(colon + 1), &opt->height_hi);
+        if (!read || !(opt->height_lo < opt->height_hi) || opt->height_lo < MIN_HEIGHT_KM ||
+            opt->height_hi > MAX_HEIGHT_KM) {
+            return command_line_mistake(
+                PROGRAM, "--height-range: " + word + " is not a range of heights; give " +
+                             GIVE_HEIGHT_RANGE + ", from " + number_text(MIN_HEIGHT_KM) + " to " +
+                             number_text(MAX_HEIGHT_KM));
+        }
+        opt->vary_height = true;
+    }
+    if (const int status = option_value(PROGRAM, cl.stream, GIVE_STREAM, &opt->stream)) {
+        return status;
+    }
+    if (const int status = option_value(PROGRAM, cl.threads, GIVE_THREADS, &word)) {
+        return status;
+    }
+    if (!word.empty() &&
+        (!read_number(word, &opt->threads) || opt->threads < 1 || opt->threads > MAX_THREADS)) {
+        return command_line_mistake(
+            PROGRAM, "--threads: " + word + " is not a number of threads; give " + GIVE_THREADS);
+    }
+    if (files.empty()) {
+        return command_line_mistake(PROGRAM, "no setup file given; write trelox-aim [OPTIONS] "
+                                             "SETUPFILE (trelox-aim --help lists the options)");
+    }
+    if (files.size() > 1) {
+        std::string given;
+        for (const std::string &file : files) {
+            given += " " + file;
+        }
+        return command_line_mistake(PROGRAM, "one setup file only, but " +
+                                                 std::to_string(files.size()) + " given:" + given);
+    }
+    opt->setup = files[0];
+    if (opt->setup.empty()) {
+        return command_line_mistake(PROGRAM, "the setup file's name is empty");
+    }
+    return 0;
+}
+
+// What the run reads: the campaign (from a campaign file or a classic
+// setup file), the input's bytes, the streams.
+struct AimInput {
+    LoadedCampaign loaded;
+    CampaignFile file; // a campaign file's values and their places
+    std::string input_bytes;
+    std::string catalogue_path;
+    std::vector<SkyStream> streams;
+};
+
+// The campaign of the input file and the command line, as trelox-sky loads
+// it (load_campaign: the same checks and warnings), then the catalogue.
+// Returns 0 or the status after the message.
+int load_input(const AimOptions &opt, AimInput *input) {
+    const CountOptions &count = opt.count;
+    GivenOptions given = {};
+    // The rows' low-radiant flag does not change the count: trelox-sky's default.
+    const double min_radiant = 10.0;
+    given.options = {count.sun, min_radiant, count.step,       count.refraction,
+                     count.fov, count.lm,    count.extinction, count.min_angle};
+    for (int k = 0; k < RUN_OPTION_COUNT; ++k) {
+        given.given[k] = count.given[k];
+    }
+    if (const int status = load_campaign(opt.setup.c_str(), count.heights.data(),
+                                         static_cast<int>(count.heights.size()), &given, PROGRAM,
+                                         stderr, &input->loaded)) {
+        return status;
+    }
+    if (input->loaded.campaign_file) {
+        FileProblem problem = {};
+        if (!read_campaign_file(opt.setup.c_str(), &input->file, &problem)) {
+            return input_error(PROGRAM, opt.setup, 0, "cannot be read again");
+        }
+    }
+    input->catalogue_path = find_catalogue(count.catalogue);
+    if (input->catalogue_path.empty()) {
+        return no_catalogue(PROGRAM);
+    }
+    input->streams.reserve(MAX_SKY_STREAMS);
+    InputProblem problem = {};
+    if (!read_shower_catalogue(input->catalogue_path.c_str(), &input->streams, &problem)) {
+        return input_error(PROGRAM, input->catalogue_path, problem.line, problem.what);
+    }
+    std::ifstream in(opt.setup, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    input->input_bytes = bytes.str();
+    return 0;
+}
+
+// The index of the stream of a code (letters in either case), -1 for none.
+int stream_of_code(const std::vector<SkyStream> &streams, const std::string &code) {
+    for (size_t s = 0; s < streams.size(); ++s) {
+        const char *c = streams[s].code;
+        bool same = std::strlen(c) == code.size() && !code.empty();
+        for (size_t k = 0; same && k < code.size(); ++k) {
+            same = std::toupper(static_cast<unsigned char>(c[k])) ==
+                   std::toupper(static_cast<unsigned char>(code[k]));
+        }
+        if (same) {
+            return static_cast<int>(s);
+        }
+    }
+    return -1;
+}
+
+// The best point as the setup file will hold it: whole arcseconds, the
+// height to 0.1 km and in single precision, as read back.
+AimPoint as_written(const AimPoint &p, bool vary_height) {
+    SetupDms lat;
+    SetupDms lon;
+    setup_dms(p.lat_deg, &lat);
+    setup_dms(reduced_longitude(p.lon_deg), &lon);
+    AimPoint out = {setup_degrees(&lat), reduced_longitude(setup_degrees(&lon)), p.height_km};
+    if (vary_height) {
+        const double h = std::round(p.height_km * HEIGHT_STEPS_PER_KM) / HEIGHT_STEPS_PER_KM;
+        out.height_km = static_cast<double>(static_cast<float>(h));
+    }
+    return out;
+}
+
+// Whether two names are one file.
+bool same_file(const std::string &a, const std::string &b) {
+    struct stat sa;
+    struct stat sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool write_bytes(const std::string &bytes, const std::string &path) {
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return close_written_file(file) && ok;
+}
+
+bool write_text_file(const AimReport *report, const std::string &path) {
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    write_aim_text(file, report);
+    return close_written_file(file);
+}
+
+// The heat map's record from the search: per cell the best over the heights.
+void heat_map_of(const AimReport *r, AimHeatMap *map) {
+    const AimSearchResult *s = r->search;
+    map->title = "trelox-aim: expected well-triangulated meteors by aiming point, " + r->setup +
+                 (r->stream.empty() ? "" : " (" + r->stream + ")");
+    map->rows = s->grid.rows;
+    map->cols = s->grid.cols;
+    map->lat_south_deg = s->grid.lat_south_deg;
+    map->lat_step_deg = s->grid.lat_step_deg;
+    map->lon_west_deg = s->grid.lon_west_deg;
+    map->lon_step_deg = s->grid.lon_step_deg;
+    map->value.assign(static_cast<size_t>(s->grid.rows * s->grid.cols), std::nan(""));
+    for (int level = 0; level < s->grid.levels; ++level) {
+        for (int k = 0; k < s->grid.rows * s->grid.cols; ++k) {
+            const AimCandidate &c =
+                s->coarse[static_cast<size_t>(level * s->grid.rows * s->grid.cols + k)];
+            double &v = map->value[static_cast<size_t>(k)];
+            if (c.in_region && (std::isnan(v) || c.expected > v)) {
+                v = c.expected;
+            }
+        }
+    }
+    const double lon0 = s->has_region ? s->grid.lon_west_deg : r->given->aim.lon_deg;
+    const auto near = [lon0](double lon) { return lon0 + std::remainder(lon - lon0, 360.0); };
+    map->station_count = r->given->station_count;
+    for (int i = 0; i < r->given->station_count; ++i) {
+        map->station_lat_deg[i] = r->given->sites[i].lat_deg;
+        map->station_lon_deg[i] = near(r->given->sites[i].lon_deg);
+    }
+    map->given_lat_deg = r->given_point.point.lat_deg;
+    map->given_lon_deg = near(r->given_point.point.lon_deg);
+    map->best_lat_deg = r->best_point.point.lat_deg;
+    map->best_lon_deg = near(r->best_point.point.lon_deg);
+}
+
+} // namespace
+
+int run_aim(int argc, char **argv) {
+    AimOptions opt;
+    CLI::App app{"trelox-aim: the aiming point that catches the most well-triangulated meteors",
+                 "trelox-aim"};
+    CommandLine cl = {};
+    define_options(&app, opt, &cl);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        if (const int status = check_flags(app, cl.count)) {
+            return status;
+        }
+        if (e.get_exit_code() == 0) {
+            app.exit(e);
+            return 0;
+        }
+        return command_line_mistake(PROGRAM, std::string(e.what()) +
+                                                 "; trelox-aim --help lists the options");
+    }
+    if (const int status = check_command_line(app, cl, &opt)) {
+        return status;
+    }
+
+    std::unique_ptr<AimInput> loaded(new AimInput());
+    if (const int status = load_input(opt, loaded.get())) {
+        return status;
+    }
+    const Campaign *base = &loaded->loaded.campaign;
+    const bool campaign_file = loaded->loaded.campaign_file;
+    int only_stream = -1;
+    if (!opt.stream.empty()) {
+        only_stream = stream_of_code(loaded->streams, opt.stream);
+        if (only_stream < 0) {
+            return command_line_mistake(PROGRAM,
+                                        "--stream: " + opt.stream + " is no shower code of " +
+                                            loaded->catalogue_path + "; give " + GIVE_STREAM);
+        }
+        opt.stream = loaded->streams[static_cast<size_t>(only_stream)].code;
+    }
+    if (opt.vary_height) {
+        for (int i = 0; i < base->station_count; ++i) {
+            if (!(base->sites[i].height_km < opt.height_lo)) {
+                return command_line_mistake(
+                    PROGRAM, "--height-range: station " + std::to_string(i + 1) + " stands at " +
+                                 number_text(base->sites[i].height_km) +
+                                 " km, not below the lowest aiming height " +
+                                 number_text(opt.height_lo));
+            }
+        }
+    }
+    // The input aimed at the best point, in the input's own form.
+    const std::string frm_path = opt.prefix + (campaign_file ? ".toml" : ".frm");
+    if (same_file(frm_path, opt.setup)) {
+        return input_error(PROGRAM, frm_path, 0,
+                           "is the input file itself: it is not overwritten; give another -o "
+                           "PREFIX");
+    }
+
+    std::unique_ptr<tbb::global_control> threads;
+    if (opt.threads > 0) {
+        threads.reset(new tbb::global_control(tbb::global_control::max_allowed_parallelism,
+                                              static_cast<size_t>(opt.threads)));
+    }
+    const AimSearchOptions search_options = {opt.min_elevation, opt.vary_height, opt.height_lo,
+                                             opt.height_hi};
+    // The table serves the region and the given point.
+    double south = 0.0;
+    double north = 0.0;
+    double west = base->aim.lon_deg;
+    double east = base->aim.lon_deg;
+    if (aim_region_box(base, &search_options, &south, &north, &west, &east)) {
+        west = std::fmin(west, base->aim.lon_deg);
+        east = std::fmax(east, base->aim.lon_deg);
+    }
+    std::unique_ptr<AimAstronomy> table(new AimAstronomy());
+    build_aim_astronomy(base, loaded->streams.data(), static_cast<int>(loaded->streams.size()),
+                        only_stream, west, east, table.get());
+    std::unique_ptr<AimSearchResult> search(new AimSearchResult());
+    aim_search(table.get(), base, &search_options, search.get());
+
+    // The best point as the setup file will hold it, and its count.
+    std::unique_ptr<AimReport> report(new AimReport());
+    std::unique_ptr<Campaign> best(new Campaign(*base));
+    report->given_point = search->given;
+    report->best_point = search->given;
+    if (search->best.order != search->given.order) {
+        const AimPoint written = as_written(search->best.point, opt.vary_height);
+        aim_campaign(base, &written, best.get());
+        const double value = aim_expected(table.get(), best.get(), nullptr, nullptr);
+        if (value > search->given.expected) {
+            report->best_point = search->best;
+            report->best_point.point = written;
+            report->best_point.expected = value;
+        } else {
+            *best = *base;
+        }
+    }
+    report->setup = opt.setup;
+    report->catalogue = loaded->catalogue_path;
+    report->stream = opt.stream;
+    report->given = base;
+    report->best = best.get();
+    report->night_expected.assign(static_cast<size_t>(base->night_count), 0.0);
+    aim_expected(table.get(), best.get(), report->pair_expected, report->night_expected.data());
+    const double no_classic[MAX_STATIONS] = {};
+    station_summaries(best.get(), no_classic, no_classic, base->first_mjd, report->stations);
+    aim_alternatives(search.get(), ALTERNATIVES, &report->alternatives);
+    report->search = search.get();
+    report->options = search_options;
+
+    // Every file is written under a temporary name and put in place only
+    // when all are complete.
+    PendingFiles pending;
+    const auto fail = [&](const std::string &file) {
+        discard_pending(&pending);
+        return input_error(PROGRAM, file, 0, "cannot be written (disk full or no permission?)");
+    };
+    const std::string txt_path = opt.prefix + ".txt";
+    if (!write_text_file(report.get(), pending_path(&pending, txt_path))) {
+        return fail(txt_path);
+    }
+    const std::string json_path = opt.prefix + ".json";
+    if (!write_aim_json(report.get(), pending_path(&pending, json_path).c_str())) {
+        return fail(json_path);
+    }
+    const bool moved = report->best_point.order != report->given_point.order;
+    std::string frm = loaded->input_bytes;
+    if (moved && campaign_file) {
+        frm = aim_campaign_text(loaded->input_bytes, &loaded->file, &report->best_point.point,
+                                opt.vary_height);
+    } else if (moved) {
+        frm = aim_setup_text(loaded->input_bytes, &loaded->loaded.as_read,
+                             &report->best_point.point, opt.vary_height);
+    }
+    if (!write_bytes(frm, pending_path(&pending, frm_path))) {
+        return fail(frm_path);
+    }
+    AimHeatMap map;
+    heat_map_of(report.get(), &map);
+    const std::string png_path = opt.prefix + "-map.png";
+    const std::string svg_path = opt.prefix + "-map.svg";
+    if (!write_aim_heat_map(&map, nullptr, pending_path(&pending, png_path).c_str())) {
+        return fail(png_path);
+    }
+    if (!write_aim_heat_map(&map, pending_path(&pending, svg_path).c_str(), nullptr)) {
+        return fail(svg_path);
+    }
+    const std::string grid_path = opt.prefix + "-grid.geojson";
+    if (!write_aim_grid(report.get(), pending_path(&pending, grid_path).c_str())) {
+        return fail(grid_path);
+    }
+    if (!commit_pending(&pending)) {
+        return input_error(PROGRAM, opt.prefix, 0, "could not be put in place (renamed)");
+    }
+    if (isatty(STDERR_FILENO) == 1) {
+        std::fprintf(stderr,
+                     "trelox-aim: wrote %s.txt, .json, %s, -map.png, -map.svg and "
+                     "-grid.geojson\n",
+                     opt.prefix.c_str(), campaign_file ? ".toml" : ".frm");
+    }
+    return 0;
+}

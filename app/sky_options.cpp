@@ -1,0 +1,362 @@
+#include "app/sky_options.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/text_file.h"
+#include "sky/campaign.h"
+#include "sky/setup_checks.h"
+
+namespace {
+
+// Changes between two names, a swapped pair of neighbours counting as one
+// (optimal string alignment distance).
+size_t name_distance(const std::string &a, const std::string &b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+    for (size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            size_t best =
+                std::min(std::min(d[i - 1][j] + 1, d[i][j - 1] + 1), d[i - 1][j - 1] + change);
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                best = std::min(best, d[i - 2][j - 2] + 1);
+            }
+            d[i][j] = best;
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The known option an unknown one most likely means, "" when none is near:
+// the only one it begins (--min for --min-radiant), else the first that
+// lies within a third of its letters of it (--stpe for --step, -step too).
+std::string nearest_option(const std::string &unknown, const CLI::App &app) {
+    // A word of dashes alone ("---") has no name to be near.
+    const size_t start = unknown.find_first_not_of('-');
+    if (start == std::string::npos) {
+        return "";
+    }
+    const std::string body = unknown.substr(start);
+    std::vector<std::string> names;
+    for (const CLI::Option *opt : app.get_options()) {
+        for (const std::string &name : opt->get_lnames()) {
+            names.push_back("--" + name);
+        }
+        for (const std::string &name : opt->get_snames()) {
+            names.push_back("-" + name);
+        }
+    }
+    std::string begun;
+    int begun_count = 0;
+    for (const std::string &name : names) {
+        const std::string known = name.substr(name.find_first_not_of('-'));
+        if (body.size() >= 2 && known.size() > body.size() &&
+            known.compare(0, body.size(), body) == 0) {
+            begun = name;
+            ++begun_count;
+        }
+    }
+    if (begun_count == 1) {
+        return begun;
+    }
+    std::string nearest;
+    size_t nearest_distance = body.size() / 3 + 1;
+    for (const std::string &name : names) {
+        const size_t distance = name_distance(body, name.substr(name.find_first_not_of('-')));
+        if (distance < nearest_distance) {
+            nearest = name;
+            nearest_distance = distance;
+        }
+    }
+    return nearest;
+}
+
+// --heights: a number from MIN_HEIGHT_KM to MAX_HEIGHT_KM between each two commas.
+int read_heights(const char *program, const std::string &list, std::vector<double> *heights) {
+    size_t begin = 0;
+    for (int item = 1;; ++item) {
+        const size_t comma = list.find(',', begin);
+        const std::string word =
+            list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
+        if (word.empty()) {
+            return command_line_mistake(program, "--heights: item " + std::to_string(item) +
+                                                     " of " + list + " is empty; give " +
+                                                     GIVE_HEIGHTS);
+        }
+        double km = 0.0;
+        if (!read_number(word, &km) || km < MIN_HEIGHT_KM || km > MAX_HEIGHT_KM) {
+            return command_line_mistake(
+                program, "--heights: " + word + " is not a station height; give km from " +
+                             number_text(MIN_HEIGHT_KM) + " to " + number_text(MAX_HEIGHT_KM));
+        }
+        heights->push_back(km);
+        if (comma == std::string::npos) {
+            return 0;
+        }
+        begin = comma + 1;
+    }
+}
+
+} // namespace
+
+CountOptions default_count_options() {
+    CountOptions opt;
+    opt.fov = DEFAULT_FOV_DEG;
+    opt.lm = DEFAULT_LM;
+    opt.extinction = DEFAULT_EXTINCTION;
+    opt.min_angle = DEFAULT_MIN_ANGLE_DEG;
+    return opt;
+}
+
+int command_line_mistake(const char *program, const std::string &message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    return 2;
+}
+
+int input_error(const char *program, const std::string &file, int line, const char *what) {
+    if (line > 0) {
+        std::fprintf(stderr, "%s: %s: line %d: %s\n", program, file.c_str(), line, what);
+    } else {
+        std::fprintf(stderr, "%s: %s: %s\n", program, file.c_str(), what);
+    }
+    return 1;
+}
+
+std::string number_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string give_altitude() {
+    return "degrees from " + number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG);
+}
+
+CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
+                          const std::string &description) {
+    return app->add_option(names)
+        ->description(description)
+        ->option_text(value)
+        ->expected(0, 1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+int option_value(const char *program, const CLI::Option *opt, const std::string &give,
+                 std::string *value) {
+    value->clear();
+    if (opt->count() == 0) {
+        return 0;
+    }
+    if (opt->count() > 1) {
+        return command_line_mistake(program, opt->get_name() + " is given " +
+                                                 std::to_string(opt->count()) +
+                                                 " times; give it once");
+    }
+    *value = opt->results()[0];
+    if (value->empty()) {
+        return command_line_mistake(program, opt->get_name() + " needs a value; give " + give);
+    }
+    return 0;
+}
+
+int check_flag(const char *program, const CLI::Option *flag) {
+    for (const std::string &given : flag->results()) {
+        if (given != "true") {
+            return command_line_mistake(program, flag->get_name() + " takes no value; write " +
+                                                     flag->get_name() +
+                                                     " alone, without =" + given);
+        }
+    }
+    return 0;
+}
+
+int read_ranged(const char *program, const CLI::Option *opt, RunOption option, double *value,
+                bool *given) {
+    std::string word;
+    if (const int status = option_value(program, opt, option_give(option), &word)) {
+        return status;
+    }
+    if (word.empty()) {
+        return 0;
+    }
+    if (!read_number(word, value) || !option_in_range(option, *value)) {
+        return command_line_mistake(program, opt->get_name() + ": " + word + " is not " +
+                                                 option_what(option) + "; give " +
+                                                 option_give(option));
+    }
+    *given = true;
+    return 0;
+}
+
+int check_other_words(const char *program, const CLI::App &app, std::vector<std::string> *files) {
+    bool after_dashes = false;
+    for (const std::string &word : app.remaining()) {
+        if (!after_dashes && word == "--") {
+            after_dashes = true;
+            continue;
+        }
+        if (!after_dashes && word.size() > 2 && word[0] == '-' && word[1] == '.' &&
+            std::isdigit(static_cast<unsigned char>(word[2])) != 0) {
+            // A value such as -.5 looks like an option to the parser.
+            return command_line_mistake(program, word + " is taken for an option; write it -0" +
+                                                     word.substr(1));
+        }
+        if (!after_dashes && word.size() > 1 && word[0] == '-') {
+            const std::string name = word.substr(0, word.find('='));
+            const std::string near = nearest_option(name, app);
+            return command_line_mistake(
+                program,
+                "unknown option " + name +
+                    (near.empty() ? "; " + std::string(program) + " --help lists the options"
+                                  : "; did you mean " + near + "?"));
+        }
+        files->push_back(word);
+    }
+    return 0;
+}
+
+void define_catalogue_option(CLI::App *app, CountCommandLine *cl) {
+    cl->catalogue = value_option(
+        app, "-c,--catalogue", "FILE",
+        "the stream catalogue, shower (.tsv) or classic format\n(default ./showers.tsv, else "
+        "./trelox.dat, else\n" TRELOX_DATA_DIR "/showers.tsv)");
+}
+
+void define_sky_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl) {
+    cl->heights = value_option(app, "--heights", "KM,...",
+                               "the stations' heights above the ellipsoid in km, one\nper station "
+                               "in the setup file's order, each from " +
+                                   number_text(MIN_HEIGHT_KM) + "\nto " +
+                                   number_text(MAX_HEIGHT_KM) + " (default 0 for every station)");
+    cl->step = value_option(app, "--step", "MIN",
+                            "minutes between rows, a divisor of 60 (default " +
+                                std::to_string(defaults.step) + ")");
+    cl->sun =
+        value_option(app, "--sun", "DEG",
+                     "a station is dark while the Sun's centre is below this\naltitude, " +
+                         number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG) +
+                         " degrees (default " + number_text(defaults.sun) + ")");
+}
+
+void define_refraction_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl) {
+    cl->refraction = app->add_flag("--refraction")
+                         ->description(std::string("altitudes through a standard atmosphere") +
+                                       (defaults.refraction ? " (the default)" : ""));
+    cl->no_refraction = app->add_flag("--no-refraction")
+                            ->description(std::string("geometric altitudes, without refraction") +
+                                          (defaults.refraction ? "" : " (the default)"));
+}
+
+void define_model_options(CLI::App *app, const CountOptions &defaults, const char *fov_use,
+                          CountCommandLine *cl) {
+    cl->fov = value_option(app, "--fov", "DEG",
+                           "each camera's field of view, a full diameter above 0\nand at most " +
+                               number_text(MAX_FOV_DEG) + " degrees (default " +
+                               number_text(defaults.fov) + "): " + fov_use);
+    cl->lm = value_option(app, "--lm", "MAG",
+                          "each camera's meteor limiting magnitude under a dark\nmoonless sky, " +
+                              number_text(MIN_LM) + " to " + number_text(MAX_LM) + " (default " +
+                              number_text(defaults.lm) + ")");
+    cl->extinction =
+        value_option(app, "--extinction", "MAG",
+                     "extinction, magnitudes per airmass, 0 to " + number_text(MAX_EXTINCTION) +
+                         " (default " + number_text(defaults.extinction) + ")");
+    cl->min_angle = value_option(app, "--min-angle", "DEG",
+                                 "the least convergence angle of a row whose meteors\ncount, 0 to "
+                                 "90 degrees (default " +
+                                     number_text(defaults.min_angle) + ")");
+}
+
+int read_catalogue_option(const char *program, const CountCommandLine &cl, CountOptions *opt) {
+    return option_value(program, cl.catalogue, GIVE_CATALOGUE, &opt->catalogue);
+}
+
+int read_sky_options(const char *program, const CountCommandLine &cl, CountOptions *opt) {
+    std::string word;
+    if (const int status = option_value(program, cl.heights, GIVE_HEIGHTS, &word)) {
+        return status;
+    }
+    if (!word.empty()) {
+        if (const int status = read_heights(program, word, &opt->heights)) {
+            return status;
+        }
+    }
+    double step = opt->step;
+    if (const int status = read_ranged(program, cl.step, RUN_STEP, &step, &opt->given[RUN_STEP])) {
+        return status;
+    }
+    opt->step = static_cast<int>(step);
+    return 0;
+}
+
+int read_refraction_options(const char *program, const CountCommandLine &cl, CountOptions *opt) {
+    if (cl.refraction->count() > 0 && cl.no_refraction->count() > 0) {
+        return command_line_mistake(program, "--refraction and --no-refraction are both given; "
+                                             "give one of them");
+    }
+    if (cl.refraction->count() > 0) {
+        opt->refraction = true;
+    }
+    if (cl.no_refraction->count() > 0) {
+        opt->refraction = false;
+    }
+    opt->given[RUN_REFRACTION] = cl.refraction->count() > 0 || cl.no_refraction->count() > 0;
+    return 0;
+}
+
+int read_model_options(const char *program, const CountCommandLine &cl, CountOptions *opt) {
+    const struct {
+        CLI::Option *option;
+        RunOption which;
+        double *value;
+    } ranged[] = {
+        {cl.fov, RUN_FOV, &opt->fov},
+        {cl.lm, RUN_LM, &opt->lm},
+        {cl.extinction, RUN_EXTINCTION, &opt->extinction},
+        {cl.min_angle, RUN_MIN_ANGLE, &opt->min_angle},
+    };
+    for (const auto &r : ranged) {
+        if (const int status =
+                read_ranged(program, r.option, r.which, r.value, &opt->given[r.which])) {
+            return status;
+        }
+    }
+    return 0;
+}
+
+int heights_count_mistake(const char *program, size_t given, int station_count,
+                          const std::string &setup) {
+    std::fprintf(stderr,
+                 "%s: --heights: %zu height%s for the %d stations of %s; give %s, in the order "
+                 "of the setup file\n",
+                 program, given, given == 1 ? "" : "s", station_count, setup.c_str(), GIVE_HEIGHTS);
+    return 2;
+}
+
+std::string find_catalogue(const std::string &given) {
+    if (!given.empty()) {
+        return given;
+    }
+    for (const char *path : {CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}) {
+        FILE *file = open_text_for_reading(path);
+        if (file != nullptr) {
+            std::fclose(file);
+            return path;
+        }
+    }
+    return "";
+}
+
+int no_catalogue(const char *program) {
+    std::fprintf(stderr,
+                 "%s: no stream catalogue: neither %s nor %s in the current directory nor %s can "
+                 "be read; name one with -c FILE\n",
+                 program, CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE);
+    return 1;
+}

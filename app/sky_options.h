@@ -1,0 +1,165 @@
+#ifndef TRELOX_APP_SKY_OPTIONS_H
+#define TRELOX_APP_SKY_OPTIONS_H
+
+// The command line that the sky programs share (trelox-sky, trelox-aim): the
+// options that change what a run counts, with their names, defaults, help
+// texts and range checks defined once, and the parser's words read alike.
+// Every message begins with the program's name; a command-line mistake
+// returns status 2, an input that cannot be used status 1.
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "sky/setup_checks.h"
+
+// Help without the parser's notation: each value by the name it is given,
+// no types, defaults, "REQUIRED" or "Needs:" (each description says its
+// default), and the setup file in the usage line without brackets.
+class PlainHelp : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option *opt) const override {
+        return opt->get_option_text().empty() ? std::string() : " " + opt->get_option_text();
+    }
+    std::string make_option_usage(const CLI::Option *opt) const override {
+        return opt->get_name(true, false);
+    }
+};
+
+// What to give, per option that takes a value, for the messages.
+constexpr const char *GIVE_CATALOGUE = "the name of a stream catalogue file";
+constexpr const char *GIVE_OUTPUT = "a prefix for the names of the files written";
+constexpr const char *GIVE_HEIGHTS = "one height in km per station, separated by commas";
+constexpr const char *GIVE_STEP =
+    "minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60";
+
+// The options that change what a run counts, with their defaults.
+struct CountOptions {
+    std::string catalogue;             // "" for the catalogue looked for (find_catalogue)
+    std::vector<double> heights;       // the stations' heights, km; empty for 0
+    int step = 60;                     // minutes between rows
+    double sun = -18.0;                // dark while the Sun's centre is below this, deg
+    bool refraction = true;            // refracted altitudes
+    double fov;                        // each camera's full field of view, deg
+    double lm;                         // each camera's limiting magnitude, dark sky
+    double extinction;                 // mag per airmass
+    double min_angle;                  // least convergence angle that counts, deg
+    bool given[RUN_OPTION_COUNT] = {}; // which of them the command line gave (RunOption)
+};
+
+// Those options as the parser found them.
+struct CountCommandLine {
+    CLI::Option *catalogue;
+    CLI::Option *heights;
+    CLI::Option *step;
+    CLI::Option *sun;
+    CLI::Option *refraction;
+    CLI::Option *no_refraction;
+    CLI::Option *fov;
+    CLI::Option *lm;
+    CLI::Option *extinction;
+    CLI::Option *min_angle;
+};
+
+// The defaults of the count options (those of the expected-meteor model).
+CountOptions default_count_options();
+
+// Prints "PROGRAM: MESSAGE" on standard error.
+//
+// Returned (function value): 2, the status of a command-line mistake
+int command_line_mistake(const char *program, const std::string &message);
+
+// Prints "PROGRAM: FILE: line N: WHAT" (without the line when 0).
+//
+// Returned (function value): 1, the status of an input that cannot be used
+int input_error(const char *program, const std::string &file, int line, const char *what);
+
+// A number as the help and the messages show it (-18, 0.5, 1000).
+std::string number_text(double value);
+
+// What to give for an altitude option (--sun, --min-radiant).
+std::string give_altitude();
+
+// Reads a whole word as a decimal number: digits with an optional sign
+// (a + too), point and exponent; no blanks, no hexadecimal, nothing
+// infinite or not a number, nothing beyond the type's range.
+template <typename T>
+bool read_number(const std::string &word, T *value) {
+    const char *begin = word.c_str();
+    const char *end = begin + word.size();
+    if (end - begin > 1 && *begin == '+' &&
+        (std::isdigit(static_cast<unsigned char>(begin[1])) != 0 || begin[1] == '.')) {
+        ++begin;
+    }
+    const std::from_chars_result read = std::from_chars(begin, end, *value);
+    return read.ec == std::errc() && read.ptr == end && std::isfinite(static_cast<double>(*value));
+}
+
+// An option that takes one value. The parser keeps every use of it, also
+// one without a value (an empty word), for the checks.
+CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
+                          const std::string &description);
+
+// The value of an option given once: "" when not given; a mistake (its
+// status, after the message) when given more than once or without a value.
+int option_value(const char *program, const CLI::Option *opt, const std::string &give,
+                 std::string *value);
+
+// A flag given with a value (--no-refraction=1): the flags take none.
+int check_flag(const char *program, const CLI::Option *flag);
+
+// An option of a run read into value when given, in the range of its
+// RunOption (option_in_range, the campaign file's too); *given set then.
+int read_ranged(const char *program, const CLI::Option *opt, RunOption option, double *value,
+                bool *given);
+
+// The words the parser took for no option: an unknown option is a mistake
+// (named first, with the known one it most likely means); the others are
+// more setup files, appended to files.
+int check_other_words(const char *program, const CLI::App &app, std::vector<std::string> *files);
+
+// Defines each count option, in the help's order for the part given:
+// -c (define_catalogue_option); --heights, --step, --sun
+// (define_sky_options); --refraction, --no-refraction
+// (define_refraction_options); --fov (its use told by fov_use), --lm,
+// --extinction, --min-angle (define_model_options).
+void define_catalogue_option(CLI::App *app, CountCommandLine *cl);
+void define_sky_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl);
+void define_refraction_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl);
+void define_model_options(CLI::App *app, const CountOptions &defaults, const char *fov_use,
+                          CountCommandLine *cl);
+
+// Reads and checks the count options, in the order the parts are named:
+// -c (read_catalogue_option), --heights and --step (read_sky_options),
+// --sun (read_altitude), refraction (read_refraction_options), --fov,
+// --lm, --extinction and --min-angle (read_model_options). Each returns 0,
+// or the status of a mistake after its message.
+int read_catalogue_option(const char *program, const CountCommandLine &cl, CountOptions *opt);
+int read_sky_options(const char *program, const CountCommandLine &cl, CountOptions *opt);
+int read_refraction_options(const char *program, const CountCommandLine &cl, CountOptions *opt);
+int read_model_options(const char *program, const CountCommandLine &cl, CountOptions *opt);
+
+// --heights given for another number of stations than the setup file's:
+// the message, and status 2.
+int heights_count_mistake(const char *program, size_t given, int station_count,
+                          const std::string &setup);
+
+// Where the catalogue is looked for when -c does not name one: here, the
+// shower catalogue first, then the classic one; then the installed one.
+constexpr const char *CATALOGUE_HERE = "showers.tsv";
+constexpr const char *CLASSIC_CATALOGUE_HERE = "trelox.dat";
+constexpr const char *INSTALLED_CATALOGUE = TRELOX_DATA_DIR "/showers.tsv";
+
+// The catalogue to use: -c, else ./showers.tsv, else ./trelox.dat, else the
+// installed showers.tsv; "" when none of them can be read.
+std::string find_catalogue(const std::string &given);
+
+// No catalogue found: the message, and status 1.
+int no_catalogue(const char *program);
+
+#endif

@@ -1,0 +1,40 @@
+#ifndef TRELOX_SKY_PLOTS_AIM_MAP_H
+#define TRELOX_SKY_PLOTS_AIM_MAP_H
+
+// The heat map of an aiming-point search: the expected meteors of each
+// cell of the coarse grid in colour (a perceptually even scale that stays
+// readable for colour-blind readers), the stations, the given and the best
+// point marked, a colour scale and a title. Longitude runs to the right,
+// latitude up, a degree of longitude drawn cos(latitude) as wide as one of
+// latitude at the map's middle.
+
+#include <string>
+#include <vector>
+
+constexpr int AIM_MAP_MAX_STATIONS = 4;
+
+// Everything the map shows; filled by the caller.
+struct AimHeatMap {
+    std::string title; // UTF-8
+    int rows, cols;    // the grid
+    double lat_south_deg, lat_step_deg;
+    double lon_west_deg, lon_step_deg; // continuous across the antimeridian
+    std::vector<double> value;         // rows x cols, row from the south; NaN outside the region
+    int station_count;
+    double station_lat_deg[AIM_MAP_MAX_STATIONS];
+    double station_lon_deg[AIM_MAP_MAX_STATIONS]; // near the grid's longitudes
+    double given_lat_deg, given_lon_deg;
+    double best_lat_deg, best_lon_deg;
+};
+
+// Writes the map as SVG and as PNG (800 x 640 px).
+//
+// Given:
+//   map       what to draw
+//   svg_path  the SVG file, or null
+//   png_path  the PNG file, or null
+// Returned (function value):
+//   false when a file could not be written in full
+bool write_aim_heat_map(const AimHeatMap *map, const char *svg_path, const char *png_path);
+
+#endif

@@ -1,0 +1,361 @@
+// trelox-aim end to end: the objective it reports against trelox-sky's own
+// CSV on the setup file it writes, the same files whatever the threads, the
+// given point kept when nothing beats it, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/e2e.h"
+
+namespace {
+
+const std::string AIM = TRELOX_AIM_BINARY;
+const std::string SKY = TRELOX_SKY_BINARY;
+const std::string CATALOGUE = std::string(TRELOX_SOURCE_DIR) + "/data/showers.tsv";
+
+// The README's Perseid campaign: three stations around the Dutch-Belgian border.
+const char *const PERSEIDS = " Start date:  2026  8 11\n"
+                             " End date:    2026  8 13\n"
+                             " Height of aiming point (km): 100\n"
+                             " Latitude  of aiming point:   51 30  0\n"
+                             " Longitude of aiming point:    5 30  0\n"
+                             " Latitude  of station 1:      52  5 24\n"
+                             " Longitude of station 1:       5  9 48\n"
+                             " Latitude  of station 2:      50 50 51\n"
+                             " Longitude of station 2:       4 21 10\n"
+                             " Latitude  of station 3:      51 26 30\n"
+                             " Longitude of station 3:       7  0 36\n";
+
+const char *const OUTPUTS[] = {".txt", ".json", ".frm", "-map.png", "-map.svg", "-grid.geojson"};
+
+// The sum of the expected column of a trelox-sky CSV.
+double csv_expected_sum(const std::string &csv) {
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> header;
+    std::stringstream names(line);
+    for (std::string name; std::getline(names, name, ',');) {
+        header.push_back(name);
+    }
+    size_t column = header.size();
+    for (size_t k = 0; k < header.size(); ++k) {
+        if (header[k] == "expected") {
+            column = k;
+        }
+    }
+    EXPECT_LT(column, header.size());
+    double sum = 0.0;
+    while (std::getline(in, line)) {
+        std::stringstream cells(line);
+        std::string cell;
+        for (size_t k = 0; k <= column && std::getline(cells, cell, ','); ++k) {
+        }
+        sum += std::stod(cell);
+    }
+    return sum;
+}
+
+// The shipped catalogue with the Perseids alone: its comments, its header
+// and the Perseids' line.
+std::string perseids_catalogue() {
+    std::istringstream shipped(read_file(CATALOGUE));
+    std::string kept;
+    for (std::string line; std::getline(shipped, line);) {
+        if (line.rfind("#", 0) == 0 || line.rfind("name\t", 0) == 0 ||
+            line.find("\tPER\t") != std::string::npos) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+// trelox-sky's expected meteors of a setup file, with the given options.
+double sky_sum(const std::string &dir, const std::string &catalogue, const std::string &setup,
+               std::vector<std::string> args) {
+    args.insert(args.end(), {"-c", catalogue, "-o", "check", setup});
+    const RunResult r = run_binary(SKY, dir, args, 120);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    return csv_expected_sum(read_file(dir + "/check.csv"));
+}
+
+struct ObjectiveCase {
+    const char *what;
+    std::vector<std::string> count_options; // shared with trelox-sky
+    std::vector<std::string> aim_options;   // trelox-aim's own
+    bool height_line;                       // the height line is rewritten too
+    bool perseids_only;                     // trelox-sky counts the Perseids alone
+};
+
+// The objective trelox-aim reports at the best and at the given point is
+// trelox-sky's sum of expected meteors on the setup file it wrote and on
+// the original, within 0.1 %; the written file differs from the input in
+// the aiming point's lines alone, and reads back as the reported point.
+TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
+    const std::vector<ObjectiveCase> cases = {
+        {"defaults", {"--heights", "0.01,0.1,0.05"}, {}, false, false},
+        {"count options",
+         {"--heights", "0.01,0.1,0.05", "--step", "20", "--fov", "45", "--lm", "4.5", "--min-angle",
+          "25", "--extinction", "0.3", "--sun", "-15"},
+         {"--min-elevation", "25"},
+         false,
+         false},
+        {"one stream, the height searched",
+         {"--no-refraction"},
+         {"--stream", "per", "--height-range", "90:100"},
+         true,
+         true},
+    };
+    for (const ObjectiveCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/perseids.frm", PERSEIDS);
+        std::vector<std::string> args = c.count_options;
+        args.insert(args.end(), c.aim_options.begin(), c.aim_options.end());
+        args.insert(args.end(), {"-c", CATALOGUE, "-o", "aim", "perseids.frm"});
+        const RunResult r = run_binary(AIM, dir, args, 120);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const nlohmann::json doc = nlohmann::json::parse(read_file(dir + "/aim.json"));
+        const double best = doc["best"]["expected"];
+        const double given = doc["given"]["expected"];
+        EXPECT_GT(best, given);
+        EXPECT_NEAR(double(doc["best"]["gain"]), best - given, 1e-3);
+        // The model favours far points: the best lies where the lowest
+        // station sees it at the least elevation, and no lower.
+        double least = 20.0;
+        for (size_t k = 0; k + 1 < c.aim_options.size(); ++k) {
+            if (c.aim_options[k] == "--min-elevation") {
+                least = std::stod(c.aim_options[k + 1]);
+            }
+        }
+        double lowest = 90.0;
+        for (const nlohmann::json &station : doc["best"]["stations"]) {
+            lowest = std::fmin(lowest, double(station["elevation_geometric"]));
+        }
+        EXPECT_GE(lowest, least);
+        EXPECT_LT(lowest, least + 1.0);
+        // The alternatives: no better than the best, by value, each more
+        // than 1.5 cells from the best and from each other.
+        const nlohmann::json &grid = doc["search"]["grid"];
+        std::vector<nlohmann::json> seen = {doc["best"]};
+        double last = best;
+        for (const nlohmann::json &a : doc["alternatives"]) {
+            EXPECT_LE(double(a["expected"]), last);
+            last = a["expected"];
+            for (const nlohmann::json &o : seen) {
+                const bool apart = std::fabs(double(a["lat"]) - double(o["lat"])) >
+                                       1.5 * double(grid["lat_step"]) - 1e-6 ||
+                                   std::fabs(double(a["lon"]) - double(o["lon"])) >
+                                       1.5 * double(grid["lon_step"]) - 1e-6;
+                EXPECT_TRUE(apart) << a.dump() << " " << o.dump();
+            }
+            seen.push_back(a);
+        }
+        EXPECT_EQ(doc["alternatives"].size(), 5U);
+
+        write_file(dir + "/per.tsv", perseids_catalogue());
+        const std::string catalogue = c.perseids_only ? "per.tsv" : CATALOGUE;
+        const double sky_best = sky_sum(dir, catalogue, "aim.frm", c.count_options);
+        const double sky_given = sky_sum(dir, catalogue, "perseids.frm", c.count_options);
+        EXPECT_NEAR(best, sky_best, 1e-3 * sky_best);
+        EXPECT_NEAR(given, sky_given, 1e-3 * sky_given);
+
+        // The grid's best cell: trelox-sky aimed at its centre (to the
+        // second) expects what the cell says.
+        const nlohmann::json cells = nlohmann::json::parse(read_file(dir + "/aim-grid.geojson"));
+        const nlohmann::json *top = nullptr;
+        for (const nlohmann::json &f : cells["features"]) {
+            if (f["properties"]["kind"] == "cell" &&
+                (top == nullptr ||
+                 f["properties"]["expected"] > (*top)["properties"]["expected"])) {
+                top = &f;
+            }
+        }
+        ASSERT_NE(top, nullptr);
+        const nlohmann::json &cell = (*top)["properties"];
+        std::string cell_setup = PERSEIDS;
+        const auto dms = [](double deg) {
+            const long total = std::lround(std::fabs(deg) * 3600.0);
+            char text[32];
+            std::snprintf(text, sizeof text, "%3ld %2ld %2ld", (deg < 0 ? -1 : 1) * (total / 3600),
+                          total / 60 % 60, total % 60);
+            return std::string(text);
+        };
+        cell_setup.replace(cell_setup.find(" 51 30  0"), 9, dms(double(cell["lat"])));
+        cell_setup.replace(cell_setup.find("  5 30  0"), 9, dms(double(cell["lon"])));
+        if (c.height_line) {
+            char height[32];
+            std::snprintf(height, sizeof height, "%g", double(cell["height_km"]));
+            cell_setup.replace(cell_setup.find("(km): 100") + 6, 3, height);
+        }
+        write_file(dir + "/cell.frm", cell_setup);
+        const double sky_cell = sky_sum(dir, catalogue, "cell.frm", c.count_options);
+        EXPECT_NEAR(double(cell["expected"]), sky_cell, 2e-3 * sky_cell);
+
+        // Only the aiming point's lines changed, to the reported point.
+        std::istringstream in(PERSEIDS);
+        std::istringstream out(read_file(dir + "/aim.frm"));
+        std::string a;
+        std::string b;
+        for (int line = 1; std::getline(in, a) && std::getline(out, b); ++line) {
+            const bool aim_line = line == 4 || line == 5 || (c.height_line && line == 3);
+            if (!aim_line) {
+                EXPECT_EQ(a, b) << line;
+                continue;
+            }
+            EXPECT_EQ(a.substr(0, 29), b.substr(0, 29)) << line;
+            double v[3] = {0.0, 0.0, 0.0};
+            std::istringstream values(b.substr(29));
+            values >> v[0] >> v[1] >> v[2];
+            const double s = v[0] < 0.0 || (v[0] == 0.0 && (v[1] < 0.0 || v[2] < 0.0)) ? -1.0 : 1.0;
+            const double deg = v[0] + s * std::fabs(v[1]) / 60.0 + s * std::fabs(v[2]) / 3600.0;
+            if (line == 3) {
+                EXPECT_NEAR(v[0], double(doc["best"]["height_km"]), 1e-6);
+                EXPECT_GE(v[0], 90.0);
+                EXPECT_LE(v[0], 100.0);
+            } else {
+                const double want =
+                    line == 4 ? double(doc["best"]["lat"]) : double(doc["best"]["lon"]);
+                EXPECT_NEAR(deg, want, 1e-6) << b;
+            }
+        }
+        EXPECT_TRUE(std::getline(out, b).eof());
+    }
+}
+
+// A campaign file in, the campaign file out: PREFIX.toml is the input with
+// only [aim]'s lat, lon and height_km values replaced (comments and the
+// rest kept byte for byte), and trelox-sky on it expects what trelox-aim
+// reports, within 0.1 %.
+TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
+    const std::string dir = make_temp_dir();
+    const std::string head = "start = 2026-08-11\nend = 2026-08-12 # the last evening\n"
+                             "[aim]\n";
+    const std::string stations =
+        "[[station]]\nname = \"Utrecht\"\nlat = 52.09\nlon = 5.163333\nheight_m = 10\n"
+        "[[station]]\nname = \"Brussels\"\nlat = \"50 50 51 N\"\nlon = 4.352778\n"
+        "height_m = 100\n"
+        "[[station]]\nname = \"Essen\"\nlat = 51.441667\nlon = \"7 0 36 E\"\nheight_m = 50\n"
+        "[options]\nstep = 30\n";
+    write_file(dir + "/p.toml",
+               head + "lat = \"51 30 0 N\"   # by hand\nlon = 5.5\nheight_km = 100\n" + stations);
+    write_file(dir + "/per.tsv", perseids_catalogue());
+    const RunResult r = run_binary(
+        AIM, dir, {"-c", "per.tsv", "--height-range", "90:100", "-o", "aim", "p.toml"}, 120);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const nlohmann::json doc = nlohmann::json::parse(read_file(dir + "/aim.json"));
+    const double best = doc["best"]["expected"];
+    const double lat = doc["best"]["lat"];
+    const double lon = doc["best"]["lon"];
+    const double height = doc["best"]["height_km"];
+    // The expected file, written here from the reported point.
+    const auto dms = [](double deg, char pos, char neg) {
+        const long total = std::lround(std::fabs(deg) * 3600.0);
+        char text[48];
+        std::snprintf(text, sizeof text, "\"%ld %ld %ld %c\"", total / 3600, total / 60 % 60,
+                      total % 60, deg < 0.0 ? neg : pos);
+        return std::string(text);
+    };
+    char h[16];
+    std::snprintf(h, sizeof h, "%.1f", height);
+    EXPECT_EQ(read_file(dir + "/aim.toml"), head + "lat = " + dms(lat, 'N', 'S') +
+                                                "   # by hand\nlon = " + dms(lon, 'E', 'W') +
+                                                "\nheight_km = " + h + "\n" + stations);
+    EXPECT_FALSE(file_exists(dir + "/aim.frm"));
+    const double sky = sky_sum(dir, "per.tsv", "aim.toml", {});
+    EXPECT_NEAR(best, sky, 1e-3 * sky);
+}
+
+// The same bytes in every file with one thread and with two.
+TEST(AimE2e, SameFilesWhateverTheThreads) {
+    std::vector<std::string> dirs;
+    for (const char *threads : {"1", "2"}) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/perseids.frm", PERSEIDS);
+        const RunResult r = run_binary(AIM, dir,
+                                       {"--threads", threads, "--height-range", "90:110", "-c",
+                                        CATALOGUE, "-o", "aim", "perseids.frm"},
+                                       120);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        dirs.push_back(dir);
+    }
+    for (const char *suffix : OUTPUTS) {
+        const std::string one = read_file(dirs[0] + "/aim" + suffix);
+        EXPECT_FALSE(one.empty()) << suffix;
+        EXPECT_EQ(one, read_file(dirs[1] + "/aim" + suffix)) << suffix;
+    }
+}
+
+// The given point is the answer where nothing beats it: where no point of
+// the region can be searched (--min-elevation 89), and where it lies beyond
+// the region expecting more than any point in it (farther from the
+// stations: larger common areas). Gain 0, the setup file written as it was.
+TEST(AimE2e, GivenPointKeptWhenNothingBeatsIt) {
+    std::string far = PERSEIDS;
+    far.replace(far.find("51 30  0"), 8, "49 50  0");
+    far.replace(far.find(" 5 30  0"), 8, " 8 10  0");
+    const struct {
+        std::string setup;
+        std::vector<std::string> args;
+    } cases[] = {{PERSEIDS, {"--min-elevation", "89"}}, {far, {}}};
+    for (const auto &c : cases) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/setup.frm", c.setup);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-c", CATALOGUE, "-o", "aim", "setup.frm"});
+        const RunResult r = run_binary(AIM, dir, args, 120);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const nlohmann::json doc = nlohmann::json::parse(read_file(dir + "/aim.json"));
+        EXPECT_GT(double(doc["given"]["expected"]), 100.0);
+        EXPECT_EQ(doc["best"]["gain"], 0.0);
+        EXPECT_EQ(doc["best"]["expected"], doc["given"]["expected"]);
+        EXPECT_EQ(doc["best"]["lat"], doc["given"]["lat"]);
+        EXPECT_EQ(doc["best"]["lon"], doc["given"]["lon"]);
+        EXPECT_EQ(read_file(dir + "/aim.frm"), c.setup);
+    }
+}
+
+// Mistakes on the command line end with status 2, refused inputs and
+// outputs with 1; no file is left behind either way.
+TEST(AimE2e, Refusals) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char *message;
+    } cases[] = {
+        {{"--no-such", "perseids.frm"}, 2, "trelox-aim: unknown option --no-such"},
+        {{}, 2, "trelox-aim: no setup file given"},
+        {{"--min-elevation", "95", "perseids.frm"}, 2, "--min-elevation: 95 is not an elevation"},
+        {{"--height-range", "100", "perseids.frm"}, 2, "--height-range: 100 is not a range"},
+        {{"--height-range", "110:90", "perseids.frm"}, 2, "--height-range: 110:90 is not a range"},
+        {{"--threads", "0", "perseids.frm"}, 2, "--threads: 0 is not a number of threads"},
+        {{"--step", "7", "perseids.frm"}, 2, "--step: 7 is not a step between rows"},
+        {{"--stream", "XYZ", "-c", CATALOGUE, "perseids.frm"},
+         2,
+         "--stream: XYZ is no shower code"},
+        {{"--heights", "0.1", "perseids.frm"}, 2, "--heights: 1 height for the 3 stations"},
+        {{"missing.frm"}, 1, "trelox-aim: missing.frm: cannot be read"},
+        {{"-c", CATALOGUE, "-o", "perseids", "perseids.frm"}, 1, "is the input file itself"},
+        {{"-c", CATALOGUE, "-o", "no/such/dir/aim", "perseids.frm"}, 1, "cannot be written"},
+    };
+    for (const auto &c : cases) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/perseids.frm", PERSEIDS);
+        const RunResult r = run_binary(AIM, dir, c.args, 60);
+        EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        for (const char *suffix : OUTPUTS) {
+            EXPECT_FALSE(file_exists(dir + "/trelox-aim" + std::string(suffix))) << suffix;
+            EXPECT_FALSE(file_exists(dir + "/aim" + std::string(suffix))) << suffix;
+        }
+        EXPECT_EQ(read_file(dir + "/perseids.frm"), PERSEIDS);
+    }
+}
+
+} // namespace
