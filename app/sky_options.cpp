@@ -3,46 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/nearest_name.h"
 #include "core/text_file.h"
 #include "sky/campaign.h"
 #include "sky/setup_checks.h"
 
 namespace {
 
-// Changes between two names, a swapped pair of neighbours counting as one
-// (optimal string alignment distance).
-size_t name_distance(const std::string &a, const std::string &b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
-    for (size_t i = 0; i <= a.size(); ++i) {
-        d[i][0] = i;
-    }
-    for (size_t j = 0; j <= b.size(); ++j) {
-        d[0][j] = j;
-    }
-    for (size_t i = 1; i <= a.size(); ++i) {
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            size_t best =
-                std::min(std::min(d[i - 1][j] + 1, d[i][j - 1] + 1), d[i - 1][j - 1] + change);
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                best = std::min(best, d[i - 2][j - 2] + 1);
-            }
-            d[i][j] = best;
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
-// The known option an unknown one most likely means, "" when none is near:
-// the only one it begins (--min for --min-radiant), else the first that
-// lies within a third of its letters of it (--stpe for --step, -step too).
+// The known option an unknown one most likely means, "" when none is near
+// (nearest_name: --min for --min-radiant, --stpe for --step, -step too).
 std::string nearest_option(const std::string &unknown, const CLI::App &app) {
     // A word of dashes alone ("---") has no name to be near.
     const size_t start = unknown.find_first_not_of('-');
     if (start == std::string::npos) {
         return "";
     }
-    const std::string body = unknown.substr(start);
     std::vector<std::string> names;
     for (const CLI::Option *opt : app.get_options()) {
         for (const std::string &name : opt->get_lnames()) {
@@ -52,30 +27,15 @@ std::string nearest_option(const std::string &unknown, const CLI::App &app) {
             names.push_back("-" + name);
         }
     }
-    std::string begun;
-    int begun_count = 0;
+    std::vector<std::string> bodies;
     for (const std::string &name : names) {
-        const std::string known = name.substr(name.find_first_not_of('-'));
-        if (body.size() >= 2 && known.size() > body.size() &&
-            known.compare(0, body.size(), body) == 0) {
-            begun = name;
-            ++begun_count;
-        }
+        bodies.push_back(name.substr(name.find_first_not_of('-')));
     }
-    if (begun_count == 1) {
-        return begun;
-    }
-    std::string nearest;
-    size_t nearest_distance = body.size() / 3 + 1;
-    for (const std::string &name : names) {
-        const size_t distance = name_distance(body, name.substr(name.find_first_not_of('-')));
-        if (distance < nearest_distance) {
-            nearest = name;
-            nearest_distance = distance;
-        }
-    }
-    return nearest;
+    const int nearest = nearest_name(unknown.substr(start), bodies);
+    return nearest < 0 ? "" : names[static_cast<size_t>(nearest)];
 }
+
+} // namespace
 
 // --heights: a number from MIN_HEIGHT_KM to MAX_HEIGHT_KM between each two commas.
 int read_heights(const char *program, const std::string &list, std::vector<double> *heights) {
@@ -102,8 +62,6 @@ int read_heights(const char *program, const std::string &list, std::vector<doubl
         begin = comma + 1;
     }
 }
-
-} // namespace
 
 CountOptions default_count_options() {
     CountOptions opt;

@@ -16,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sky/campaign_load.h"
 #include "sky/setup_checks.h"
 
 // Help without the parser's notation: each value by the name it is given,
@@ -34,7 +35,7 @@ class PlainHelp : public CLI::Formatter {
 // What to give, per option that takes a value, for the messages.
 constexpr const char *GIVE_CATALOGUE = "the name of a stream catalogue file";
 constexpr const char *GIVE_OUTPUT = "a prefix for the names of the files written";
-constexpr const char *GIVE_HEIGHTS = "one height in km per station, separated by commas";
+constexpr const char *GIVE_HEIGHTS = HEIGHTS_GIVE;
 constexpr const char *GIVE_STEP =
     "minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60";
 
@@ -109,6 +110,10 @@ CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
 // status, after the message) when given more than once or without a value.
 int option_value(const char *program, const CLI::Option *opt, const std::string &give,
                  std::string *value);
+
+// --heights: a number from MIN_HEIGHT_KM to MAX_HEIGHT_KM between each two
+// commas, appended to heights.
+int read_heights(const char *program, const std::string &list, std::vector<double> *heights);
 
 // A flag given with a value (--no-refraction=1): the flags take none.
 int check_flag(const char *program, const CLI::Option *flag);

@@ -19,6 +19,7 @@
 #include <erfaextra.h>
 #include <erfam.h>
 
+#include "app/sky_options.h"
 #include "app/trelox_sky.h"
 #ifdef TRELOX_HAVE_PLOTS
 #include "sky/plots/chart_reader.h"
@@ -42,6 +43,9 @@
 #include "sky/time_text.h"
 
 namespace {
+
+// The program's name, which begins each of its messages.
+constexpr const char *PROGRAM = "trelox-sky";
 
 constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
 
@@ -67,19 +71,6 @@ struct SkyOptions {
 
 // --- The command line
 
-// Help without the parser's notation: each value by the name it is given,
-// no types, defaults, "REQUIRED" or "Needs:" (each description says its
-// default), and the setup file in the usage line without brackets.
-class PlainHelp : public CLI::Formatter {
-  public:
-    std::string make_option_opts(const CLI::Option *opt) const override {
-        return opt->get_option_text().empty() ? std::string() : " " + opt->get_option_text();
-    }
-    std::string make_option_usage(const CLI::Option *opt) const override {
-        return opt->get_name(true, false);
-    }
-};
-
 // The options as the parser found them: every use of each, with the words
 // given. Their values are read and checked here, not by the parser, so that
 // each message says in plain words what to write.
@@ -104,52 +95,32 @@ struct CommandLine {
 };
 
 // What to give, per option that takes a value, for the messages.
-constexpr const char *GIVE_CATALOGUE = "the name of a stream catalogue file";
-constexpr const char *GIVE_OUTPUT = "a prefix for the names of the files written";
-constexpr const char *GIVE_HEIGHTS = HEIGHTS_GIVE;
 constexpr const char *GIVE_PLOTS = "the name of a directory";
 constexpr const char *GIVE_TIME_ZONE =
     "an IANA time zone name such as Europe/Amsterdam, America/Phoenix or Australia/Sydney";
 constexpr const char *GIVE_CAMPAIGN = "the name of a campaign file to write, ending in .toml";
 
-// Prints "trelox-sky: MESSAGE" on standard error; returns the status of a
-// command-line mistake.
+// The shared helpers (app/sky_options) with this program's name.
 int command_line_mistake(const std::string &message) {
-    std::fprintf(stderr, "trelox-sky: %s\n", message.c_str());
-    return 2;
+    return ::command_line_mistake(PROGRAM, message);
 }
-
-// A number as the help and the messages show it (-18, 0.5, 1000).
-std::string number_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+int input_error(const std::string &file, int line, const char *what) {
+    return ::input_error(PROGRAM, file, line, what);
 }
-
-// Reads a whole word as a decimal number: digits with an optional sign
-// (a + too), point and exponent; no blanks, no hexadecimal, nothing
-// infinite or not a number, nothing beyond the type's range.
-template <typename T>
-bool read_number(const std::string &word, T *value) {
-    const char *begin = word.c_str();
-    const char *end = begin + word.size();
-    if (end - begin > 1 && *begin == '+' &&
-        (std::isdigit(static_cast<unsigned char>(begin[1])) != 0 || begin[1] == '.')) {
-        ++begin;
-    }
-    const std::from_chars_result read = std::from_chars(begin, end, *value);
-    return read.ec == std::errc() && read.ptr == end && std::isfinite(static_cast<double>(*value));
+int option_value(const CLI::Option *opt, const std::string &give, std::string *value) {
+    return ::option_value(PROGRAM, opt, give, value);
 }
-
-// An option that takes one value. The parser keeps every use of it, also
-// one without a value (an empty word), for the checks.
-CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
-                          const std::string &description) {
-    return app->add_option(names)
-        ->description(description)
-        ->option_text(value)
-        ->expected(0, 1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+int check_flag(const CLI::Option *flag) {
+    return ::check_flag(PROGRAM, flag);
+}
+int read_heights(const std::string &list, std::vector<double> *heights) {
+    return ::read_heights(PROGRAM, list, heights);
+}
+int read_ranged(const CLI::Option *opt, RunOption option, double *value, bool *given) {
+    return ::read_ranged(PROGRAM, opt, option, value, given);
+}
+int check_other_words(const CLI::App &app, std::vector<std::string> *files) {
+    return ::check_other_words(PROGRAM, app, files);
 }
 
 void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) {
@@ -236,60 +207,6 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                                        "stream's maximum)");
 }
 
-// The known option an unknown one most likely means, "" when none is near
-// (nearest_name: --min for --min-radiant, --stpe for --step, -step too).
-std::string nearest_option(const std::string &unknown, const CLI::App &app) {
-    // A word of dashes alone ("---") has no name to be near.
-    const size_t start = unknown.find_first_not_of('-');
-    if (start == std::string::npos) {
-        return "";
-    }
-    std::vector<std::string> names;
-    for (const CLI::Option *opt : app.get_options()) {
-        for (const std::string &name : opt->get_lnames()) {
-            names.push_back("--" + name);
-        }
-        for (const std::string &name : opt->get_snames()) {
-            names.push_back("-" + name);
-        }
-    }
-    std::vector<std::string> bodies;
-    for (const std::string &name : names) {
-        bodies.push_back(name.substr(name.find_first_not_of('-')));
-    }
-    const int nearest = nearest_name(unknown.substr(start), bodies);
-    return nearest < 0 ? "" : names[static_cast<size_t>(nearest)];
-}
-
-// The value of an option given once: "" when not given; a mistake when
-// given more than once or without a value.
-int option_value(const CLI::Option *opt, const std::string &give, std::string *value) {
-    value->clear();
-    if (opt->count() == 0) {
-        return 0;
-    }
-    if (opt->count() > 1) {
-        return command_line_mistake(opt->get_name() + " is given " + std::to_string(opt->count()) +
-                                    " times; give it once");
-    }
-    *value = opt->results()[0];
-    if (value->empty()) {
-        return command_line_mistake(opt->get_name() + " needs a value; give " + give);
-    }
-    return 0;
-}
-
-// A flag given with a value (--no-refraction=1): the flags take none.
-int check_flag(const CLI::Option *flag) {
-    for (const std::string &given : flag->results()) {
-        if (given != "true") {
-            return command_line_mistake(flag->get_name() + " takes no value; write " +
-                                        flag->get_name() + " alone, without =" + given);
-        }
-    }
-    return 0;
-}
-
 // Every flag, --help and --version too: none given a value.
 int check_flags(const CLI::App &app, const CommandLine &cl) {
     const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,
@@ -298,77 +215,6 @@ int check_flags(const CLI::App &app, const CommandLine &cl) {
         if (const int status = check_flag(flag)) {
             return status;
         }
-    }
-    return 0;
-}
-
-// --heights: a number from MIN_HEIGHT_KM to MAX_HEIGHT_KM between each two commas.
-int read_heights(const std::string &list, std::vector<double> *heights) {
-    size_t begin = 0;
-    for (int item = 1;; ++item) {
-        const size_t comma = list.find(',', begin);
-        const std::string word =
-            list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin);
-        if (word.empty()) {
-            return command_line_mistake("--heights: item " + std::to_string(item) + " of " + list +
-                                        " is empty; give " + GIVE_HEIGHTS);
-        }
-        double km = 0.0;
-        if (!read_number(word, &km) || km < MIN_HEIGHT_KM || km > MAX_HEIGHT_KM) {
-            return command_line_mistake(
-                "--heights: " + word + " is not a station height; give km from " +
-                number_text(MIN_HEIGHT_KM) + " to " + number_text(MAX_HEIGHT_KM));
-        }
-        heights->push_back(km);
-        if (comma == std::string::npos) {
-            return 0;
-        }
-        begin = comma + 1;
-    }
-}
-
-// An option with a range (option_in_range): its value when given.
-int read_ranged(const CLI::Option *opt, RunOption option, double *value, bool *given) {
-    std::string word;
-    if (const int status = option_value(opt, option_give(option), &word)) {
-        return status;
-    }
-    if (word.empty()) {
-        return 0;
-    }
-    if (!read_number(word, value) || !option_in_range(option, *value)) {
-        return command_line_mistake(opt->get_name() + ": " + word + " is not " +
-                                    option_what(option) + "; give " + option_give(option));
-    }
-    *given = true;
-    return 0;
-}
-
-// The words the parser took for no option: an unknown option is a mistake
-// (named first: the words after it are no longer where they were meant to
-// be, and its value may stand where the setup file belongs); the others
-// are more setup files, after the one in files.
-int check_other_words(const CLI::App &app, std::vector<std::string> *files) {
-    bool after_dashes = false;
-    for (const std::string &word : app.remaining()) {
-        if (!after_dashes && word == "--") {
-            after_dashes = true;
-            continue;
-        }
-        if (!after_dashes && word.size() > 2 && word[0] == '-' && word[1] == '.' &&
-            std::isdigit(static_cast<unsigned char>(word[2])) != 0) {
-            // A value such as -.5 looks like an option to the parser.
-            return command_line_mistake(word + " is taken for an option; write it -0" +
-                                        word.substr(1));
-        }
-        if (!after_dashes && word.size() > 1 && word[0] == '-') {
-            const std::string name = word.substr(0, word.find('='));
-            const std::string near = nearest_option(name, app);
-            return command_line_mistake("unknown option " + name +
-                                        (near.empty() ? "; trelox-sky --help lists the options"
-                                                      : "; did you mean " + near + "?"));
-        }
-        files->push_back(word);
     }
     return 0;
 }
@@ -503,37 +349,6 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
         return command_line_mistake("the setup file's name is empty");
     }
     return 0;
-}
-
-int input_error(const std::string &file, int line, const char *what) {
-    if (line > 0) {
-        std::fprintf(stderr, "trelox-sky: %s: line %d: %s\n", file.c_str(), line, what);
-    } else {
-        std::fprintf(stderr, "trelox-sky: %s: %s\n", file.c_str(), what);
-    }
-    return 1;
-}
-
-// Where the catalogue is looked for when -c does not name one: here, the
-// shower catalogue first, then the classic one; then the installed one.
-constexpr const char *CATALOGUE_HERE = "showers.tsv";
-constexpr const char *CLASSIC_CATALOGUE_HERE = "trelox.dat";
-constexpr const char *INSTALLED_CATALOGUE = TRELOX_DATA_DIR "/showers.tsv";
-
-// The catalogue to use: -c, else ./showers.tsv, else ./trelox.dat, else the
-// installed showers.tsv; "" when none of them can be read.
-std::string find_catalogue(const std::string &given) {
-    if (!given.empty()) {
-        return given;
-    }
-    for (const char *path : {CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}) {
-        FILE *file = open_text_for_reading(path);
-        if (file != nullptr) {
-            std::fclose(file);
-            return path;
-        }
-    }
-    return "";
 }
 
 // The last line of a run watched on a terminal: the files it wrote.

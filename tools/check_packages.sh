@@ -39,15 +39,15 @@ for arch in amd64 arm64; do
   deb=$dist/trelox_${version}_$arch.deb
   [ -f "$deb" ] || fail "no $deb"
   listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
-  for f in ./usr/bin/trelox ./usr/bin/trelox-sky ./usr/share/man/man1/trelox.1.gz \
-    ./usr/share/man/man1/trelox-sky.1.gz ./usr/share/trelox/trelox.dat \
+  for f in ./usr/bin/trelox ./usr/bin/trelox-sky ./usr/bin/trelox-aim ./usr/share/man/man1/trelox.1.gz \
+    ./usr/share/man/man1/trelox-sky.1.gz ./usr/share/man/man1/trelox-aim.1.gz ./usr/share/trelox/trelox.dat \
     ./usr/share/trelox/example.frm ./usr/share/trelox/example.toml ./usr/share/doc/trelox/copyright \
     ./usr/share/doc/trelox/changelog.gz; do
     grep -qx -- "$f" <<<"$listing" || fail "$deb lacks $f"
   done
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$deb is not for $arch"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for lib in libc6 libstdc++6 liberfa1 libgeographiclib libgeos-c1 libdate-tz tzdata; do
+  for lib in libc6 libstdc++6 liberfa1 libgeographiclib libgeos-c1 libdate-tz libtbb tzdata; do
     grep -q "$lib" <<<"$depends" || fail "$deb does not depend on $lib: $depends"
   done
   mkdir -p "$work/$arch"
@@ -56,7 +56,7 @@ for arch in amd64 arm64; do
   amd64) machine='x86-64' ;;
   arm64) machine='ARM aarch64' ;;
   esac
-  for program in trelox trelox-sky; do
+  for program in trelox trelox-sky trelox-aim; do
     kind=$(file -b "$work/$arch/usr/bin/$program")
     grep -q "$machine" <<<"$kind" || fail "$arch $program is $kind"
     grep -q ', stripped' <<<"$kind" || fail "$arch $program is not stripped: $kind"
@@ -85,8 +85,9 @@ for dll in $dlls; do
 done
 echo "check_packages.sh: $(basename "$zip") holds its files; trelox.exe imports $dlls"
 
-# trelox-sky for arm64 starts and finds its libraries.
+# trelox-sky and trelox-aim for arm64 start and find their libraries.
 qemu-aarch64 -L /usr/aarch64-linux-gnu "$work/arm64/usr/bin/trelox-sky" --version
+qemu-aarch64 -L /usr/aarch64-linux-gnu "$work/arm64/usr/bin/trelox-aim" --version
 
 # The end-to-end tests of trelox against each shipped trelox.
 # tested NAME [cmake options]

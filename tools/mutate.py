@@ -302,10 +302,10 @@ fault("sky-elevation-rad", GE, ("std::atan2(u, horizontal) * ERFA_DR2D", "std::a
 fault("sky-near-radiant-25", CVH, ("NEAR_RADIANT_DEG = 20.0;", "NEAR_RADIANT_DEG = 25.0;"), "flag R within 25 deg")
 fault("sky-near-antiradiant-dropped", CV, (" || sight_deg > 180.0 - NEAR_RADIANT_DEG", ""),
       "flag R not given near the point opposite the radiant")
-fault("sky-convergence-obtuse", CV, ("std::fabs(eraPdp(n_a, n_b)) / norms", "eraPdp(n_a, n_b) / norms"),
+fault("sky-convergence-obtuse", CV, ("std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) / norms", "eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal)) / norms"),
       "angle between the plane normals not folded to 0-90")
-fault("sky-sight-rad", CV, ("*sight_a_deg = eraSepp(sight_a, r) * ERFA_DR2D;", "*sight_a_deg = eraSepp(sight_a, r);"),
-      "first station's sight angle in radians")
+fault("sky-sight-rad", CV, ("sight->sight_deg = eraSepp(line, r) * ERFA_DR2D;", "sight->sight_deg = eraSepp(line, r);"),
+      "a station's sight angle in radians")
 
 # --- trelox-sky: ephemerides and transformations (sky-)
 fault("sky-pressure-km-as-m", EP, ("std::exp(-height_km * M_PER_KM /", "std::exp(-height_km /"),
@@ -412,7 +412,7 @@ fault("sky-shower-activity-unchecked", SC6, ("if (longitude_difference_deg(strea
       "a maximum outside the activity accepted")
 fault("sky-classic-maximum-2025", ST, ("CATALOGUE_DATES_YEAR, stream->record.max_month", "CATALOGUE_DATES_YEAR - 1, stream->record.max_month"),
       "a classic maximum's solar longitude from its date in 2025")
-fault("skyapp-default-trelox-dat-first", "app/sky_run.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
+fault("skyapp-default-trelox-dat-first", "app/sky_options.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
       "./trelox.dat read before ./showers.tsv")
 fault("sky-check-order-dropped", SS, ("    if (status == SetupStatus::start_after_end) {", "    if (false) {"),
       "end before start not refused")
@@ -430,6 +430,7 @@ fault("sky-csv-sun-max-as-min", CR, ("sun_max = step->sun_alt_deg[i] > sun_max ?
 
 # --- trelox-sky: command line (skyapp-, cli-)
 SR = "app/sky_run.cpp"
+SO = "app/sky_options.cpp"
 fault("skyapp-step-30", SR, ("int step = 60;", "int step = 30;"), "default step 30 min")
 fault("skyapp-sun-12", SR, ("double sun = -18.0;", "double sun = -12.0;"), "default Sun limit -12")
 fault("skyapp-min-radiant-15", SR, ("double min_radiant = 10.0;", "double min_radiant = 15.0;"), "default low radiant 15")
@@ -446,31 +447,31 @@ fault("skyapp-ground-at-height", CA, ("site_from_geodetic(aim->lat_deg, aim->lon
 fault("skyapp-night-more", NI, ("end_mjd > *first_mjd ? static_cast<int>(end_mjd - *first_mjd) : 1",
                                 "static_cast<int>(end_mjd - *first_mjd) + 1"),
       "one night more than the days of the period")
-fault("skyapp-plots-empty-accepted", SR, ("if (value->empty()) {", "if (false) {"),
+fault("skyapp-plots-empty-accepted", SO, ("if (value->empty()) {", "if (false) {"),
       "an option without a value (an empty --plots directory) accepted")
 fault("skyapp-no-warnings", LD, ("    warn_setup(&as_read, &rs, status, program, err);\n", ""),
       "trelox-sky gives no setup warnings")
 
-fault("cli-suggest-none", SR, ("return nearest < 0 ? \"\" : names[static_cast<size_t>(nearest)];", "return \"\";"), "no known option suggested for an unknown one")
+fault("cli-suggest-none", SO, ("return nearest < 0 ? \"\" : names[static_cast<size_t>(nearest)];", "return \"\";"), "no known option suggested for an unknown one")
 fault("cli-swap-two", NN, ("best = std::min(best, d[i - 2][j - 2] + 1);", "best = std::min(best, d[i - 2][j - 2] + 2);"),
       "a swapped pair of letters counted as two changes (--stpe not near --step)")
-fault("cli-unknown-as-file", SR, ("if (!after_dashes && word.size() > 1 && word[0] == '-') {", "if (false) {"),
+fault("cli-unknown-as-file", SO, ("if (!after_dashes && word.size() > 1 && word[0] == '-') {", "if (false) {"),
       "an unknown option taken for a setup file")
-fault("cli-dash-point", SR, ("word[1] == '.' &&", "word[1] == ',' &&"), "a value -.5 called an unknown option")
-fault("cli-flag-value-taken", SR, ('if (given != "true") {', "if (false) {"), "a flag's value (--no-refraction=1) accepted")
+fault("cli-dash-point", SO, ("word[1] == '.' &&", "word[1] == ',' &&"), "a value -.5 called an unknown option")
+fault("cli-flag-value-taken", SO, ('if (given != "true") {', "if (false) {"), "a flag's value (--no-refraction=1) accepted")
 fault("cli-help-value-taken", SR, ("const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,",
                                    "const CLI::Option *flags[] = {cl.refraction,"),
       "--help=5 and --version=x taken")
-fault("cli-repeat-taken", SR, ("if (opt->count() > 1) {", "if (false) {"), "an option given twice: the first taken")
+fault("cli-repeat-taken", SO, ("if (opt->count() > 1) {", "if (false) {"), "an option given twice: the first taken")
 fault("cli-fov-zero", SS, ("return value > 0.0 && value <= MAX_FOV_DEG;", "return value >= 0.0 && value <= MAX_FOV_DEG;"), "--fov 0 accepted")
 fault("cli-altitude-below", SS, ("return value >= MIN_ALTITUDE_DEG && value <= MAX_ALTITUDE_DEG;", "return value <= MAX_ALTITUDE_DEG;"), "altitudes below -90 accepted")
-fault("cli-heights-empty-item", SR, ('if (word.empty()) {\n            return command_line_mistake("--heights: item',
-                                     'if (false) {\n            return command_line_mistake("--heights: item'),
+fault("cli-heights-empty-item", SO, ('if (word.empty()) {\n            return command_line_mistake(program, "--heights: item',
+                                     'if (false) {\n            return command_line_mistake(program, "--heights: item'),
       "an empty --heights item called a bad height")
 fault("cli-heights-fewer", LD, ("height_count > 0 && height_count != rs.station_count",
                                 "height_count > rs.station_count"),
       "fewer heights than stations taken (the rest at 0)")
-fault("cli-catalogue-not-told", SR, ('    return "";\n}', "    return INSTALLED_CATALOGUE;\n}"),
+fault("cli-catalogue-not-told", SO, ('            return path;\n        }\n    }\n    return "";\n}', '            return path;\n        }\n    }\n    return INSTALLED_CATALOGUE;\n}'),
       "no catalogue found: only the installed one named")
 fault("cli-terminal-off", SR, ("if (isatty(STDERR_FILENO) == 1) {\n        tell_files_written(opt);",
                                "if (false) {\n        tell_files_written(opt);"),
@@ -562,7 +563,7 @@ fault("sky-rect-clip-unheld", FP, ("at_lowest(hz, az_under + std::fmax(lo, std::
       "a rectangle's raised rays not held between where its edge crosses 3 deg")
 fault("sky-rect-clip-one-crossing", FP, ("edge_goes_under(f, hz, low, x[after], y[after], x[last], y[last]);", "edge_goes_under(f, hz, low, x[before], y[before], x[first], y[first]);"),
       "a clipped stretch held at where it goes under alone")
-fault("sky-area-camera-a-twice", CA, ("&campaign->camera[a], &campaign->camera[b]);", "&campaign->camera[a], &campaign->camera[a]);"),
+fault("sky-area-camera-a-twice", CA, ("edge_lat[b], edge_lon[b], count[b]);", "edge_lat[a], edge_lon[a], count[a]);"),
       "a pair's common area from its first station's camera twice")
 fault("plot-map-rect-as-circle", MR, ("site->field.rectangular = camera->rectangular;", "site->field.rectangular = false;"),
       "the map describes a rectangular field as a circle")
@@ -763,7 +764,7 @@ fault("sky-tz-csv-evening-offset", CR, ("zone_spans(&report->zone, night->start,
       "the CSV's local times all night at the evening's offset")
 fault("cli-tz-unknown-accepted", SR, ("!time_zone_known(opt->time_zone.c_str()))) {", "false)) {"),
       "an unknown time zone accepted")
-fault("skyapp-tz-option-ignored", SR, ('std::snprintf(campaign.time_zone, sizeof campaign.time_zone, "%s", opt.time_zone.c_str());', "(void)0;"),
+fault("skyapp-tz-option-ignored", SR, ('std::snprintf(loaded.campaign.time_zone, sizeof loaded.campaign.time_zone, "%s",\n                      opt.time_zone.c_str());', "(void)0;"),
       "--time-zone checked but not used")
 fault("plot-tz-axis-in-ut", CH, ("const double offset = chart->clock_count < 1 ? 0.0 : chart->clock[k].offset_h;", "const double offset = 0.0;"),
       "the chart's hours labelled in UT")
@@ -840,7 +841,7 @@ fault("toml-camera-own-fov-ignored", CA, ("camera->fov_deg = s->fov_deg.given ? 
       "a station's fov_deg ignored")
 fault("toml-camera-own-lm-ignored", CA, ("camera->lm = s->lm.given ? s->lm.value : options->lm;", "camera->lm = options->lm;"),
       "a station's lm ignored")
-fault("toml-any-zone", CA, ("return date::locate_zone(name) != nullptr;", "return true;"), "an unknown time zone taken")
+fault("toml-any-zone", LT, ("return name != nullptr && name[0] != '\\0' && find_time_zone(name, &zone);", "return true;"), "an unknown time zone taken")
 fault("toml-lon-range-open", CA, ("if (!(lon->value >= MIN_FILE_LON_DEG && lon->value <= MAX_FILE_LON_DEG)) {", "if (false) {"),
       "a longitude out of range taken")
 fault("toml-no-names", CA, ("std::snprintf(campaign->station_name[i], STATION_NAME_BYTES, \"%s\", file->station[i].name);", ""),
