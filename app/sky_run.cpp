@@ -525,9 +525,9 @@ int write_campaign(const SkyOptions &opt, const GivenOptions *given) {
                                          stderr, &loaded)) {
         return status;
     }
-    const std::string text =
-        campaign_file_text(&loaded.classic, &loaded.as_read, opt.heights.data(),
-                           static_cast<int>(opt.heights.size()), given, opt.setup.c_str());
+    const std::string text = campaign_file_text(
+        &loaded.classic, &loaded.as_read, opt.heights.data(), static_cast<int>(opt.heights.size()),
+        given, opt.setup.c_str(), opt.time_zone.c_str());
     PendingFiles pending;
     FILE *file = std::fopen(pending_path(&pending, opt.write_campaign).c_str(), "wb");
     if (file == nullptr) {

@@ -71,7 +71,8 @@ std::string date_text(int year, int month, int day) {
 
 std::string campaign_file_text(const RunSetup *rs, const SetupAsRead *as_read,
                                const double *heights_km, int height_count,
-                               const GivenOptions *given, const char *setup_path) {
+                               const GivenOptions *given, const char *setup_path,
+                               const char *time_zone) {
     int year = 0;
     int month = 0;
     int day = 0;
@@ -88,8 +89,9 @@ std::string campaign_file_text(const RunSetup *rs, const SetupAsRead *as_read,
          std::string(setup_end) + ", is the morning after the last night).\n";
     t += "start = " + date_text(rs->start_year, rs->start_month, rs->start_day) + "\n";
     t += "end = " + date_text(year, month, day) + "\n";
-    t += "# Clock times in a zone of the zone database (UT when absent):\n"
-         "# time_zone = \"Europe/Amsterdam\"\n\n";
+    t += "# Clock times in a zone of the zone database (UT when absent):\n";
+    t += time_zone[0] != '\0' ? "time_zone = \"" + std::string(time_zone) + "\"\n\n"
+                              : std::string("# time_zone = \"Europe/Amsterdam\"\n\n");
 
     t += "# The aiming point: latitude north positive, longitude east positive, in\n"
          "# degrees or as \"degrees minutes seconds hemisphere\"; height above the\n"

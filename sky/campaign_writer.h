@@ -21,6 +21,7 @@
 //                 into [options], the others shown as comments with their
 //                 defaults
 //   setup_path    the setup file's name, for the heading
+//   time_zone     the zone of --time-zone, written as time_zone; "" for none
 // Returned (function value):
 //   the text, LF line ends. The last evening is the day before the setup's
 //   end date (the morning after the last night), or the start date when
@@ -31,6 +32,7 @@
 //   but for some heights of many digits, then one double apart)
 std::string campaign_file_text(const RunSetup *rs, const SetupAsRead *as_read,
                                const double *heights_km, int height_count,
-                               const GivenOptions *given, const char *setup_path);
+                               const GivenOptions *given, const char *setup_path,
+                               const char *time_zone);
 
 #endif

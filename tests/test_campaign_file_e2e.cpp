@@ -261,7 +261,7 @@ TEST(CampaignFile, RefusalsNameLineColumnAndWhatIsExpected) {
 // text byte for byte (but the line naming the input), also for a value that
 // degrees, minutes and seconds cannot carry (a minus on the minutes beside
 // degrees), a minus on the minutes of 0 degrees, a longitude past 180 and a
-// height in metres with decimals (12.3 m).
+// height in metres with decimals (12.3 m); --time-zone goes into the file.
 TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/trelox.dat", shipped_catalogue());
@@ -273,7 +273,8 @@ TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
     }
     write_file(dir + "/geminids.frm", frm);
     const std::vector<std::string> options = {
-        "--heights", "0.65,0.0123,0.3", "--step", "20", "--sun", "-12", "--fov", "45"};
+        "--heights", "0.65,0.0123,0.3", "--step", "20",          "--sun",
+        "-12",       "--fov",           "45",     "--time-zone", "America/Phoenix"};
     std::vector<std::string> convert = options;
     convert.insert(convert.end(), {"--write-campaign", "geminids.toml", "geminids.frm"});
     const RunResult w = run_binary(SKY, dir, convert);
@@ -289,6 +290,7 @@ TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
     EXPECT_NE(toml.find("height_m = 650\n"), std::string::npos) << toml;
     EXPECT_NE(toml.find("\nstep = 20 "), std::string::npos) << toml;
     EXPECT_NE(toml.find("\n# min_angle = 15 "), std::string::npos) << toml;
+    EXPECT_NE(toml.find("\ntime_zone = \"America/Phoenix\"\n"), std::string::npos) << toml;
 
     std::vector<std::string> classic = options;
     classic.insert(classic.end(), {"-o", "classic", "geminids.frm"});
