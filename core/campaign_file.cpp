@@ -503,6 +503,68 @@ bool angle_from_text(const std::string &text, const char *hemisphere, double *de
     return true;
 }
 
+namespace {
+
+// Where the first byte beyond ASCII stands outside every string and comment,
+// line 0 when none does. TOML allows such characters only within strings
+// and comments; a UTF-8 byte order mark may open the file.
+//
+// Note: toml++ 3.3 reaches an unreachable branch (undefined behaviour) on
+// some such characters where it looks for blanks (after a value, "51.5°"),
+// so they are refused before the file reaches it.
+TextPlace stray_non_ascii(const std::string &text) {
+    TextPlace at = {1, 1};
+    size_t k = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const auto advance = [&](size_t n) {
+        for (size_t end = k + n; k < end && k < text.size(); ++k) {
+            const unsigned char c = static_cast<unsigned char>(text[k]);
+            if (c == '\n') {
+                ++at.line;
+                at.column = 1;
+            } else if ((c & 0xC0U) != 0x80U) {
+                ++at.column;
+            }
+        }
+    };
+    // Passes a string whose opening quote(s) stand at k: to its closing one,
+    // escapes within basic strings skipped.
+    const auto pass_string = [&](const char *quote, bool basic) {
+        const size_t open = std::strlen(quote);
+        advance(open);
+        while (k < text.size()) {
+            if (basic && text[k] == '\\') {
+                advance(2);
+            } else if (text.compare(k, open, quote) == 0) {
+                advance(open);
+                return;
+            } else if (open == 1 && text[k] == '\n') {
+                return;
+            } else {
+                advance(1);
+            }
+        }
+    };
+    while (k < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        if (c == '#') {
+            while (k < text.size() && text[k] != '\n') {
+                advance(1);
+            }
+        } else if (c == '"') {
+            pass_string(text.compare(k, 3, "\"\"\"") == 0 ? "\"\"\"" : "\"", true);
+        } else if (c == '\'') {
+            pass_string(text.compare(k, 3, "\'\'\'") == 0 ? "\'\'\'" : "\'", false);
+        } else if (c >= 0x80U) {
+            return at;
+        } else {
+            advance(1);
+        }
+    }
+    return TextPlace{};
+}
+
+} // namespace
+
 bool read_campaign_file(const char *path, CampaignFile *file, FileProblem *problem) {
     *file = CampaignFile{};
     *problem = FileProblem{};
@@ -520,6 +582,13 @@ bool read_campaign_file(const char *path, CampaignFile *file, FileProblem *probl
     std::fclose(in);
     if (!read_whole) {
         return refuse(problem, TextPlace{}, "cannot be read");
+    }
+    const TextPlace stray = stray_non_ascii(bytes);
+    if (stray.line > 0) {
+        return refuse(problem, stray,
+                      "TOML syntax error: a character beyond ASCII outside a string or a "
+                      "comment; write names and text in quotes, degrees as numbers (51.5, not "
+                      "51.5\xC2\xB0)");
     }
     toml::table top;
     try {

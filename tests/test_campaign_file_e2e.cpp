@@ -241,6 +241,12 @@ TEST(CampaignFile, RefusalsNameLineColumnAndWhatIsExpected) {
          "23:14: refraction of [options] is a string; give a boolean"},
         {T + "[options]\nmin-radiant = 5\n",
          "23:1: unknown key min-radiant in [options]; did you mean min_radiant?"},
+        // Beyond ASCII outside strings and comments: a degree sign after a
+        // number, and U+FEF7 where the TOML reader looks for blanks.
+        {edited(T, "lat = 51.5", "lat = 51.5\u00b0"),
+         "4:11: TOML syntax error: a character beyond ASCII outside a string or a comment"},
+        {edited(T, "lon = 5.5", "lon = 5.5\ufef7 # \u00e9"),
+         "5:10: TOML syntax error: a character beyond ASCII outside a string or a comment"},
     };
     for (const Case &c : cases) {
         write_file(dir + "/c.toml", c.toml);
@@ -250,6 +256,14 @@ TEST(CampaignFile, RefusalsNameLineColumnAndWhatIsExpected) {
             << "expected: " << c.message << "\ngot: " << r.errors;
         EXPECT_FALSE(file_exists(dir + "/trelox-sky.csv")) << c.message;
     }
+    // Beyond ASCII within strings and comments is the file's own text.
+    write_file(dir + "/c.toml",
+               "# Z\u00fcrich \u00b0\n" +
+                   edited(T, "name = \"Utrecht\"", "name = \"Z\u00fcrich \\u00e9\" # \u00b0"));
+    const RunResult named = run_binary(SKY, dir, {"c.toml"});
+    EXPECT_EQ(named.status, 0) << named.errors;
+    EXPECT_NE(read_file(dir + "/trelox-sky-stations.csv").find("Z\u00fcrich \u00e9,"),
+              std::string::npos);
     // The classic setup file's own option: a command-line mistake.
     write_file(dir + "/c.toml", T);
     const RunResult heights = run_binary(SKY, dir, {"--heights", "0,0,0", "c.toml"});
