@@ -507,7 +507,10 @@ namespace {
 
 // Where the first byte beyond ASCII stands outside every string and comment,
 // line 0 when none does. TOML allows such characters only within strings
-// and comments; a UTF-8 byte order mark may open the file.
+// and comments; a UTF-8 byte order mark may open the file. A quote opens a
+// string only where a value or a key may begin (after =, [, {, a comma, a
+// dot or at the start of a line), and a string that does not close holds
+// nothing: what follows its quote is looked at as outside.
 //
 // Note: toml++ 3.3 reaches an unreachable branch (undefined behaviour) on
 // some such characters where it looks for blanks (after a value, "51.5°"),
@@ -515,6 +518,7 @@ namespace {
 TextPlace stray_non_ascii(const std::string &text) {
     TextPlace at = {1, 1};
     size_t k = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    // Passes n bytes from k, counting lines and characters.
     const auto advance = [&](size_t n) {
         for (size_t end = k + n; k < end && k < text.size(); ++k) {
             const unsigned char c = static_cast<unsigned char>(text[k]);
@@ -526,39 +530,47 @@ TextPlace stray_non_ascii(const std::string &text) {
             }
         }
     };
-    // Passes a string whose opening quote(s) stand at k: to its closing one,
-    // escapes within basic strings skipped.
-    const auto pass_string = [&](const char *quote, bool basic) {
-        const size_t open = std::strlen(quote);
-        advance(open);
-        while (k < text.size()) {
-            if (basic && text[k] == '\\') {
-                advance(2);
-            } else if (text.compare(k, open, quote) == 0) {
-                advance(open);
-                return;
-            } else if (open == 1 && text[k] == '\n') {
-                return;
-            } else {
-                advance(1);
+    // The end of the string whose opening quote stands at k (escapes within
+    // basic strings skipped), npos when it does not close.
+    const auto string_end = [&](const std::string &quote, bool basic) {
+        const bool multi_line = quote.size() == 3;
+        for (size_t p = k + quote.size(); p < text.size(); ++p) {
+            if (basic && text[p] == '\\') {
+                ++p;
+            } else if (text.compare(p, quote.size(), quote) == 0) {
+                return p + quote.size();
+            } else if (!multi_line && text[p] == '\n') {
+                break;
             }
         }
+        return std::string::npos;
     };
+    char before = '\n'; // the last character other than a blank
     while (k < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[k]);
+        if (c >= 0x80U) {
+            return at;
+        }
         if (c == '#') {
             while (k < text.size() && text[k] != '\n') {
                 advance(1);
             }
-        } else if (c == '"') {
-            pass_string(text.compare(k, 3, "\"\"\"") == 0 ? "\"\"\"" : "\"", true);
-        } else if (c == '\'') {
-            pass_string(text.compare(k, 3, "\'\'\'") == 0 ? "\'\'\'" : "\'", false);
-        } else if (c >= 0x80U) {
-            return at;
-        } else {
-            advance(1);
+            continue;
         }
+        if ((c == '"' || c == '\'') && std::strchr("=[{,.\n", before) != nullptr) {
+            const std::string three(3, static_cast<char>(c));
+            const std::string quote = text.compare(k, 3, three) == 0 ? three : std::string(1, c);
+            const size_t end = string_end(quote, c == '"');
+            if (end != std::string::npos) {
+                advance(end - k);
+                before = 'x';
+                continue;
+            }
+        }
+        if (c != ' ' && c != '\t' && c != '\r') {
+            before = static_cast<char>(c);
+        }
+        advance(1);
     }
     return TextPlace{};
 }

@@ -247,6 +247,9 @@ TEST(CampaignFile, RefusalsNameLineColumnAndWhatIsExpected) {
          "4:11: TOML syntax error: a character beyond ASCII outside a string or a comment"},
         {edited(T, "lon = 5.5", "lon = 5.5\ufef7 # \u00e9"),
          "5:10: TOML syntax error: a character beyond ASCII outside a string or a comment"},
+        // A quote straight after a value opens no string.
+        {edited(T, "lon = 5.5", "lon = 5.5\"s\ufef7\""),
+         "5:12: TOML syntax error: a character beyond ASCII outside a string or a comment"},
     };
     for (const Case &c : cases) {
         write_file(dir + "/c.toml", c.toml);
