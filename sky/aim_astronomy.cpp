@@ -290,18 +290,23 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                 if (!(weight > 0.0)) {
                     continue;
                 }
+                // Each dark station's sight of the radiant, shared by its pairs.
+                StationSight sights[MAX_STATIONS];
+                for (int i = 0; i < campaign->station_count; ++i) {
+                    if ((step->dark & (1U << i)) != 0U) {
+                        station_sight(campaign->aim.ecef_km, campaign->sites[i].ecef_km,
+                                      row->radiant, &sights[i]);
+                    }
+                }
                 for (int p = 0; p < pairs; ++p) {
                     const int a = pair_a[p];
                     const int b = pair_b[p];
                     if ((step->dark & (1U << a)) == 0U || (step->dark & (1U << b)) == 0U) {
                         continue;
                     }
-                    double angle = 0.0;
-                    double sight_a = 0.0;
-                    double sight_b = 0.0;
-                    convergence_angle(campaign->aim.ecef_km, campaign->sites[a].ecef_km,
-                                      campaign->sites[b].ecef_km, row->radiant, &angle, &sight_a,
-                                      &sight_b);
+                    const double angle = sight_planes_angle_deg(&sights[a], &sights[b]);
+                    const double sight_a = sights[a].sight_deg;
+                    const double sight_b = sights[b].sight_deg;
                     unsigned flags = ROW_DARK;
                     if (near_radiant(sight_a) || near_radiant(sight_b)) {
                         flags |= ROW_NEAR_RADIANT;

@@ -81,13 +81,8 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
         count[i] = footprint_edge(&campaign->sites[i], &campaign->aim, &campaign->camera[i],
                                   edge_lat[i], edge_lon[i]);
     }
-    for (int p = 0; p < pair_count(station_count); ++p) {
-        int a = 0;
-        int b = 0;
-        pair_stations(station_count, p, &a, &b);
-        campaign->common_km2[p] = outlines_common_area_km2(
-            &campaign->aim, edge_lat[a], edge_lon[a], count[a], edge_lat[b], edge_lon[b], count[b]);
-    }
+    pairs_common_area_km2(&campaign->aim, edge_lat, edge_lon, count, station_count,
+                          campaign->common_km2);
 }
 
 void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,

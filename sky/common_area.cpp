@@ -82,6 +82,22 @@ GEOSGeometry *projected_polygon(const GeosContext &context,
     return valid;
 }
 
+// The common area of two projected polygons, on the shell at the aiming
+// height, km^2; -1 when GEOS cannot intersect them.
+double polygons_common_area_km2(const GeosContext &context, const SkySite *aim,
+                                const GEOSGeometry *a, const GEOSGeometry *b) {
+    const GeosGeometry common(context, GEOSIntersection_r(context.handle(), a, b));
+    double area_m2 = 0.0;
+    if (common.get() == nullptr || GEOSArea_r(context.handle(), common.get(), &area_m2) != 1) {
+        return -1.0;
+    }
+    const GeographicLib::Ellipsoid &earth = GeographicLib::Ellipsoid::WGS84();
+    const double h_m = aim->height_km * 1000.0;
+    const double shell = (1.0 + h_m / earth.MeridionalCurvatureRadius(aim->lat_deg)) *
+                         (1.0 + h_m / earth.TransverseCurvatureRadius(aim->lat_deg));
+    return area_m2 / M2_PER_KM2 * shell;
+}
+
 } // namespace
 
 double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const double *lon_a,
@@ -99,16 +115,37 @@ double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const d
     if (a.get() == nullptr || b.get() == nullptr) {
         return -1.0;
     }
-    const GeosGeometry common(context, GEOSIntersection_r(context.handle(), a.get(), b.get()));
-    double area_m2 = 0.0;
-    if (common.get() == nullptr || GEOSArea_r(context.handle(), common.get(), &area_m2) != 1) {
-        return -1.0;
+    return polygons_common_area_km2(context, aim, a.get(), b.get());
+}
+
+void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAYS],
+                           const double (*lon)[FOOTPRINT_RAYS], const int *count, int outline_count,
+                           double *area_km2) {
+    const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
+    const GeosContext context;
+    GEOSGeometry *polygon[MAX_STATIONS] = {};
+    for (int i = 0; i < outline_count; ++i) {
+        if (count[i] >= 3) {
+            polygon[i] = projected_polygon(context, projection, aim, lat[i], lon[i], count[i]);
+        }
     }
-    const GeographicLib::Ellipsoid &earth = GeographicLib::Ellipsoid::WGS84();
-    const double h_m = aim->height_km * 1000.0;
-    const double shell = (1.0 + h_m / earth.MeridionalCurvatureRadius(aim->lat_deg)) *
-                         (1.0 + h_m / earth.TransverseCurvatureRadius(aim->lat_deg));
-    return area_m2 / M2_PER_KM2 * shell;
+    int p = 0;
+    for (int i = 0; i < outline_count; ++i) {
+        for (int j = i + 1; j < outline_count; ++j, ++p) {
+            if (count[i] < 3 || count[j] < 3) {
+                area_km2[p] = 0.0;
+            } else if (polygon[i] == nullptr || polygon[j] == nullptr) {
+                area_km2[p] = -1.0;
+            } else {
+                area_km2[p] = polygons_common_area_km2(context, aim, polygon[i], polygon[j]);
+            }
+        }
+    }
+    for (int i = 0; i < outline_count; ++i) {
+        if (polygon[i] != nullptr) {
+            GEOSGeom_destroy_r(context.handle(), polygon[i]);
+        }
+    }
 }
 
 double common_area_km2(const SkySite *aim, const SkySite *a, const SkySite *b,

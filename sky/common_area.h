@@ -11,6 +11,7 @@
 // reentrant C API) for the intersection of the two footprints.
 
 #include "sky/campaign.h"
+#include "sky/footprint.h"
 #include "sky/geodesy.h"
 
 // The area common to two outlines on the shell at the aiming height.
@@ -41,6 +42,25 @@
 // common_area_km2.
 double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const double *lon_a,
                                 int count_a, const double *lat_b, const double *lon_b, int count_b);
+
+// The areas common to every pair of several outlines on the shell at the
+// aiming height.
+//
+// Given:
+//   aim            the aiming point, as for outlines_common_area_km2
+//   lat, lon       outline_count outlines' vertices, deg, FOOTPRINT_RAYS
+//                  rows of them
+//   count          each outline's vertices
+//   outline_count  outlines, 2 to MAX_STATIONS
+// Returned:
+//   area_km2       per pair, in the order 1-2, 1-3, ..., 2-3: what
+//                  outlines_common_area_km2 gives for the pair's two outlines
+//
+// Method: as outlines_common_area_km2, with each outline projected (and
+// made valid) once for all its pairs.
+void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAYS],
+                           const double (*lon)[FOOTPRINT_RAYS], const int *count, int outline_count,
+                           double *area_km2);
 
 // The area on the shell that two cameras both see.
 //

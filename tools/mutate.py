@@ -563,7 +563,7 @@ fault("sky-rect-clip-unheld", FP, ("at_lowest(hz, az_under + std::fmax(lo, std::
       "a rectangle's raised rays not held between where its edge crosses 3 deg")
 fault("sky-rect-clip-one-crossing", FP, ("edge_goes_under(f, hz, low, x[after], y[after], x[last], y[last]);", "edge_goes_under(f, hz, low, x[before], y[before], x[first], y[first]);"),
       "a clipped stretch held at where it goes under alone")
-fault("sky-area-camera-a-twice", CA, ("edge_lat[b], edge_lon[b], count[b]);", "edge_lat[a], edge_lon[a], count[a]);"),
+fault("sky-area-camera-a-twice", "sky/common_area.cpp", ("polygons_common_area_km2(context, aim, polygon[i], polygon[j]);", "polygons_common_area_km2(context, aim, polygon[i], polygon[i]);"),
       "a pair's common area from its first station's camera twice")
 fault("plot-map-rect-as-circle", MR, ("site->field.rectangular = camera->rectangular;", "site->field.rectangular = false;"),
       "the map describes a rectangular field as a circle")
