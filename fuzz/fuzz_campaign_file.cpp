@@ -16,7 +16,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     write_fuzz_file("campaign.toml", data, size);
     GivenOptions given = {};
-    given.options = {-18.0, 10.0, 60, true, DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION,
+    given.options = {-18.0,
+                     10.0,
+                     60,
+                     true,
+                     DEFAULT_FOV_DEG,
+                     DEFAULT_LM,
+                     DEFAULT_EXTINCTION,
                      DEFAULT_MIN_ANGLE_DEG};
     FILE *messages = std::fopen("/dev/null", "wb");
     static LoadedCampaign loaded;

@@ -1,13 +1,11 @@
 #include "sky/plots/aim_map.h"
 
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "core/text_file.h"
 #include "sky/plots/plot_style.h"
 
 namespace {
@@ -249,51 +247,13 @@ void draw_map(const AimHeatMap *m, cairo_t *cr) {
     plot_show_text(cr, 0.5 * MAP_WIDTH_PX, 28.0, 0.5, m->title.c_str());
 }
 
-bool write_svg(const AimHeatMap *m, const char *path) {
-    FILE *file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    cairo_surface_t *surface =
-        cairo_svg_surface_create_for_stream(plot_write_to_file, file, MAP_WIDTH_PX, MAP_HEIGHT_PX);
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    cairo_t *cr = cairo_create(surface);
-    draw_map(m, cr);
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return close_written_file(file) && ok;
-}
-
-bool write_png(const AimHeatMap *m, const char *path) {
-    cairo_surface_t *surface = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, static_cast<int>(MAP_WIDTH_PX), static_cast<int>(MAP_HEIGHT_PX));
-    cairo_t *cr = cairo_create(surface);
-    draw_map(m, cr);
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    FILE *file = ok ? std::fopen(path, "wb") : nullptr;
-    if (file == nullptr) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    ok = cairo_surface_write_to_png_stream(surface, plot_write_to_file, file) ==
-         CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return close_written_file(file) && ok;
+// The picture's drawing, as plot_write_files hands it.
+void draw_map_picture(const void *picture, cairo_t *cr) {
+    draw_map(static_cast<const AimHeatMap *>(picture), cr);
 }
 
 } // namespace
 
 bool write_aim_heat_map(const AimHeatMap *map, const char *svg_path, const char *png_path) {
-    bool ok = true;
-    if (svg_path != nullptr) {
-        ok = write_svg(map, svg_path) && ok;
-    }
-    if (png_path != nullptr) {
-        ok = write_png(map, png_path) && ok;
-    }
-    return ok;
+    return plot_write_files(MAP_WIDTH_PX, MAP_HEIGHT_PX, draw_map_picture, map, svg_path, png_path);
 }

@@ -1,9 +1,5 @@
 #include "sky/plots/chart.h"
 
-#include "core/text_file.h"
-
-#include <cairo-svg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -772,52 +768,15 @@ void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, doub
 
 namespace {
 
-// Closes a file written through a cairo surface; false on any error.
-bool write_svg(const StreamChart *chart, const char *path) {
-    FILE *file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    cairo_surface_t *surface = cairo_svg_surface_create_for_stream(plot_write_to_file, file,
-                                                                   CHART_WIDTH_PX, CHART_HEIGHT_PX);
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    cairo_t *cr = cairo_create(surface);
-    draw_stream_chart(chart, cr, CHART_WIDTH_PX, CHART_HEIGHT_PX);
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return close_written_file(file) && ok;
-}
-
-bool write_png(const StreamChart *chart, const char *path) {
-    cairo_surface_t *surface = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, static_cast<int>(CHART_WIDTH_PX), static_cast<int>(CHART_HEIGHT_PX));
-    cairo_t *cr = cairo_create(surface);
-    draw_stream_chart(chart, cr, CHART_WIDTH_PX, CHART_HEIGHT_PX);
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-    FILE *file = ok ? std::fopen(path, "wb") : nullptr;
-    if (file == nullptr) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    ok = cairo_surface_write_to_png_stream(surface, plot_write_to_file, file) ==
-         CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
-    return close_written_file(file) && ok;
+// The picture's drawing, as plot_write_files hands it.
+void draw_chart_picture(const void *picture, cairo_t *cr) {
+    draw_stream_chart(static_cast<const StreamChart *>(picture), cr, CHART_WIDTH_PX,
+                      CHART_HEIGHT_PX);
 }
 
 } // namespace
 
 bool write_stream_chart(const StreamChart *chart, const char *svg_path, const char *png_path) {
-    bool ok = true;
-    if (svg_path != nullptr) {
-        ok = write_svg(chart, svg_path) && ok;
-    }
-    if (png_path != nullptr) {
-        ok = write_png(chart, png_path) && ok;
-    }
-    return ok;
+    return plot_write_files(CHART_WIDTH_PX, CHART_HEIGHT_PX, draw_chart_picture, chart, svg_path,
+                            png_path);
 }

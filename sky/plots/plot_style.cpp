@@ -1,6 +1,10 @@
 #include "sky/plots/plot_style.h"
 
+#include <cairo-svg.h>
+
 #include <cmath>
+
+#include "core/text_file.h"
 
 void plot_set_rgb(cairo_t *cr, PlotRgb c) {
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
@@ -53,4 +57,58 @@ cairo_status_t plot_write_to_file(void *closure, const unsigned char *data, unsi
         return CAIRO_STATUS_WRITE_ERROR;
     }
     return CAIRO_STATUS_SUCCESS;
+}
+
+namespace {
+
+bool write_svg(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
+               const void *picture, const char *path) {
+    FILE *file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    cairo_surface_t *surface =
+        cairo_svg_surface_create_for_stream(plot_write_to_file, file, width_px, height_px);
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    cairo_t *cr = cairo_create(surface);
+    draw(picture, cr);
+    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return close_written_file(file) && ok;
+}
+
+bool write_png(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
+               const void *picture, const char *path) {
+    cairo_surface_t *surface = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(width_px), static_cast<int>(height_px));
+    cairo_t *cr = cairo_create(surface);
+    draw(picture, cr);
+    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    FILE *file = ok ? std::fopen(path, "wb") : nullptr;
+    if (file == nullptr) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    ok = cairo_surface_write_to_png_stream(surface, plot_write_to_file, file) ==
+         CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return close_written_file(file) && ok;
+}
+
+} // namespace
+
+bool plot_write_files(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
+                      const void *picture, const char *svg_path, const char *png_path) {
+    bool ok = true;
+    if (svg_path != nullptr) {
+        ok = write_svg(width_px, height_px, draw, picture, svg_path) && ok;
+    }
+    if (png_path != nullptr) {
+        ok = write_png(width_px, height_px, draw, picture, png_path) && ok;
+    }
+    return ok;
 }

@@ -102,4 +102,18 @@ void plot_clock_label(double hours, char out[6]);
 //   CAIRO_STATUS_SUCCESS, or CAIRO_STATUS_WRITE_ERROR when not all were written
 cairo_status_t plot_write_to_file(void *closure, const unsigned char *data, unsigned int length);
 
+// Draws a picture into an SVG file and a PNG file.
+//
+// Given:
+//   width_px, height_px  the picture's size, px
+//   draw     draws picture on a cairo context of that size
+//   picture  what draw is handed
+//   svg_path the SVG file (px units) to write, null for none
+//   png_path the PNG file (RGB) to write, null for none
+// Returned (function value):
+//   true when every file asked for was drawn and written in full (each
+//   closed with its error flag checked: close_written_file)
+bool plot_write_files(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
+                      const void *picture, const char *svg_path, const char *png_path);
+
 #endif
