@@ -35,8 +35,6 @@ std::string nearest_option(const std::string &unknown, const CLI::App &app) {
     return nearest < 0 ? "" : names[static_cast<size_t>(nearest)];
 }
 
-} // namespace
-
 // --heights: a number from MIN_HEIGHT_KM to MAX_HEIGHT_KM between each two commas.
 int read_heights(const char *program, const std::string &list, std::vector<double> *heights) {
     size_t begin = 0;
@@ -62,6 +60,8 @@ int read_heights(const char *program, const std::string &list, std::vector<doubl
         begin = comma + 1;
     }
 }
+
+} // namespace
 
 CountOptions default_count_options() {
     CountOptions opt;
@@ -245,11 +245,18 @@ int read_sky_options(const char *program, const CountCommandLine &cl, CountOptio
             return status;
         }
     }
-    double step = opt->step;
-    if (const int status = read_ranged(program, cl.step, RUN_STEP, &step, &opt->given[RUN_STEP])) {
+    if (const int status = option_value(program, cl.step, option_give(RUN_STEP), &word)) {
         return status;
     }
-    opt->step = static_cast<int>(step);
+    if (!word.empty()) {
+        // Read as a whole number first: 10.0 and 1e1 are no steps.
+        if (!read_number(word, &opt->step) || !option_in_range(RUN_STEP, opt->step)) {
+            return command_line_mistake(program, "--step: " + word + " is not " +
+                                                     option_what(RUN_STEP) + "; give " +
+                                                     option_give(RUN_STEP));
+        }
+        opt->given[RUN_STEP] = true;
+    }
     return 0;
 }
 

@@ -111,10 +111,6 @@ CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
 int option_value(const char *program, const CLI::Option *opt, const std::string &give,
                  std::string *value);
 
-// --heights: a number from MIN_HEIGHT_KM to MAX_HEIGHT_KM between each two
-// commas, appended to heights.
-int read_heights(const char *program, const std::string &list, std::vector<double> *heights);
-
 // A flag given with a value (--no-refraction=1): the flags take none.
 int check_flag(const char *program, const CLI::Option *flag);
 

@@ -51,22 +51,13 @@ constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
 
 struct SkyOptions {
     std::string setup;
-    std::string catalogue;
+    CountOptions count = default_count_options(); // what changes the count (app/sky_options)
     std::string prefix = "trelox-sky";
-    std::vector<double> heights;
-    int step = 60;
-    double sun = -18.0;
     double min_radiant = 10.0;
-    bool refraction = true;
-    std::string plots;                        // directory of the pictures, "" for none
-    double fov = DEFAULT_FOV_DEG;             // each camera's full field of view, deg
-    double lm = DEFAULT_LM;                   // each camera's limiting magnitude, dark sky
-    double extinction = DEFAULT_EXTINCTION;   // mag per airmass
-    double min_angle = DEFAULT_MIN_ANGLE_DEG; // least convergence angle that counts, deg
-    bool all_nights = false;                  // a chart for every night of a long period
-    std::string time_zone;                    // IANA zone of the clock times, "" for UT
-    std::string write_campaign;               // --write-campaign: the campaign file to write
-    bool given[RUN_OPTION_COUNT] = {};        // the options of a run the command line gave
+    std::string plots;          // directory of the pictures, "" for none
+    bool all_nights = false;    // a chart for every night of a long period
+    std::string time_zone;      // IANA zone of the clock times, "" for UT
+    std::string write_campaign; // --write-campaign: the campaign file to write
 };
 
 // --- The command line
@@ -76,19 +67,10 @@ struct SkyOptions {
 // each message says in plain words what to write.
 struct CommandLine {
     CLI::Option *setup;
-    CLI::Option *catalogue;
+    CountCommandLine count; // the options shared with trelox-aim (app/sky_options)
     CLI::Option *output;
-    CLI::Option *heights;
-    CLI::Option *step;
-    CLI::Option *sun;
     CLI::Option *min_radiant;
-    CLI::Option *refraction;
-    CLI::Option *no_refraction;
     CLI::Option *plots;
-    CLI::Option *fov;
-    CLI::Option *lm;
-    CLI::Option *extinction;
-    CLI::Option *min_angle;
     CLI::Option *all_nights;
     CLI::Option *time_zone;
     CLI::Option *write_campaign;
@@ -113,9 +95,6 @@ int option_value(const CLI::Option *opt, const std::string &give, std::string *v
 int check_flag(const CLI::Option *flag) {
     return ::check_flag(PROGRAM, flag);
 }
-int read_heights(const std::string &list, std::vector<double> *heights) {
-    return ::read_heights(PROGRAM, list, heights);
-}
 int read_ranged(const CLI::Option *opt, RunOption option, double *value, bool *given) {
     return ::read_ranged(PROGRAM, opt, option, value, given);
 }
@@ -137,37 +116,17 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                           "show the versions of trelox-sky, ERFA and GeographicLib");
     cl->setup = app->add_option("SETUPFILE")
                     ->description("a campaign file (.toml), or a setup file as for trelox");
-    cl->catalogue = value_option(
-        app, "-c,--catalogue", "FILE",
-        "the stream catalogue, shower (.tsv) or classic format\n(default ./showers.tsv, else "
-        "./trelox.dat, else\n" TRELOX_DATA_DIR "/showers.tsv)");
+    define_catalogue_option(app, &cl->count);
     cl->output = value_option(app, "-o,--output", "PREFIX",
                               "write PREFIX.txt, PREFIX.csv and PREFIX-stations.csv\n(default " +
                                   defaults.prefix + ")");
-    cl->heights = value_option(app, "--heights", "KM,...",
-                               "the stations' heights above the ellipsoid in km, one\nper station "
-                               "in the setup file's order, each from " +
-                                   number_text(MIN_HEIGHT_KM) + "\nto " +
-                                   number_text(MAX_HEIGHT_KM) + " (default 0 for every station)");
-    cl->step = value_option(app, "--step", "MIN",
-                            "minutes between rows, a divisor of 60 (default " +
-                                std::to_string(defaults.step) + ")");
-    cl->sun =
-        value_option(app, "--sun", "DEG",
-                     "a station is dark while the Sun's centre is below this\naltitude, " +
-                         number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG) +
-                         " degrees (default " + number_text(defaults.sun) + ")");
+    define_sky_options(app, defaults.count, &cl->count);
     cl->min_radiant =
         value_option(app, "--min-radiant", "DEG",
                      "rows are flagged L where a radiant is below this\naltitude, " +
                          number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG) +
                          " degrees (default " + number_text(defaults.min_radiant) + ")");
-    cl->refraction = app->add_flag("--refraction")
-                         ->description(std::string("altitudes through a standard atmosphere") +
-                                       (defaults.refraction ? " (the default)" : ""));
-    cl->no_refraction = app->add_flag("--no-refraction")
-                            ->description(std::string("geometric altitudes, without refraction") +
-                                          (defaults.refraction ? "" : " (the default)"));
+    define_refraction_options(app, defaults.count, &cl->count);
     cl->plots = value_option(app, "--plots", "DIR",
                              "also write into DIR a chart per active stream and\nnight (.svg, "
                              ".png), stations.geojson and sheet.pdf"
@@ -175,24 +134,8 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
                              "\n(not in this build)"
 #endif
     );
-    cl->fov = value_option(app, "--fov", "DEG",
-                           "each camera's field of view, a full diameter above 0\nand at most " +
-                               number_text(MAX_FOV_DEG) + " degrees (default " +
-                               number_text(defaults.fov) +
-                               "): the expected\nmeteors, and the "
-                               "map's fields");
-    cl->lm = value_option(app, "--lm", "MAG",
-                          "each camera's meteor limiting magnitude under a dark\nmoonless sky, " +
-                              number_text(MIN_LM) + " to " + number_text(MAX_LM) + " (default " +
-                              number_text(defaults.lm) + ")");
-    cl->extinction =
-        value_option(app, "--extinction", "MAG",
-                     "extinction, magnitudes per airmass, 0 to " + number_text(MAX_EXTINCTION) +
-                         " (default " + number_text(defaults.extinction) + ")");
-    cl->min_angle = value_option(app, "--min-angle", "DEG",
-                                 "the least convergence angle of a row whose meteors\ncount, 0 to "
-                                 "90 degrees (default " +
-                                     number_text(defaults.min_angle) + ")");
+    define_model_options(app, defaults.count, "the expected\nmeteors, and the map's fields",
+                         &cl->count);
     cl->time_zone = value_option(app, "--time-zone", "NAME",
                                  "clock times in this IANA time zone (Europe/Amsterdam,\n"
                                  "America/Phoenix) with its abbreviation; the CSV gains\n"
@@ -209,8 +152,8 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
 
 // Every flag, --help and --version too: none given a value.
 int check_flags(const CLI::App &app, const CommandLine &cl) {
-    const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,
-                                  cl.no_refraction, cl.all_nights};
+    const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.count.refraction,
+                                  cl.count.no_refraction, cl.all_nights};
     for (const CLI::Option *flag : flags) {
         if (const int status = check_flag(flag)) {
             return status;
@@ -231,7 +174,7 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
     }
 
     std::string word;
-    if (const int status = option_value(cl.catalogue, GIVE_CATALOGUE, &opt->catalogue)) {
+    if (const int status = read_catalogue_option(PROGRAM, cl.count, &opt->count)) {
         return status;
     }
     if (const int status = option_value(cl.output, GIVE_OUTPUT, &word)) {
@@ -240,60 +183,25 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
     if (!word.empty()) {
         opt->prefix = word;
     }
-    if (const int status = option_value(cl.heights, GIVE_HEIGHTS, &word)) {
+    if (const int status = read_sky_options(PROGRAM, cl.count, &opt->count)) {
         return status;
     }
-    if (!word.empty()) {
-        if (const int status = read_heights(word, &opt->heights)) {
-            return status;
-        }
-    }
-    if (const int status = option_value(cl.step, option_give(RUN_STEP), &word)) {
-        return status;
-    }
-    if (!word.empty()) {
-        // Read as a whole number first: 10.0 and 1e1 are no steps.
-        if (!read_number(word, &opt->step) || !option_in_range(RUN_STEP, opt->step)) {
-            return command_line_mistake("--step: " + word + " is not " + option_what(RUN_STEP) +
-                                        "; give " + option_give(RUN_STEP));
-        }
-        opt->given[RUN_STEP] = true;
-    }
-    if (const int status = read_ranged(cl.sun, RUN_SUN, &opt->sun, &opt->given[RUN_SUN])) {
+    if (const int status =
+            read_ranged(cl.count.sun, RUN_SUN, &opt->count.sun, &opt->count.given[RUN_SUN])) {
         return status;
     }
     if (const int status = read_ranged(cl.min_radiant, RUN_MIN_RADIANT, &opt->min_radiant,
-                                       &opt->given[RUN_MIN_RADIANT])) {
+                                       &opt->count.given[RUN_MIN_RADIANT])) {
         return status;
     }
-    if (cl.refraction->count() > 0 && cl.no_refraction->count() > 0) {
-        return command_line_mistake("--refraction and --no-refraction are both given; give one "
-                                    "of them");
+    if (const int status = read_refraction_options(PROGRAM, cl.count, &opt->count)) {
+        return status;
     }
-    if (cl.refraction->count() > 0) {
-        opt->refraction = true;
-    }
-    if (cl.no_refraction->count() > 0) {
-        opt->refraction = false;
-    }
-    opt->given[RUN_REFRACTION] = cl.refraction->count() > 0 || cl.no_refraction->count() > 0;
     if (const int status = option_value(cl.plots, GIVE_PLOTS, &opt->plots)) {
         return status;
     }
-    const struct {
-        CLI::Option *option;
-        RunOption which;
-        double *value;
-    } ranged[] = {
-        {cl.fov, RUN_FOV, &opt->fov},
-        {cl.lm, RUN_LM, &opt->lm},
-        {cl.extinction, RUN_EXTINCTION, &opt->extinction},
-        {cl.min_angle, RUN_MIN_ANGLE, &opt->min_angle},
-    };
-    for (const auto &r : ranged) {
-        if (const int status = read_ranged(r.option, r.which, r.value, &opt->given[r.which])) {
-            return status;
-        }
+    if (const int status = read_model_options(PROGRAM, cl.count, &opt->count)) {
+        return status;
     }
     if (const int status = option_value(cl.write_campaign, GIVE_CAMPAIGN, &opt->write_campaign)) {
         return status;
@@ -303,7 +211,7 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
             return command_line_mistake("--write-campaign: " + opt->write_campaign +
                                         " does not end in .toml; give " + GIVE_CAMPAIGN);
         }
-        for (const CLI::Option *run_only : {cl.output, cl.catalogue, cl.plots}) {
+        for (const CLI::Option *run_only : {cl.output, cl.count.catalogue, cl.plots}) {
             if (run_only->count() > 0) {
                 return command_line_mistake("--write-campaign writes the campaign file and "
                                             "stops; give " +
@@ -520,14 +428,15 @@ int write_campaign(const SkyOptions &opt, const GivenOptions *given) {
                                     " is the setup file itself; give another name");
     }
     LoadedCampaign loaded;
-    if (const int status = load_campaign(opt.setup.c_str(), opt.heights.data(),
-                                         static_cast<int>(opt.heights.size()), given, "trelox-sky",
-                                         stderr, &loaded)) {
+    if (const int status = load_campaign(opt.setup.c_str(), opt.count.heights.data(),
+                                         static_cast<int>(opt.count.heights.size()), given,
+                                         "trelox-sky", stderr, &loaded)) {
         return status;
     }
-    const std::string text = campaign_file_text(
-        &loaded.classic, &loaded.as_read, opt.heights.data(), static_cast<int>(opt.heights.size()),
-        given, opt.setup.c_str(), opt.time_zone.c_str());
+    const std::string text =
+        campaign_file_text(&loaded.classic, &loaded.as_read, opt.count.heights.data(),
+                           static_cast<int>(opt.count.heights.size()), given, opt.setup.c_str(),
+                           opt.time_zone.c_str());
     PendingFiles pending;
     FILE *file = std::fopen(pending_path(&pending, opt.write_campaign).c_str(), "wb");
     if (file == nullptr) {
@@ -583,18 +492,18 @@ int run_sky(int argc, char **argv) {
 #endif
 
     GivenOptions given = {};
-    given.options = {opt.sun, opt.min_radiant, opt.step,       opt.refraction,
-                     opt.fov, opt.lm,          opt.extinction, opt.min_angle};
+    given.options = {opt.count.sun, opt.min_radiant, opt.count.step,       opt.count.refraction,
+                     opt.count.fov, opt.count.lm,    opt.count.extinction, opt.count.min_angle};
     for (int k = 0; k < RUN_OPTION_COUNT; ++k) {
-        given.given[k] = opt.given[k];
+        given.given[k] = opt.count.given[k];
     }
     if (!opt.write_campaign.empty()) {
         return write_campaign(opt, &given);
     }
     LoadedCampaign loaded;
-    if (const int status = load_campaign(opt.setup.c_str(), opt.heights.data(),
-                                         static_cast<int>(opt.heights.size()), &given, "trelox-sky",
-                                         stderr, &loaded)) {
+    if (const int status = load_campaign(opt.setup.c_str(), opt.count.heights.data(),
+                                         static_cast<int>(opt.count.heights.size()), &given,
+                                         "trelox-sky", stderr, &loaded)) {
         return status;
     }
     // --time-zone, known (checked with the command line), over the campaign file's own.
@@ -605,7 +514,7 @@ int run_sky(int argc, char **argv) {
     const Campaign &campaign = loaded.campaign;
     const RunSetup &rs = loaded.classic;
 
-    const std::string catalogue_path = find_catalogue(opt.catalogue);
+    const std::string catalogue_path = find_catalogue(opt.count.catalogue);
     if (catalogue_path.empty()) {
         std::fprintf(stderr,
                      "trelox-sky: no stream catalogue: neither %s nor %s in the current "

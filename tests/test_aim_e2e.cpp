@@ -336,6 +336,7 @@ TEST(AimE2e, Refusals) {
         {{"--height-range", "110:90", "perseids.frm"}, 2, "--height-range: 110:90 is not a range"},
         {{"--threads", "0", "perseids.frm"}, 2, "--threads: 0 is not a number of threads"},
         {{"--step", "7", "perseids.frm"}, 2, "--step: 7 is not a step between rows"},
+        {{"--step", "10.0", "perseids.frm"}, 2, "--step: 10.0 is not a step between rows"},
         {{"--stream", "XYZ", "-c", CATALOGUE, "perseids.frm"},
          2,
          "--stream: XYZ is no shower code"},

@@ -431,10 +431,10 @@ fault("sky-csv-sun-max-as-min", CR, ("sun_max = step->sun_alt_deg[i] > sun_max ?
 # --- trelox-sky: command line (skyapp-, cli-)
 SR = "app/sky_run.cpp"
 SO = "app/sky_options.cpp"
-fault("skyapp-step-30", SR, ("int step = 60;", "int step = 30;"), "default step 30 min")
-fault("skyapp-sun-12", SR, ("double sun = -18.0;", "double sun = -12.0;"), "default Sun limit -12")
+fault("skyapp-step-30", "app/sky_options.h", ("int step = 60;", "int step = 30;"), "default step 30 min")
+fault("skyapp-sun-12", "app/sky_options.h", ("double sun = -18.0;", "double sun = -12.0;"), "default Sun limit -12")
 fault("skyapp-min-radiant-15", SR, ("double min_radiant = 10.0;", "double min_radiant = 15.0;"), "default low radiant 15")
-fault("skyapp-refraction-off", SR, ("bool refraction = true;", "bool refraction = false;"), "refraction off by default")
+fault("skyapp-refraction-off", "app/sky_options.h", ("bool refraction = true;", "bool refraction = false;"), "refraction off by default")
 fault("skyapp-step-any", SS, ("STEP_DIVIDEND_MIN % static_cast<int>(value) == 0", "true"),
       "--step (and a campaign file's step) accepts non-divisors of 60")
 fault("skyapp-heights-count", LD, ("height_count > 0 && height_count != rs.station_count", "height_count > 0 && height_count <= rs.station_count"),
@@ -459,8 +459,8 @@ fault("cli-unknown-as-file", SO, ("if (!after_dashes && word.size() > 1 && word[
       "an unknown option taken for a setup file")
 fault("cli-dash-point", SO, ("word[1] == '.' &&", "word[1] == ',' &&"), "a value -.5 called an unknown option")
 fault("cli-flag-value-taken", SO, ('if (given != "true") {', "if (false) {"), "a flag's value (--no-refraction=1) accepted")
-fault("cli-help-value-taken", SR, ("const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.refraction,",
-                                   "const CLI::Option *flags[] = {cl.refraction,"),
+fault("cli-help-value-taken", SR, ("const CLI::Option *flags[] = {app.get_help_ptr(), app.get_version_ptr(), cl.count.refraction,",
+                                   "const CLI::Option *flags[] = {cl.count.refraction,"),
       "--help=5 and --version=x taken")
 fault("cli-repeat-taken", SO, ("if (opt->count() > 1) {", "if (false) {"), "an option given twice: the first taken")
 fault("cli-fov-zero", SS, ("return value > 0.0 && value <= MAX_FOV_DEG;", "return value >= 0.0 && value <= MAX_FOV_DEG;"), "--fov 0 accepted")
