@@ -202,7 +202,6 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, AimOptions *o
 // setup file), the input's bytes, the streams.
 struct AimInput {
     LoadedCampaign loaded;
-    CampaignFile file; // a campaign file's values and their places
     std::string input_bytes;
     std::string catalogue_path;
     std::vector<SkyStream> streams;
@@ -225,12 +224,6 @@ int load_input(const AimOptions &opt, AimInput *input) {
                                          static_cast<int>(count.heights.size()), &given, PROGRAM,
                                          stderr, &input->loaded)) {
         return status;
-    }
-    if (input->loaded.campaign_file) {
-        FileProblem problem = {};
-        if (!read_campaign_file(opt.setup.c_str(), &input->file, &problem)) {
-            return input_error(PROGRAM, opt.setup, 0, "cannot be read again");
-        }
     }
     input->catalogue_path = find_catalogue(count.catalogue);
     if (input->catalogue_path.empty()) {
@@ -470,8 +463,8 @@ int run_aim(int argc, char **argv) {
     const bool moved = report->best_point.order != report->given_point.order;
     std::string frm = loaded->input_bytes;
     if (moved && campaign_file) {
-        frm = aim_campaign_text(loaded->input_bytes, &loaded->file, &report->best_point.point,
-                                opt.vary_height);
+        frm = aim_campaign_text(loaded->input_bytes, &loaded->loaded.file,
+                                &report->best_point.point, opt.vary_height);
     } else if (moved) {
         frm = aim_setup_text(loaded->input_bytes, &loaded->loaded.as_read,
                              &report->best_point.point, opt.vary_height);

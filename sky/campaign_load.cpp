@@ -122,7 +122,7 @@ int load_toml_file(const char *path, int height_count, const GivenOptions *given
                      program, path);
         return 2;
     }
-    CampaignFile file;
+    CampaignFile &file = loaded->file;
     FileProblem read = {};
     if (!read_campaign_file(path, &file, &read)) {
         return refused(program, path, read.at.line, read.at.column, read.what, err);

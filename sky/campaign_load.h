@@ -27,6 +27,8 @@ struct LoadedCampaign {
     // the comparison with trelox's flat model.
     RunSetup classic;
     SetupAsRead as_read; // a classic setup file as read; unset for a campaign file
+    CampaignFile file;   // a campaign file as read, each value with its place; unset for a
+                         // classic setup file
     bool campaign_file;  // read from a campaign file
 };
 
