@@ -290,28 +290,35 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                 if (!(weight > 0.0)) {
                     continue;
                 }
-                // Each dark station's sight of the radiant, shared by its pairs.
+                // Each dark station's sight of the radiant, shared by its
+                // pairs: its plane, and whether it lies near the radiant.
                 StationSight sights[MAX_STATIONS];
+                bool near[MAX_STATIONS];
                 for (int i = 0; i < campaign->station_count; ++i) {
                     if ((step->dark & (1U << i)) != 0U) {
-                        station_sight(campaign->aim.ecef_km, campaign->sites[i].ecef_km,
-                                      row->radiant, &sights[i]);
+                        station_sight_planes(campaign->aim.ecef_km, campaign->sites[i].ecef_km,
+                                             row->radiant, &sights[i]);
+                        near[i] = sight_near_radiant(&sights[i]);
                     }
                 }
+                // The flux at the last pair's limit, for the next pair of
+                // the same limit (most pairs share theirs, the Moon down).
+                double flux_lm = 0.0;
+                double flux_lm_at = 0.0;
+                bool have_flux_lm = false;
                 for (int p = 0; p < pairs; ++p) {
                     const int a = pair_a[p];
                     const int b = pair_b[p];
                     if ((step->dark & (1U << a)) == 0U || (step->dark & (1U << b)) == 0U) {
                         continue;
                     }
-                    const double angle = sight_planes_angle_deg(&sights[a], &sights[b]);
-                    const double sight_a = sights[a].sight_deg;
-                    const double sight_b = sights[b].sight_deg;
                     unsigned flags = ROW_DARK;
-                    if (near_radiant(sight_a) || near_radiant(sight_b)) {
+                    if (near[a] || near[b]) {
                         flags |= ROW_NEAR_RADIANT;
                     }
-                    if (!row_counts(flags, weight, angle, campaign->min_angle_deg)) {
+                    if (!row_qualifies(flags, weight, true) ||
+                        !sight_planes_angle_at_least(&sights[a], &sights[b],
+                                                     campaign->min_angle_deg)) {
                         continue;
                     }
                     if (!have_lm) {
@@ -323,9 +330,14 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                         }
                         have_lm = true;
                     }
-                    const double e =
-                        pair_expected_meteors(row->flux, row->r, lm[a], lm[b],
-                                              campaign->common_km2[p], weight, step_hours);
+                    const double lm_pair = pair_limiting_magnitude(lm[a], lm[b]);
+                    if (!have_flux_lm || lm_pair != flux_lm_at) {
+                        flux_lm = flux_to_magnitude(row->flux, row->r, lm_pair);
+                        flux_lm_at = lm_pair;
+                        have_flux_lm = true;
+                    }
+                    const double e = pair_expected_from_flux(flux_lm, campaign->common_km2[p],
+                                                             weight, step_hours);
                     pair_sum[p] += e;
                     night_sum += e;
                 }

@@ -18,8 +18,12 @@ void row_flag_letters(unsigned flags, char letters[ROW_FLAG_LETTERS]) {
 }
 
 bool row_counts(unsigned flags, double weight, double angle_deg, double min_angle_deg) {
+    return row_qualifies(flags, weight, angle_deg >= min_angle_deg);
+}
+
+bool row_qualifies(unsigned flags, double weight, bool wide_enough) {
     return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U && weight > 0.0 &&
-           angle_deg >= min_angle_deg;
+           wide_enough;
 }
 
 void note_best_row(double expected, double mjd, double angle_deg, PairBest *best) {

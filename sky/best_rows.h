@@ -43,6 +43,16 @@ inline bool station_dark(double sun_alt_deg, double sun_limit_deg) {
 //   min_angle_deg
 bool row_counts(unsigned flags, double weight, double angle_deg, double min_angle_deg);
 
+// Whether a pair's row counts, its angle already weighed.
+//
+// Given:
+//   flags        as for row_counts
+//   weight       as for row_counts
+//   wide_enough  whether the convergence angle is at least --min-angle
+// Returned (function value):
+//   row_counts's answer for an angle that is wide enough or not
+bool row_qualifies(unsigned flags, double weight, bool wide_enough);
+
 // The flags as the text and the CSV write them.
 //
 // Given:

@@ -5,15 +5,35 @@
 #include <erfa.h>
 #include <erfam.h>
 
-void station_sight(const double aim_km[3], const double station_km[3], const double radiant[3],
-                   StationSight *sight) {
+namespace {
+
+// A station's sight angle, deg: eraSepp(P - S, R) from the cross product's
+// norm and the dot product at hand, in eraSepp's own arithmetic:
+// atan2(|a x b|, a.b), 0 when both vanish.
+double sight_angle_deg(const StationSight *sight) {
+    const double n = sight->normal_norm;
+    const double cs = sight->along;
+    const double sep = n != 0.0 || cs != 0.0 ? std::atan2(n, cs) : 0.0;
+    return sep * ERFA_DR2D;
+}
+
+} // namespace
+
+void station_sight_planes(const double aim_km[3], const double station_km[3],
+                          const double radiant[3], StationSight *sight) {
     double line[3];
     double r[3];
     eraCp(const_cast<double *>(radiant), r);
     eraPmp(const_cast<double *>(aim_km), const_cast<double *>(station_km), line);
-    sight->sight_deg = eraSepp(line, r) * ERFA_DR2D;
     eraPxp(line, r, sight->normal);
     sight->normal_norm = eraPm(sight->normal);
+    sight->along = eraPdp(line, r);
+}
+
+void station_sight(const double aim_km[3], const double station_km[3], const double radiant[3],
+                   StationSight *sight) {
+    station_sight_planes(aim_km, station_km, radiant, sight);
+    sight->sight_deg = sight_angle_deg(sight);
 }
 
 double sight_planes_angle_deg(const StationSight *a, const StationSight *b) {
@@ -25,6 +45,40 @@ double sight_planes_angle_deg(const StationSight *a, const StationSight *b) {
         std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) / norms;
     c = c > 1.0 ? 1.0 : c;
     return std::acos(c) * ERFA_DR2D;
+}
+
+bool sight_planes_angle_at_least(const StationSight *a, const StationSight *b,
+                                 double min_angle_deg) {
+    const double norms = a->normal_norm * b->normal_norm;
+    if (norms != 0.0) {
+        const double c =
+            std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) /
+            norms;
+        const double bound = std::cos(min_angle_deg * ERFA_DD2R);
+        // The arccosine falls as the cosine grows.
+        if (c < bound - SIGHT_DECISION_MARGIN) {
+            return true;
+        }
+        if (c > bound + SIGHT_DECISION_MARGIN) {
+            return false;
+        }
+    }
+    return sight_planes_angle_deg(a, b) >= min_angle_deg;
+}
+
+bool sight_near_radiant(const StationSight *sight) {
+    const double n = sight->normal_norm;
+    const double cs = std::fabs(sight->along);
+    const double gap =
+        cs * std::sin(NEAR_RADIANT_DEG * ERFA_DD2R) - n * std::cos(NEAR_RADIANT_DEG * ERFA_DD2R);
+    const double scale = n + cs;
+    if (gap > SIGHT_DECISION_MARGIN * scale) {
+        return true;
+    }
+    if (gap < -SIGHT_DECISION_MARGIN * scale) {
+        return false;
+    }
+    return near_radiant(sight_angle_deg(sight));
 }
 
 void convergence_angle(const double aim_km[3], const double station_a_km[3],

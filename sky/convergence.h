@@ -19,8 +19,22 @@ constexpr double NEAR_RADIANT_DEG = 20.0;
 struct StationSight {
     double normal[3];   // n = (P - S) x R, the normal of the plane of sight and radiant, km
     double normal_norm; // |n|, km
+    double along;       // (P - S).R, km
     double sight_deg;   // angle between the line of sight and the radiant, 0 to 180 deg
+                        // (station_sight; station_sight_planes leaves it unset)
 };
+
+// A station's plane of sight and radiant, without the sight angle.
+//
+// Given:
+//   aim_km      aiming point P, ECEF, km
+//   station_km  station S, ECEF, km
+//   radiant     unit vector toward the radiant R, ECEF
+// Returned:
+//   sight       n = (P - S) x R (eraPxp), |n| (eraPm) and (P - S).R
+//               (eraPdp); sight_deg not set
+void station_sight_planes(const double aim_km[3], const double station_km[3],
+                          const double radiant[3], StationSight *sight);
 
 // A station's part of the convergence geometry.
 //
@@ -29,7 +43,8 @@ struct StationSight {
 //   station_km  station S, ECEF, km
 //   radiant     unit vector toward the radiant R, ECEF
 // Returned:
-//   sight       n = (P - S) x R (eraPxp), |n| (eraPm) and the sight angle (eraSepp)
+//   sight       station_sight_planes's, and the sight angle,
+//               atan2(|n|, (P - S).R) as eraSepp takes it (the same bits)
 void station_sight(const double aim_km[3], const double station_km[3], const double radiant[3],
                    StationSight *sight);
 
@@ -40,6 +55,38 @@ void station_sight(const double aim_km[3], const double station_km[3], const dou
 // Returned (function value):
 //   arccos(|n1.n2| / (|n1||n2|)), 0 to 90 deg; 0 when a plane is undefined
 double sight_planes_angle_deg(const StationSight *a, const StationSight *b);
+
+// Whether the angle between two planes of sight reaches a bound.
+//
+// Given:
+//   a, b           the stations' sights (station_sight_planes), same radiant
+//   min_angle_deg  the bound, deg
+// Returned (function value):
+//   sight_planes_angle_deg(a, b) >= min_angle_deg, the same answer
+//
+// Method: the cosine against cos(min_angle_deg) where it lies more than
+// SIGHT_DECISION_MARGIN from it, else the angle itself: a search over
+// aiming points asks this for every row and needs no arccosine.
+bool sight_planes_angle_at_least(const StationSight *a, const StationSight *b,
+                                 double min_angle_deg);
+
+// Whether a station's line of sight lies near the radiant.
+//
+// Given:
+//   sight  the station's sight (station_sight_planes)
+// Returned (function value):
+//   near_radiant of its sight angle (station_sight's), the same answer
+//
+// Method: with alpha = NEAR_RADIANT_DEG, near when |n| cos(alpha) <
+// |(P - S).R| sin(alpha); where the two sides lie within
+// SIGHT_DECISION_MARGIN of each other (relative to |n| + |(P - S).R|), the
+// angle itself.
+bool sight_near_radiant(const StationSight *sight);
+
+// Where a cosine or a scaled difference decides a bound without the angle:
+// 1e-9 of it is over 1e-9 rad of angle, a million times the rounding of
+// the arccosine or arctangent it stands for.
+constexpr double SIGHT_DECISION_MARGIN = 1e-9;
 
 // Angle between the planes that two lines of sight span with the radiant.
 //

@@ -79,17 +79,16 @@ V3 earth_fixed(const GeographicLib::Geocentric &earth, double lat, double lon, d
     return p;
 }
 
-double height_at(const GeographicLib::Geocentric &earth, V3 p) {
-    double lat, lon, h;
-    earth.Reverse(p.x, p.y, p.z, lat, lon, h);
-    return h;
+// Whether a point lies below an ellipsoidal height (below_height).
+bool below(V3 p, double h_m) {
+    const double ecef_m[3] = {p.x, p.y, p.z};
+    return below_height(ecef_m, h_m);
 }
 
 // Distance along a ray from s in direction d (unit) to the first point at
 // ellipsoidal height h_m, or a negative value when it is not reached before
 // the ground.
-double ray_to_height(const GeographicLib::Geocentric &earth, V3 s, V3 d, double h_m,
-                     double sphere_r, double ground_h_m) {
+double ray_to_height(V3 s, V3 d, double h_m, double sphere_r, double ground_h_m) {
     // Closed form on the sphere of radius sphere_r: |s + t d| = sphere_r.
     const double b = dot(s, d);
     const double c = dot(s, s) - sphere_r * sphere_r;
@@ -107,11 +106,12 @@ double ray_to_height(const GeographicLib::Geocentric &earth, V3 s, V3 d, double 
     }
     // Blocked when the ray dips under the ground before it gets there.
     const double t_low = std::fmin(std::fmax(-b, 0.0), t);
-    if (height_at(earth, add(s, scale(d, t_low))) < ground_h_m - GROUND_MARGIN_M) {
+    if (below(add(s, scale(d, t_low)), ground_h_m - GROUND_MARGIN_M)) {
         return -1.0;
     }
     // Bisection on the ellipsoidal height in a bracket around the sphere's root.
-    auto f = [&](double tt) { return height_at(earth, add(s, scale(d, tt))) - h_m; };
+    // below(tt): the ray's point at tt lies under the aiming height.
+    auto below_at = [&](double tt) { return below(add(s, scale(d, tt)), h_m); };
     double lo = t;
     double hi = t;
     double half = BRACKET_START_M;
@@ -119,15 +119,15 @@ double ray_to_height(const GeographicLib::Geocentric &earth, V3 s, V3 d, double 
     for (int k = 0; k < BRACKET_DOUBLINGS && !bracketed; ++k, half *= 2.0) {
         lo = std::fmax(t - half, 0.0);
         hi = t + half;
-        bracketed = (f(lo) < 0.0) != (f(hi) < 0.0);
+        bracketed = below_at(lo) != below_at(hi);
     }
     if (!bracketed) {
         return t;
     }
-    const bool rising = f(lo) < 0.0;
+    const bool rising = below_at(lo);
     for (int k = 0; k < BISECTION_MAX && hi - lo > BISECTION_TOL_M; ++k) {
         const double mid = 0.5 * (lo + hi);
-        if ((f(mid) < 0.0) == rising) {
+        if (below_at(mid) == rising) {
             lo = mid;
         } else {
             hi = mid;
@@ -348,7 +348,7 @@ int footprint_edge(const SkySite *station, const SkySite *aim, const Camera *cam
     const double ground_h_m = std::fmin(0.0, stn_h_m);
     int n = 0;
     for (int k = 0; k < FOOTPRINT_RAYS; ++k) {
-        const double t = ray_to_height(earth, s, d[k], aim_h_m, sphere_r, ground_h_m);
+        const double t = ray_to_height(s, d[k], aim_h_m, sphere_r, ground_h_m);
         if (t < 0.0) {
             continue;
         }

@@ -54,4 +54,38 @@ struct StationView {
 // elevation = atan2(u, hypot(e, n)) and range = |enu|.
 void station_view(const SkySite *aim, const SkySite *station, StationView *view);
 
+// Ellipsoidal height of an Earth-fixed point, estimated without trigonometry.
+//
+// Given:
+//   ecef_m  Earth-fixed position, m (not the Earth's centre)
+// Returned (function value):
+//   its height above the WGS84 ellipsoid, m: within HEIGHT_ESTIMATE_BOUND_M
+//   of GeographicLib::Geocentric::WGS84().Reverse's for heights from -20 km
+//   to 20000 km
+//
+// Method: Bowring's (1976) single iteration from the parametric latitude,
+// its sines and cosines by normalising, then h = p cos(phi) + z sin(phi)
+// - a sqrt(1 - e^2 sin^2(phi)). That height is stationary in phi at the
+// true latitude, so the latitude's small error enters it squared.
+double height_estimate_m(const double ecef_m[3]);
+
+// How far height_estimate_m may lie from GeographicLib's height, m: about a
+// thousand times the largest difference met (a few 1e-9 m, rounding).
+constexpr double HEIGHT_ESTIMATE_BOUND_M = 1e-5;
+
+// Whether an Earth-fixed point lies below an ellipsoidal height, decided
+// exactly as GeographicLib::Geocentric::WGS84().Reverse's height decides it.
+//
+// Given:
+//   ecef_m    Earth-fixed position, m
+//   height_m  height above the WGS84 ellipsoid, m
+// Returned (function value):
+//   Reverse's height < height_m
+//
+// Method: height_estimate_m where it lies more than HEIGHT_ESTIMATE_BOUND_M
+// from height_m (and so decides alike), else Reverse itself: a search for
+// where a line of sight reaches a height costs a fraction of Reverse calls
+// and ends on the very same steps.
+bool below_height(const double ecef_m[3], double height_m);
+
 #endif

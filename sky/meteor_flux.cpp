@@ -25,6 +25,11 @@ double radiant_weight(double ground_alt_deg) {
 
 double pair_expected_meteors(double flux_65, double r, double lm_a, double lm_b, double area_km2,
                              double weight, double step_hours) {
-    const double lm = std::fmin(lm_a, lm_b);
-    return flux_to_magnitude(flux_65, r, lm) * area_km2 * weight * step_hours;
+    return pair_expected_from_flux(
+        flux_to_magnitude(flux_65, r, pair_limiting_magnitude(lm_a, lm_b)), area_km2, weight,
+        step_hours);
+}
+
+double pair_expected_from_flux(double flux_lm, double area_km2, double weight, double step_hours) {
+    return flux_lm * area_km2 * weight * step_hours;
 }

@@ -11,6 +11,8 @@
 // limiting magnitude +6.5; the population index r is the ratio of the
 // numbers of meteors in successive magnitude classes.
 
+#include <cmath>
+
 // Flux of meteoroids that give meteors brighter than magnitude +6.5.
 //
 // Given:
@@ -65,5 +67,24 @@ double radiant_weight(double ground_alt_deg);
 //   weight * step_hours: a pair records what its fainter-limited camera does
 double pair_expected_meteors(double flux_65, double r, double lm_a, double lm_b, double area_km2,
                              double weight, double step_hours);
+
+// The limiting magnitude a pair records to: its fainter-limited camera's.
+//
+// Given:
+//   lm_a, lm_b  the two cameras' limiting magnitudes, mag
+// Returned (function value):
+//   the lower of the two, mag
+inline double pair_limiting_magnitude(double lm_a, double lm_b) {
+    return std::fmin(lm_a, lm_b);
+}
+
+// A pair's expected meteors in one row, from the flux at its limit.
+//
+// Given:
+//   flux_lm     flux_to_magnitude at pair_limiting_magnitude, per km^2 per hour
+//   area_km2, weight, step_hours  as for pair_expected_meteors
+// Returned (function value):
+//   flux_lm * area_km2 * weight * step_hours, in that order (pair_expected_meteors's)
+double pair_expected_from_flux(double flux_lm, double area_km2, double weight, double step_hours);
 
 #endif

@@ -1,4 +1,7 @@
 // The sky program's models against physical facts worked out by hand.
+#include <GeographicLib/Geocentric.hpp>
+#include <erfa.h>
+#include <erfam.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -230,6 +233,56 @@ TEST(SkyConvergence, ZenithRadiantWithStationsDueSouthAndDueEast) {
     // The opposite direction counts as near too.
     EXPECT_TRUE(near_radiant(170.0));
     EXPECT_FALSE(near_radiant(150.0));
+}
+
+TEST(SkyConvergence, SightAngleIsEraSeppBitForBit) {
+    // Random lines of sight and radiants, and the degenerate ones: a line
+    // along the radiant, against it, and no line at all.
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const double station[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < 2000; ++k) {
+        double aim[3] = {7000.0 * u(random), 7000.0 * u(random), 7000.0 * u(random)};
+        double radiant[3] = {u(random), u(random), u(random)};
+        double r = 0.0;
+        eraPn(radiant, &r, radiant);
+        if (k == 0 || k == 1) {
+            eraSxp(k == 0 ? 321.0 : -321.0, radiant, aim);
+        } else if (k == 2) {
+            eraZp(aim);
+        }
+        StationSight sight;
+        station_sight(aim, station, radiant, &sight);
+        EXPECT_EQ(sight.sight_deg, eraSepp(aim, radiant) * ERFA_DR2D) << k;
+    }
+}
+
+TEST(SkyGeodesy, HeightEstimateAndDecisionAgreeWithGeographicLib) {
+    // Over the globe, from 20 km under the ellipsoid to 20000 km above,
+    // the estimate lies within a hundredth of its bound of Reverse's height,
+    // and below_height decides as Reverse does, at heights a hair either
+    // side (where it must ask Reverse) and far off (where it need not).
+    const GeographicLib::Geocentric &earth = GeographicLib::Geocentric::WGS84();
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double worst = 0.0;
+    for (int k = 0; k < 20000; ++k) {
+        const double lat = k < 4 ? (k % 2 == 0 ? 90.0 : -90.0) : -90.0 + 180.0 * u(random);
+        const double lon = -180.0 + 360.0 * u(random);
+        const double h = -20000.0 + 20020000.0 * std::pow(u(random), 4.0);
+        double p[3];
+        earth.Forward(lat, lon, h, p[0], p[1], p[2]);
+        double rlat = 0.0;
+        double rlon = 0.0;
+        double rh = 0.0;
+        earth.Reverse(p[0], p[1], p[2], rlat, rlon, rh);
+        worst = std::fmax(worst, std::fabs(height_estimate_m(p) - rh));
+        for (double dh : {-1.0, -1e-9, 0.0, 1e-9, 1.0}) {
+            const double limit = rh + dh;
+            EXPECT_EQ(below_height(p, limit), rh < limit) << lat << " " << h << " " << dh;
+        }
+    }
+    EXPECT_LT(worst, HEIGHT_ESTIMATE_BOUND_M / 100.0);
 }
 
 TEST(SkyStreams, ActivityAcrossTheNewYear) {

@@ -304,7 +304,7 @@ fault("sky-near-antiradiant-dropped", CV, (" || sight_deg > 180.0 - NEAR_RADIANT
       "flag R not given near the point opposite the radiant")
 fault("sky-convergence-obtuse", CV, ("std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) / norms", "eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal)) / norms"),
       "angle between the plane normals not folded to 0-90")
-fault("sky-sight-rad", CV, ("sight->sight_deg = eraSepp(line, r) * ERFA_DR2D;", "sight->sight_deg = eraSepp(line, r);"),
+fault("sky-sight-rad", CV, ("sight->sight_deg = sep * ERFA_DR2D;", "sight->sight_deg = sep;"),
       "a station's sight angle in radians")
 
 # --- trelox-sky: ephemerides and transformations (sky-)
@@ -916,6 +916,18 @@ fault("aim-written-unrounded", AP, ("const AimPoint written = as_written(search-
       "the best point reported as searched, not as written")
 fault("aim-height-unrounded", AP, ("out.height_km = static_cast<double>(static_cast<float>(h));", "out.height_km = p.height_km;"),
       "the best height reported and written as searched, not to 0.1 km")
+
+# --- speed: decisions taken cheaply, as the exact route takes them
+fault("speed-sight-args-swapped", CV, ("std::atan2(sight->normal_norm, cs)", "std::atan2(cs, sight->normal_norm)"),
+      "the sight angle's atan2 arguments swapped")
+fault("speed-sight-zero-case", CV, ("sight->normal_norm != 0.0 || cs != 0.0 ?", "sight->normal_norm != 0.0 ?"),
+      "a line of sight against the radiant taken as 0 deg")
+fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
+      "the height estimate decides even within its bound")
+fault("speed-height-bowring-dropped", GE, ("const double num = z + ep2 * b * sin_beta * sin_beta * sin_beta;", "const double num = z;"),
+      "the height estimate without Bowring's correction")
+fault("speed-height-decision-flipped", GE, ("        return estimate < height_m;", "        return estimate <= height_m + 1e-3;"),
+      "the estimate's decision moved by a millimetre")
 
 
 def check_edits(root, faults):
