@@ -257,6 +257,43 @@ TEST(SkyConvergence, SightAngleIsEraSeppBitForBit) {
     }
 }
 
+TEST(SkyConvergence, CheapDecisionsAnswerAsTheAnglesDo) {
+    // Lines of sight at angles to the radiant spread over 0..180 deg and
+    // crowded within 1e-12 deg of the near-radiant bounds; pairs of planes
+    // asked about bounds at their own angle and a hair either side.
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const double station[3] = {0.0, 0.0, 0.0};
+    const double radiant[3] = {0.0, 0.0, 1.0};
+    StationSight prev = {};
+    for (int k = 0; k < 4000; ++k) {
+        double theta_deg = 90.0 + 90.0 * u(random);
+        if (k % 4 == 1) {
+            theta_deg =
+                (k % 8 == 1 ? NEAR_RADIANT_DEG : 180.0 - NEAR_RADIANT_DEG) + 1e-12 * u(random);
+        }
+        const double phi = 3.14159 * u(random);
+        const double range = 50.0 + 500.0 * (1.0 + u(random));
+        const double t = theta_deg * ERFA_DD2R;
+        const double aim[3] = {range * std::sin(t) * std::cos(phi),
+                               range * std::sin(t) * std::sin(phi), range * std::cos(t)};
+        StationSight full;
+        StationSight planes;
+        station_sight(aim, station, radiant, &full);
+        station_sight_planes(aim, station, radiant, &planes);
+        EXPECT_EQ(sight_near_radiant(&planes), near_radiant(full.sight_deg)) << theta_deg;
+        if (k > 0) {
+            const double angle = sight_planes_angle_deg(&prev, &planes);
+            for (double bound : {angle, std::nextafter(angle, 0.0), std::nextafter(angle, 90.0),
+                                 angle - 1e-7, angle + 1e-7, 90.0 * (1.0 + u(random)) / 2.0}) {
+                EXPECT_EQ(sight_planes_angle_at_least(&prev, &planes, bound), angle >= bound)
+                    << angle << " " << bound;
+            }
+        }
+        prev = planes;
+    }
+}
+
 TEST(SkyGeodesy, HeightEstimateAndDecisionAgreeWithGeographicLib) {
     // Over the globe, from 20 km under the ellipsoid to 20000 km above,
     // the estimate lies within a hundredth of its bound of Reverse's height,

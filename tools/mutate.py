@@ -922,6 +922,16 @@ fault("speed-sight-args-swapped", CV, ("std::atan2(sight->normal_norm, cs)", "st
       "the sight angle's atan2 arguments swapped")
 fault("speed-sight-zero-case", CV, ("sight->normal_norm != 0.0 || cs != 0.0 ?", "sight->normal_norm != 0.0 ?"),
       "a line of sight against the radiant taken as 0 deg")
+fault("speed-planes-margin-ignored", CV, ("        if (c < bound - SIGHT_DECISION_MARGIN) {", "        if (c < bound) {"),
+      "the least angle decided by its cosine even at the bound")
+fault("speed-planes-wrong-side", CV, ("        if (c > bound + SIGHT_DECISION_MARGIN) {\n            return false;", "        if (c > bound + SIGHT_DECISION_MARGIN) {\n            return true;"),
+      "an angle under the bound taken as wide enough")
+fault("speed-near-margin-ignored", CV, ("    if (gap > SIGHT_DECISION_MARGIN * scale) {", "    if (gap > 0.0) {"),
+      "near-radiant decided by the scaled difference even at the bound")
+fault("speed-near-opposite-lost", CV, ("const double cs = std::fabs(sight->along);", "const double cs = sight->along;"),
+      "a sight opposite the radiant not near it")
+fault("speed-flux-cache-kept", AA, ("if (!have_flux_lm || lm_pair != flux_lm_at) {", "if (!have_flux_lm) {"),
+      "the flux at the first pair's limit kept for pairs of another limit")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
       "the height estimate decides even within its bound")
 fault("speed-height-bowring-dropped", GE, ("const double num = z + ep2 * b * sin_beta * sin_beta * sin_beta;", "const double num = z;"),
