@@ -304,7 +304,7 @@ fault("sky-near-antiradiant-dropped", CV, (" || sight_deg > 180.0 - NEAR_RADIANT
       "flag R not given near the point opposite the radiant")
 fault("sky-convergence-obtuse", CV, ("std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) / norms", "eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal)) / norms"),
       "angle between the plane normals not folded to 0-90")
-fault("sky-sight-rad", CV, ("sight->sight_deg = sep * ERFA_DR2D;", "sight->sight_deg = sep;"),
+fault("sky-sight-rad", CV, ("    return sep * ERFA_DR2D;", "    return sep;"),
       "a station's sight angle in radians")
 
 # --- trelox-sky: ephemerides and transformations (sky-)
