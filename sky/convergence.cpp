@@ -17,6 +17,18 @@ double sight_angle_deg(const StationSight *sight) {
     return sep * ERFA_DR2D;
 }
 
+// |cos| of the angle between two planes of sight, at most 1; -1 when a
+// plane is undefined (a line of sight along the radiant).
+double planes_cosine(const StationSight *a, const StationSight *b) {
+    const double norms = a->normal_norm * b->normal_norm;
+    if (norms == 0.0) {
+        return -1.0;
+    }
+    const double c =
+        std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) / norms;
+    return c > 1.0 ? 1.0 : c;
+}
+
 } // namespace
 
 void station_sight_planes(const double aim_km[3], const double station_km[3],
@@ -37,23 +49,14 @@ void station_sight(const double aim_km[3], const double station_km[3], const dou
 }
 
 double sight_planes_angle_deg(const StationSight *a, const StationSight *b) {
-    const double norms = a->normal_norm * b->normal_norm;
-    if (norms == 0.0) {
-        return 0.0;
-    }
-    double c =
-        std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) / norms;
-    c = c > 1.0 ? 1.0 : c;
-    return std::acos(c) * ERFA_DR2D;
+    const double c = planes_cosine(a, b);
+    return c < 0.0 ? 0.0 : std::acos(c) * ERFA_DR2D;
 }
 
 bool sight_planes_angle_at_least(const StationSight *a, const StationSight *b,
                                  double min_angle_deg) {
-    const double norms = a->normal_norm * b->normal_norm;
-    if (norms != 0.0) {
-        const double c =
-            std::fabs(eraPdp(const_cast<double *>(a->normal), const_cast<double *>(b->normal))) /
-            norms;
+    const double c = planes_cosine(a, b);
+    if (c >= 0.0) {
         const double bound = std::cos(min_angle_deg * ERFA_DD2R);
         // The arccosine falls as the cosine grows.
         if (c < bound - SIGHT_DECISION_MARGIN) {

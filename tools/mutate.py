@@ -714,9 +714,9 @@ fault("ref-direct-dropped", PF, ("const bool direct = ::lstat(final_path.c_str()
 
 # --- the expected meteors in the engine and the text
 TR = "sky/text_report.cpp"
-fault("exp-lm-higher", "sky/meteor_flux.cpp", ("const double lm = std::fmin(lm_a, lm_b);", "const double lm = std::fmax(lm_a, lm_b);"),
+fault("exp-lm-higher", "sky/meteor_flux.h", ("    return std::fmin(lm_a, lm_b);", "    return std::fmax(lm_a, lm_b);"),
       "the pair's limiting magnitude from its better camera")
-fault("exp-min-angle-any", "sky/best_rows.cpp", ("angle_deg >= min_angle_deg;", "angle_deg >= 0.0;"),
+fault("exp-min-angle-any", "sky/best_rows.cpp", ("angle_deg >= min_angle_deg);", "angle_deg >= 0.0);"),
       "rows of any convergence angle count")
 fault("exp-weight-rad", "sky/meteor_flux.cpp", ("std::sin(ground_alt_deg * ERFA_DD2R)", "std::sin(ground_alt_deg)"),
       "sin h of degrees taken as radians")
@@ -891,7 +891,7 @@ fault("aim-lm-no-moon", AA, ("lm[i] = sight_limiting_magnitude(", "lm[i] = campa
       "the cameras' limits without the Moon")
 fault("aim-dark-one-station", AA, ("(step->dark & (1U << a)) == 0U || (step->dark & (1U << b)) == 0U", "(step->dark & (1U << a)) == 0U"),
       "a pair counts when its first station is dark")
-fault("aim-near-radiant-dropped", AA, ("if (near_radiant(sight_a) || near_radiant(sight_b)) {", "if (false) {"),
+fault("aim-near-radiant-dropped", AA, ("if (near[a] || near[b]) {", "if (false) {"),
       "rows near the radiant count")
 fault("aim-night-next", AA, ("night_bounds(table->first_mjd + n, campaign->aim.lon_deg, &start, &end);", "night_bounds(table->first_mjd + n + 1, campaign->aim.lon_deg, &start, &end);"),
       "each night's steps taken from the next night's bounds")
@@ -918,9 +918,9 @@ fault("aim-height-unrounded", AP, ("out.height_km = static_cast<double>(static_c
       "the best height reported and written as searched, not to 0.1 km")
 
 # --- speed: decisions taken cheaply, as the exact route takes them
-fault("speed-sight-args-swapped", CV, ("std::atan2(sight->normal_norm, cs)", "std::atan2(cs, sight->normal_norm)"),
+fault("speed-sight-args-swapped", CV, ("std::atan2(n, cs)", "std::atan2(cs, n)"),
       "the sight angle's atan2 arguments swapped")
-fault("speed-sight-zero-case", CV, ("sight->normal_norm != 0.0 || cs != 0.0 ?", "sight->normal_norm != 0.0 ?"),
+fault("speed-sight-zero-case", CV, ("n != 0.0 || cs != 0.0 ?", "n != 0.0 ?"),
       "a line of sight against the radiant taken as 0 deg")
 fault("speed-planes-margin-ignored", CV, ("        if (c < bound - SIGHT_DECISION_MARGIN) {", "        if (c < bound) {"),
       "the least angle decided by its cosine even at the bound")
@@ -930,6 +930,8 @@ fault("speed-near-margin-ignored", CV, ("    if (gap > SIGHT_DECISION_MARGIN * s
       "near-radiant decided by the scaled difference even at the bound")
 fault("speed-near-opposite-lost", CV, ("const double cs = std::fabs(sight->along);", "const double cs = sight->along;"),
       "a sight opposite the radiant not near it")
+fault("aim-min-angle-any", AA, ("                                                     campaign->min_angle_deg)) {", "                                                     0.0)) {"),
+      "trelox-aim counts rows of any convergence angle")
 fault("speed-flux-cache-kept", AA, ("if (!have_flux_lm || lm_pair != flux_lm_at) {", "if (!have_flux_lm) {"),
       "the flux at the first pair's limit kept for pairs of another limit")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
