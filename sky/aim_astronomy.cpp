@@ -151,10 +151,13 @@ void build_night(const Campaign *base, const SkyStream *streams, int stream_coun
         double dec = 0.0;
         sun_icrs(&sky, g, &ra, &dec);
         icrs_to_ecef(ra, dec, &sky, step.sun_ecef);
+        const double phase_deg = moon_phase_angle(&sky) * ERFA_DR2D;
         for (int i = 0; i < base->station_count; ++i) {
-            moon_observed(&sky, i, &step.moon_az_deg[i], &step.moon_alt_deg[i]);
+            double moon_az = 0.0;
+            double moon_alt = 0.0;
+            moon_observed(&sky, i, &moon_az, &moon_alt);
+            moon_sky(moon_az, moon_alt, phase_deg, base->extinction, &step.moon[i]);
         }
-        step.phase_deg = moon_phase_angle(&sky) * ERFA_DR2D;
         step.first_row = static_cast<int>(out->rows.size());
         const double lambda = solar_longitude_of_earth_deg(sky.earth_helio_au);
         for (size_t a = 0; a < active.size(); ++a) {
@@ -323,10 +326,8 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                     }
                     if (!have_lm) {
                         for (int i = 0; i < campaign->station_count; ++i) {
-                            lm[i] = sight_limiting_magnitude(
-                                campaign->camera[i].lm, campaign->sight_az_deg[i],
-                                campaign->sight_el_deg[i], step->moon_az_deg[i],
-                                step->moon_alt_deg[i], step->phase_deg, campaign->extinction);
+                            lm[i] =
+                                limiting_magnitude_under(&campaign->sight_sky[i], &step->moon[i]);
                         }
                         have_lm = true;
                     }

@@ -48,16 +48,14 @@ struct AimSharedSky {
 
 // One step of the table.
 struct AimStep {
-    double mjd;                        // the instant, UTC MJD: step_index * step days
-    double step_index;                 // whole steps of the run's grid since MJD 0
-    unsigned dark;                     // bit i: station i dark (station_dark)
-    double sun_ecef[3];                // the Sun's direction, ECEF unit vector
-    double moon_az_deg[MAX_STATIONS];  // the Moon at each station (moon_observed)
-    double moon_alt_deg[MAX_STATIONS]; //
-    double phase_deg;                  // the Moon's phase angle, deg
-    int first_row;                     // its stream rows: rows[first_row ...]
-    int row_count;                     //
-    AimSharedSky sky;                  // for the ground point's exact Sun
+    double mjd;                 // the instant, UTC MJD: step_index * step days
+    double step_index;          // whole steps of the run's grid since MJD 0
+    unsigned dark;              // bit i: station i dark (station_dark)
+    double sun_ecef[3];         // the Sun's direction, ECEF unit vector
+    MoonSky moon[MAX_STATIONS]; // the Moon's part of each camera's limit (moon_sky)
+    int first_row;              // its stream rows: rows[first_row ...]
+    int row_count;              //
+    AimSharedSky sky;           // for the ground point's exact Sun
 };
 
 // One active stream at one step.

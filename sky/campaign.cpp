@@ -65,6 +65,8 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
         station_view(&campaign->aim, &campaign->sites[i], &view);
         campaign->sight_az_deg[i] = view.azimuth_deg;
         campaign->sight_el_deg[i] = view.elevation_deg;
+        sight_sky(campaign->camera[i].lm, view.azimuth_deg, view.elevation_deg,
+                  campaign->extinction, &campaign->sight_sky[i]);
     }
     const double lat = aim->lat_deg * ERFA_DD2R;
     const double lon = aim->lon_deg * ERFA_DD2R;

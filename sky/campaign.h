@@ -14,6 +14,7 @@
 #include "sky/ephemeris.h"
 #include "sky/geodesy.h"
 #include "sky/setup_checks.h"
+#include "sky/sky_brightness.h"
 
 // Station pairs of up to MAX_STATIONS stations.
 constexpr int MAX_PAIRS = MAX_STATIONS * (MAX_STATIONS - 1) / 2;
@@ -70,6 +71,7 @@ struct Campaign {
     double min_angle_deg;               // least convergence angle that counts, deg
     double sight_az_deg[MAX_STATIONS];  // each camera's field centre: azimuth from north, deg
     double sight_el_deg[MAX_STATIONS];  // and geometric elevation, deg
+    SightSky sight_sky[MAX_STATIONS];   // each line of sight's part of the cameras' limits
     double common_km2[MAX_PAIRS];       // area both cameras of a pair see at the aiming height
     double ground_up[3];                // the ground point's ellipsoid normal, ECEF unit vector
     // Each station's name, UTF-8; "" for none (the outputs then number it).

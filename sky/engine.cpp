@@ -27,9 +27,9 @@ void camera_limits(const Campaign *campaign, NightStep *step) {
         double moon_az = 0.0;
         double moon_alt = 0.0;
         moon_observed(&step->sky, i, &moon_az, &moon_alt);
-        step->lm[i] = sight_limiting_magnitude(campaign->camera[i].lm, campaign->sight_az_deg[i],
-                                               campaign->sight_el_deg[i], moon_az, moon_alt,
-                                               phase_deg, campaign->extinction);
+        MoonSky moon;
+        moon_sky(moon_az, moon_alt, phase_deg, campaign->extinction, &moon);
+        step->lm[i] = limiting_magnitude_under(&campaign->sight_sky[i], &moon);
     }
 }
 

@@ -113,6 +113,59 @@ double sight_limiting_magnitude(double lm0, double sight_az_deg, double sight_el
                                 double moon_az_deg, double moon_alt_deg, double phase_deg,
                                 double k);
 
+// What a camera's limiting magnitude needs of its line of sight: the same
+// for every instant of a run.
+struct SightSky {
+    double lm0;          // the camera's limiting magnitude under a dark moonless sky
+    double direction[3]; // the field centre, unit vector in the station's horizon
+                         // frame (eraS2c of azimuth and elevation)
+    double dark_nl;      // dark_sky_nl at the field centre, nL
+    double clear;        // 1 - 10^(-0.4 k X(Z)) at the field centre
+};
+
+// Works out a line of sight's part.
+//
+// Given:
+//   lm0           the camera's limiting magnitude under a dark moonless sky
+//   sight_az_deg  the field centre's azimuth, deg from north via east
+//   sight_el_deg  and its geometric elevation, deg
+//   k             extinction, mag per airmass
+// Returned:
+//   sight         its part, as sight_limiting_magnitude takes it
+void sight_sky(double lm0, double sight_az_deg, double sight_el_deg, double k, SightSky *sight);
+
+// What a camera's limiting magnitude needs of the Moon at a station and an
+// instant: the same for every line of sight.
+struct MoonSky {
+    double alt_deg;      // the Moon's altitude, deg (below 0 it adds nothing)
+    double direction[3]; // the Moon, unit vector in the station's horizon frame (eraS2c)
+    double light;        // I*, its brightness above the atmosphere at the phase
+    double through;      // 10^(-0.4 k X(Z_moon)), the part of it through the air
+};
+
+// Works out the Moon's part.
+//
+// Given:
+//   moon_az_deg   the Moon's azimuth at the station, deg from north via east
+//   moon_alt_deg  and its altitude, deg (as moon_observed gives them)
+//   phase_deg     the Moon's phase angle, deg
+//   k             extinction, mag per airmass
+// Returned:
+//   moon          its part, as sight_limiting_magnitude takes it
+void moon_sky(double moon_az_deg, double moon_alt_deg, double phase_deg, double k, MoonSky *moon);
+
+// A camera's limiting magnitude from its two parts.
+//
+// Given:
+//   sight  the line of sight's part (sight_sky)
+//   moon   the Moon's part at the same station (moon_sky)
+// Returned (function value):
+//   sight_limiting_magnitude of the values they were made from, the same bits
+//
+// Method: the separation by eraSepp of the two directions (as eraSeps takes
+// it from their angles), then camera_limiting_magnitude's formula.
+double limiting_magnitude_under(const SightSky *sight, const MoonSky *moon);
+
 // The Moon's phase angle: the angle at the Moon between the Sun and the Earth.
 //
 // Given:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "camera_frame.h"
 #include "sky/campaign.h"
@@ -322,6 +323,39 @@ TEST(SkyBrightness, KrisciunasSchaeferWorkedByHand) {
     EXPECT_NEAR(camera_limiting_magnitude(4.0, 60.0, 45.0, 45.0, 30.0, 60.0, 0.25), 2.593195, 1e-6);
     // The phase angle enters as |alpha|.
     EXPECT_NEAR(moon_sky_nl(30.0, -60.0, 45.0, 60.0, 0.25), 1125.96, 0.01);
+}
+
+TEST(SkyBrightness, TheTwoPartsGiveTheWorkedCaseAndTheWholeFormulasBits) {
+    // The worked case above from its parts: field at elevation 30 (Z = 60),
+    // the Moon at altitude 45 (Z = 45) and 30 deg from it, so apart in
+    // azimuth by acos((cos 30 - sin 30 sin 45) / (cos 30 cos 45)), the
+    // spherical law of cosines.
+    const double d2r = 3.14159265358979323846 / 180.0;
+    const double apart =
+        std::acos((std::cos(30.0 * d2r) - std::sin(30.0 * d2r) * std::sin(45.0 * d2r)) /
+                  (std::cos(30.0 * d2r) * std::cos(45.0 * d2r))) /
+        d2r;
+    SightSky sight;
+    MoonSky moon;
+    sight_sky(4.0, 200.0, 30.0, 0.25, &sight);
+    moon_sky(200.0 + apart, 45.0, 60.0, 0.25, &moon);
+    EXPECT_NEAR(limiting_magnitude_under(&sight, &moon), 2.593195, 1e-6);
+    // Bit for bit the whole formula, the Moon up or down, over the sky.
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 500; ++k) {
+        const double az = 360.0 * u(random);
+        const double el = 3.0 + 87.0 * u(random);
+        const double moon_az = 360.0 * u(random);
+        const double moon_alt = -20.0 + 110.0 * u(random);
+        const double phase = 180.0 * u(random);
+        const double lm0 = 3.0 + 3.0 * u(random);
+        sight_sky(lm0, az, el, 0.2, &sight);
+        moon_sky(moon_az, moon_alt, phase, 0.2, &moon);
+        EXPECT_EQ(limiting_magnitude_under(&sight, &moon),
+                  sight_limiting_magnitude(lm0, az, el, moon_az, moon_alt, phase, 0.2))
+            << k;
+    }
 }
 
 TEST(SkyBrightness, FullMoonNearAFieldCostsOverAMagnitudeNewOrSetMoonNothing) {

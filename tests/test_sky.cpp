@@ -246,10 +246,12 @@ TEST(SkyConvergence, SightAngleIsEraSeppBitForBit) {
         double radiant[3] = {u(random), u(random), u(random)};
         double r = 0.0;
         eraPn(radiant, &r, radiant);
-        if (k == 0 || k == 1) {
-            eraSxp(k == 0 ? 321.0 : -321.0, radiant, aim);
-        } else if (k == 2) {
-            eraZp(aim);
+        if (k < 3) {
+            // Along the radiant, against it, and no line at all: |n| = 0.
+            radiant[0] = 0.0;
+            radiant[1] = 0.0;
+            radiant[2] = 1.0;
+            eraSxp(k == 0 ? 321.0 : (k == 1 ? -321.0 : 0.0), radiant, aim);
         }
         StationSight sight;
         station_sight(aim, station, radiant, &sight);
@@ -259,18 +261,19 @@ TEST(SkyConvergence, SightAngleIsEraSeppBitForBit) {
 
 TEST(SkyConvergence, CheapDecisionsAnswerAsTheAnglesDo) {
     // Lines of sight at angles to the radiant spread over 0..180 deg and
-    // crowded within 1e-12 deg of the near-radiant bounds; pairs of planes
-    // asked about bounds at their own angle and a hair either side.
+    // crowded within 3e-14 deg (a few units in the last place) of the
+    // near-radiant bounds; pairs of planes asked about bounds at their own
+    // angle and a hair either side.
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     const double station[3] = {0.0, 0.0, 0.0};
     const double radiant[3] = {0.0, 0.0, 1.0};
     StationSight prev = {};
-    for (int k = 0; k < 4000; ++k) {
+    for (int k = 0; k < 20000; ++k) {
         double theta_deg = 90.0 + 90.0 * u(random);
-        if (k % 4 == 1) {
+        if (k % 2 == 1) {
             theta_deg =
-                (k % 8 == 1 ? NEAR_RADIANT_DEG : 180.0 - NEAR_RADIANT_DEG) + 1e-12 * u(random);
+                (k % 4 == 1 ? NEAR_RADIANT_DEG : 180.0 - NEAR_RADIANT_DEG) + 3e-14 * u(random);
         }
         const double phi = 3.14159 * u(random);
         const double range = 50.0 + 500.0 * (1.0 + u(random));

@@ -587,7 +587,7 @@ fault("sky-ks-dark-no-x", SB, ("dimming(k * (x - 1.0)) * x", "dimming(k * (x - 1
 fault("sky-ks-mie-40", SB, ("6.15 - separation_deg / 40.0", "6.15 - separation_deg / 4.0"),
       "aerosol scattering falling off 10 times too fast")
 fault("sky-ks-alpha-signed", SB, ("std::fabs(phase_angle_deg)", "phase_angle_deg"), "phase angle's sign kept")
-fault("sky-ks-extinction-swapped", SB, ("dimming(k * ks_airmass(moon_zenith_deg))", "dimming(k * ks_airmass(zenith_deg))"),
+fault("sky-ks-extinction-swapped", SB, ("through_air(moon_zenith_deg, k) * (1.0 -", "through_air(zenith_deg, k) * (1.0 -"),
       "the Moon's light dimmed by the field's airmass")
 fault("sky-ks-moon-down-at-1", SB, ("if (moon_alt_deg < 0.0)", "if (moon_alt_deg < -1.0)"),
       "a Moon down to 1 deg below the horizon still lights the sky")
@@ -887,7 +887,7 @@ fault("aim-sun-surely-down-0", AA, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG 
       "the ground point's Sun taken as down from its direction alone up to the horizon")
 fault("aim-sun-exact-geometric", AA, ("return sun_altitude_deg(&sky, g) < 0.0;", "return sun_geometric_altitude_deg(&sky, g) < 0.0;"),
       "the ground point's exact Sun without refraction")
-fault("aim-lm-no-moon", AA, ("lm[i] = sight_limiting_magnitude(", "lm[i] = campaign->camera[i].lm + 0.0 * sight_limiting_magnitude("),
+fault("aim-lm-no-moon", AA, ("limiting_magnitude_under(&campaign->sight_sky[i], &step->moon[i]);", "campaign->camera[i].lm + 0.0 * limiting_magnitude_under(&campaign->sight_sky[i], &step->moon[i]);"),
       "the cameras' limits without the Moon")
 fault("aim-dark-one-station", AA, ("(step->dark & (1U << a)) == 0U || (step->dark & (1U << b)) == 0U", "(step->dark & (1U << a)) == 0U"),
       "a pair counts when its first station is dark")
@@ -932,6 +932,12 @@ fault("speed-near-opposite-lost", CV, ("const double cs = std::fabs(sight->along
       "a sight opposite the radiant not near it")
 fault("aim-min-angle-any", AA, ("                                                     campaign->min_angle_deg)) {", "                                                     0.0)) {"),
       "trelox-aim counts rows of any convergence angle")
+fault("speed-moon-part-zenith", "sky/sky_brightness.cpp", ("    moon->through = through_air(90.0 - moon_alt_deg, k);", "    moon->through = through_air(moon_alt_deg, k);"),
+      "the Moon's extinction at its altitude for its zenith distance")
+fault("speed-moon-down-counted", "sky/sky_brightness.cpp", ("    if (moon->alt_deg < 0.0) {\n        return sight->lm0;", "    if (moon->alt_deg < -90.0) {\n        return sight->lm0;"),
+      "a Moon below the horizon dims the cameras")
+fault("speed-sight-part-stale", "sky/campaign.cpp", ("        sight_sky(campaign->camera[i].lm, view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->camera[0].lm, view.azimuth_deg, view.elevation_deg,"),
+      "every camera's limit from the first camera's")
 fault("speed-flux-cache-kept", AA, ("if (!have_flux_lm || lm_pair != flux_lm_at) {", "if (!have_flux_lm) {"),
       "the flux at the first pair's limit kept for pairs of another limit")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
