@@ -301,7 +301,8 @@ TEST(SkyGeodesy, HeightEstimateAndDecisionAgreeWithGeographicLib) {
     // Over the globe, from 20 km under the ellipsoid to 20000 km above,
     // the estimate lies within a hundredth of its bound of Reverse's height,
     // and below_height decides as Reverse does, at heights a hair either
-    // side (where it must ask Reverse) and far off (where it need not).
+    // side (where it must ask Reverse), just beyond its bound and far off
+    // (where it need not).
     const GeographicLib::Geocentric &earth = GeographicLib::Geocentric::WGS84();
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -317,7 +318,7 @@ TEST(SkyGeodesy, HeightEstimateAndDecisionAgreeWithGeographicLib) {
         double rh = 0.0;
         earth.Reverse(p[0], p[1], p[2], rlat, rlon, rh);
         worst = std::fmax(worst, std::fabs(height_estimate_m(p) - rh));
-        for (double dh : {-1.0, -1e-9, 0.0, 1e-9, 1.0}) {
+        for (double dh : {-1.0, -1e-4, -1e-9, 0.0, 1e-9, 1e-4, 1.0}) {
             const double limit = rh + dh;
             EXPECT_EQ(below_height(p, limit), rh < limit) << lat << " " << h << " " << dh;
         }
