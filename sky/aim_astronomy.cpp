@@ -270,6 +270,8 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
     }
     const double step_days = table->step_min / MINUTES_PER_DAY;
     const double step_hours = table->step_min / 60.0;
+    AngleBound min_angle;
+    angle_bound(campaign->min_angle_deg, &min_angle);
     double total = 0.0;
     for (int n = 0; n < table->night_count; ++n) {
         double start = 0.0;
@@ -320,8 +322,7 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                         flags |= ROW_NEAR_RADIANT;
                     }
                     if (!row_qualifies(flags, weight, true) ||
-                        !sight_planes_angle_at_least(&sights[a], &sights[b],
-                                                     campaign->min_angle_deg)) {
+                        !sight_planes_angle_at_least(&sights[a], &sights[b], &min_angle)) {
                         continue;
                     }
                     if (!have_lm) {

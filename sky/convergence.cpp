@@ -53,20 +53,24 @@ double sight_planes_angle_deg(const StationSight *a, const StationSight *b) {
     return c < 0.0 ? 0.0 : std::acos(c) * ERFA_DR2D;
 }
 
+void angle_bound(double min_angle_deg, AngleBound *bound) {
+    bound->deg = min_angle_deg;
+    bound->cos = std::cos(min_angle_deg * ERFA_DD2R);
+}
+
 bool sight_planes_angle_at_least(const StationSight *a, const StationSight *b,
-                                 double min_angle_deg) {
+                                 const AngleBound *bound) {
     const double c = planes_cosine(a, b);
     if (c >= 0.0) {
-        const double bound = std::cos(min_angle_deg * ERFA_DD2R);
         // The arccosine falls as the cosine grows.
-        if (c < bound - SIGHT_DECISION_MARGIN) {
+        if (c < bound->cos - SIGHT_DECISION_MARGIN) {
             return true;
         }
-        if (c > bound + SIGHT_DECISION_MARGIN) {
+        if (c > bound->cos + SIGHT_DECISION_MARGIN) {
             return false;
         }
     }
-    return sight_planes_angle_deg(a, b) >= min_angle_deg;
+    return sight_planes_angle_deg(a, b) >= bound->deg;
 }
 
 bool sight_near_radiant(const StationSight *sight) {

@@ -56,19 +56,33 @@ void station_sight(const double aim_km[3], const double station_km[3], const dou
 //   arccos(|n1.n2| / (|n1||n2|)), 0 to 90 deg; 0 when a plane is undefined
 double sight_planes_angle_deg(const StationSight *a, const StationSight *b);
 
+// A least angle between planes of sight, with its cosine.
+struct AngleBound {
+    double deg; // the angle, deg
+    double cos; // its cosine
+};
+
+// Makes a bound for sight_planes_angle_at_least.
+//
+// Given:
+//   min_angle_deg  the least angle, deg
+// Returned:
+//   bound          it and its cosine
+void angle_bound(double min_angle_deg, AngleBound *bound);
+
 // Whether the angle between two planes of sight reaches a bound.
 //
 // Given:
-//   a, b           the stations' sights (station_sight_planes), same radiant
-//   min_angle_deg  the bound, deg
+//   a, b   the stations' sights (station_sight_planes), same radiant
+//   bound  the least angle (angle_bound)
 // Returned (function value):
-//   sight_planes_angle_deg(a, b) >= min_angle_deg, the same answer
+//   sight_planes_angle_deg(a, b) >= bound->deg, the same answer
 //
-// Method: the cosine against cos(min_angle_deg) where it lies more than
+// Method: the cosine against the bound's where it lies more than
 // SIGHT_DECISION_MARGIN from it, else the angle itself: a search over
 // aiming points asks this for every row and needs no arccosine.
 bool sight_planes_angle_at_least(const StationSight *a, const StationSight *b,
-                                 double min_angle_deg);
+                                 const AngleBound *bound);
 
 // Whether a station's line of sight lies near the radiant.
 //

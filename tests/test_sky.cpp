@@ -289,7 +289,9 @@ TEST(SkyConvergence, CheapDecisionsAnswerAsTheAnglesDo) {
             const double angle = sight_planes_angle_deg(&prev, &planes);
             for (double bound : {angle, std::nextafter(angle, 0.0), std::nextafter(angle, 90.0),
                                  angle - 1e-7, angle + 1e-7, 90.0 * (1.0 + u(random)) / 2.0}) {
-                EXPECT_EQ(sight_planes_angle_at_least(&prev, &planes, bound), angle >= bound)
+                AngleBound at;
+                angle_bound(bound, &at);
+                EXPECT_EQ(sight_planes_angle_at_least(&prev, &planes, &at), angle >= bound)
                     << angle << " " << bound;
             }
         }

@@ -922,15 +922,15 @@ fault("speed-sight-args-swapped", CV, ("std::atan2(n, cs)", "std::atan2(cs, n)")
       "the sight angle's atan2 arguments swapped")
 fault("speed-sight-zero-case", CV, ("n != 0.0 || cs != 0.0 ?", "n != 0.0 ?"),
       "a line of sight against the radiant taken as 0 deg")
-fault("speed-planes-margin-ignored", CV, ("        if (c < bound - SIGHT_DECISION_MARGIN) {", "        if (c < bound) {"),
+fault("speed-planes-margin-ignored", CV, ("        if (c < bound->cos - SIGHT_DECISION_MARGIN) {", "        if (c < bound->cos) {"),
       "the least angle decided by its cosine even at the bound")
-fault("speed-planes-wrong-side", CV, ("        if (c > bound + SIGHT_DECISION_MARGIN) {\n            return false;", "        if (c > bound + SIGHT_DECISION_MARGIN) {\n            return true;"),
+fault("speed-planes-wrong-side", CV, ("        if (c > bound->cos + SIGHT_DECISION_MARGIN) {\n            return false;", "        if (c > bound->cos + SIGHT_DECISION_MARGIN) {\n            return true;"),
       "an angle under the bound taken as wide enough")
 fault("speed-near-margin-ignored", CV, ("    if (gap > SIGHT_DECISION_MARGIN * scale) {", "    if (gap > 0.0) {"),
       "near-radiant decided by the scaled difference even at the bound")
 fault("speed-near-opposite-lost", CV, ("const double cs = std::fabs(sight->along);", "const double cs = sight->along;"),
       "a sight opposite the radiant not near it")
-fault("aim-min-angle-any", AA, ("                                                     campaign->min_angle_deg)) {", "                                                     0.0)) {"),
+fault("aim-min-angle-any", AA, ("    angle_bound(campaign->min_angle_deg, &min_angle);", "    angle_bound(0.0, &min_angle);"),
       "trelox-aim counts rows of any convergence angle")
 fault("speed-moon-part-zenith", "sky/sky_brightness.cpp", ("    moon->through = through_air(90.0 - moon_alt_deg, k);", "    moon->through = through_air(moon_alt_deg, k);"),
       "the Moon's extinction at its altitude for its zenith distance")
