@@ -17,6 +17,11 @@ constexpr double GROUND_MARGIN_M = 1.0; // a ray this far below the ground count
 constexpr int RAYS_PER_SIDE = FOOTPRINT_RAYS / 4; // a rectangle's rays, from a corner to the next
 static_assert(FOOTPRINT_RAYS % 4 == 0, "a rectangle's corners are among its rays");
 constexpr int EDGE_BISECTIONS = 48; // where an edge goes under: to 4e-15 of a side
+// How far either side of a ray's estimated crossing of the aiming height the
+// bisection still looks at the height itself, m: its last steps, narrower
+// than this, are the only ones near enough to the crossing to need it.
+constexpr double CROSSING_BAND_M = 1e-3;
+constexpr int CROSSING_SECANTS = 4; // secant steps from the bracket to the crossing
 
 struct V3 {
     double x;
@@ -85,55 +90,47 @@ bool below(V3 p, double h_m) {
     return below_height(ecef_m, h_m);
 }
 
-// Distance along a ray from s in direction d (unit) to the first point at
-// ellipsoidal height h_m, or a negative value when it is not reached before
-// the ground.
-double ray_to_height(V3 s, V3 d, double h_m, double sphere_r, double ground_h_m) {
-    // Closed form on the sphere of radius sphere_r: |s + t d| = sphere_r.
-    const double b = dot(s, d);
-    const double c = dot(s, s) - sphere_r * sphere_r;
-    const double disc = b * b - c;
-    if (disc < 0.0) {
-        return -1.0;
+// The estimated height (height_estimate_m) at t along a ray, less h_m, m.
+double estimated_off(V3 s, V3 d, double t, double h_m) {
+    const V3 p = add(s, scale(d, t));
+    const double ecef_m[3] = {p.x, p.y, p.z};
+    return height_estimate_m(ecef_m) - h_m;
+}
+
+// Where a ray crosses the height h_m within a bracket [lo, hi] whose lo is
+// under it and hi over it, when it can be shown that every point of the
+// bracket further than CROSSING_BAND_M from the crossing lies on the side a
+// search by heights finds it on.
+//
+// Note: the height above the ellipsoid never exceeds the distance from the
+// solid ellipsoid, and equals it outside; that distance is convex along a
+// straight line (the solid is convex). So with the heights at lo and at
+// under (the crossing less the band) surely below h_m (their estimates more
+// than twice HEIGHT_ESTIMATE_BOUND_M below, h_m itself above that), every
+// point between lies below h_m; with the height at over (the crossing plus
+// the band) surely above h_m, every point beyond it lies further above (the
+// distance grows past over at least as fast as from under to over). Reverse
+// gives the heights to rounding, far within these margins.
+bool certified_crossing(V3 s, V3 d, double h_m, double lo, double hi, double *under, double *over) {
+    const double margin = 2.0 * HEIGHT_ESTIMATE_BOUND_M;
+    double a = lo;
+    double fa = estimated_off(s, d, a, h_m);
+    if (!(fa < -margin) || !(h_m > margin)) {
+        return false;
     }
-    const double root = std::sqrt(disc);
-    double t = -b - root;
-    if (t <= 0.0) {
-        t = -b + root;
+    double b = hi;
+    double fb = estimated_off(s, d, b, h_m);
+    for (int k = 0; k < CROSSING_SECANTS && fb != fa; ++k) {
+        const double c = b - fb * (b - a) / (fb - fa);
+        a = b;
+        fa = fb;
+        b = c;
+        fb = estimated_off(s, d, b, h_m);
     }
-    if (t <= 0.0) {
-        return -1.0;
-    }
-    // Blocked when the ray dips under the ground before it gets there.
-    const double t_low = std::fmin(std::fmax(-b, 0.0), t);
-    if (below(add(s, scale(d, t_low)), ground_h_m - GROUND_MARGIN_M)) {
-        return -1.0;
-    }
-    // Bisection on the ellipsoidal height in a bracket around the sphere's root.
-    // below(tt): the ray's point at tt lies under the aiming height.
-    auto below_at = [&](double tt) { return below(add(s, scale(d, tt)), h_m); };
-    double lo = t;
-    double hi = t;
-    double half = BRACKET_START_M;
-    bool bracketed = false;
-    for (int k = 0; k < BRACKET_DOUBLINGS && !bracketed; ++k, half *= 2.0) {
-        lo = std::fmax(t - half, 0.0);
-        hi = t + half;
-        bracketed = below_at(lo) != below_at(hi);
-    }
-    if (!bracketed) {
-        return t;
-    }
-    const bool rising = below_at(lo);
-    for (int k = 0; k < BISECTION_MAX && hi - lo > BISECTION_TOL_M; ++k) {
-        const double mid = 0.5 * (lo + hi);
-        if (below_at(mid) == rising) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
-    return 0.5 * (lo + hi);
+    *under = b - CROSSING_BAND_M;
+    *over = b + CROSSING_BAND_M;
+    return *under > lo && *over < hi && estimated_off(s, d, *under, h_m) < -margin &&
+           estimated_off(s, d, *over, h_m) > margin;
 }
 
 // Longitude moved by whole turns to within half a turn of a reference
@@ -322,6 +319,72 @@ bool rectangle_rays(const Horizon &hz, V3 u, const Camera *camera, V3 d[FOOTPRIN
 
 } // namespace
 
+double ray_to_height_m(const double station_m[3], const double direction[3], double height_m,
+                       double sphere_r_m, double ground_h_m) {
+    const V3 s = {station_m[0], station_m[1], station_m[2]};
+    const V3 d = {direction[0], direction[1], direction[2]};
+    const double h_m = height_m;
+    const double sphere_r = sphere_r_m;
+    // Closed form on the sphere of radius sphere_r: |s + t d| = sphere_r.
+    const double b = dot(s, d);
+    const double c = dot(s, s) - sphere_r * sphere_r;
+    const double disc = b * b - c;
+    if (disc < 0.0) {
+        return -1.0;
+    }
+    const double root = std::sqrt(disc);
+    double t = -b - root;
+    if (t <= 0.0) {
+        t = -b + root;
+    }
+    if (t <= 0.0) {
+        return -1.0;
+    }
+    // Blocked when the ray dips under the ground before it gets there.
+    const double t_low = std::fmin(std::fmax(-b, 0.0), t);
+    if (below(add(s, scale(d, t_low)), ground_h_m - GROUND_MARGIN_M)) {
+        return -1.0;
+    }
+    // Bisection on the ellipsoidal height in a bracket around the sphere's root.
+    // below(tt): the ray's point at tt lies under the aiming height.
+    auto below_at = [&](double tt) { return below(add(s, scale(d, tt)), h_m); };
+    double lo = t;
+    double hi = t;
+    double half = BRACKET_START_M;
+    bool bracketed = false;
+    for (int k = 0; k < BRACKET_DOUBLINGS && !bracketed; ++k, half *= 2.0) {
+        lo = std::fmax(t - half, 0.0);
+        hi = t + half;
+        bracketed = below_at(lo) != below_at(hi);
+    }
+    if (!bracketed) {
+        return t;
+    }
+    const bool rising = below_at(lo);
+    // Away from the crossing, the side of each step is known beforehand
+    // (certified_crossing): the same steps, without their heights.
+    double under = 0.0;
+    double over = 0.0;
+    const bool known = rising && certified_crossing(s, d, h_m, lo, hi, &under, &over);
+    for (int k = 0; k < BISECTION_MAX && hi - lo > BISECTION_TOL_M; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        bool is_below = false;
+        if (known && mid <= under) {
+            is_below = true;
+        } else if (known && mid >= over) {
+            is_below = false;
+        } else {
+            is_below = below_at(mid);
+        }
+        if (is_below == rising) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return 0.5 * (lo + hi);
+}
+
 int footprint_edge(const SkySite *station, const SkySite *aim, const Camera *camera,
                    double lat_deg[FOOTPRINT_RAYS], double lon_deg[FOOTPRINT_RAYS]) {
     const GeographicLib::Geocentric &earth = GeographicLib::Geocentric::WGS84();
@@ -348,7 +411,9 @@ int footprint_edge(const SkySite *station, const SkySite *aim, const Camera *cam
     const double ground_h_m = std::fmin(0.0, stn_h_m);
     int n = 0;
     for (int k = 0; k < FOOTPRINT_RAYS; ++k) {
-        const double t = ray_to_height(s, d[k], aim_h_m, sphere_r, ground_h_m);
+        const double station_m[3] = {s.x, s.y, s.z};
+        const double direction[3] = {d[k].x, d[k].y, d[k].z};
+        const double t = ray_to_height_m(station_m, direction, aim_h_m, sphere_r, ground_h_m);
         if (t < 0.0) {
             continue;
         }

@@ -63,4 +63,28 @@ constexpr double FOOTPRINT_MIN_ELEVATION_DEG = 3.0;
 int footprint_edge(const SkySite *station, const SkySite *aim, const Camera *camera,
                    double lat_deg[FOOTPRINT_RAYS], double lon_deg[FOOTPRINT_RAYS]);
 
+// How far along a ray from a station the aiming height is first reached.
+//
+// Given:
+//   station_m   the ray's start, ECEF, m
+//   direction   its direction, ECEF unit vector
+//   height_m    the height above the WGS84 ellipsoid to reach, m
+//   sphere_r_m  radius of the sphere about the Earth's centre that the
+//               search starts from, m (through the aiming point)
+//   ground_h_m  the ground's height, m: a ray that dips more than 1 m under
+//               it on its way up is blocked
+// Returned (function value):
+//   the distance, m, to within a millimetre; negative when the ray misses
+//   the sphere or is blocked
+//
+// Method: the sphere's closed-form root, then a bracket of +-1 km about it
+// (doubled until the height changes side), then bisection on the height
+// (GeographicLib's Geocentric Reverse, decided by below_height) to 1 mm.
+// Away from the crossing the bisection's steps need no height: their side
+// is known from a crossing found by secant steps on height_estimate_m and
+// proved (the distance from the solid ellipsoid is convex along a line);
+// the steps, and so the result, are those of asking every height.
+double ray_to_height_m(const double station_m[3], const double direction[3], double height_m,
+                       double sphere_r_m, double ground_h_m);
+
 #endif

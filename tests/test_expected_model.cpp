@@ -2,6 +2,7 @@
 // cost in limiting magnitude and the sky two cameras share, against values
 // worked out by hand, closed forms and a brute-force scan of the shell;
 // and the footprints of rectangular fields.
+#include <GeographicLib/Geocentric.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -395,6 +396,95 @@ TEST(SkyBrightness, PhaseAngleIsTheSunMoonEarthAngle) {
     for (const Case &c : cases) {
         EXPECT_NEAR(moon_phase_angle_deg(c.moon, earth_helio), c.alpha_deg, 1e-5);
     }
+}
+
+// A ray's distance to a height as a plain search finds it: the sphere's
+// root, the blocked test, the bracket and the bisection, every step decided
+// by GeographicLib's height.
+double plain_ray_to_height(const double s[3], const double d[3], double h_m, double sphere_r,
+                           double ground_h_m) {
+    const GeographicLib::Geocentric &earth = GeographicLib::Geocentric::WGS84();
+    auto height = [&](double t) {
+        double lat = 0.0;
+        double lon = 0.0;
+        double h = 0.0;
+        earth.Reverse(s[0] + t * d[0], s[1] + t * d[1], s[2] + t * d[2], lat, lon, h);
+        return h;
+    };
+    const double b = s[0] * d[0] + s[1] * d[1] + s[2] * d[2];
+    const double c = s[0] * s[0] + s[1] * s[1] + s[2] * s[2] - sphere_r * sphere_r;
+    if (b * b - c < 0.0) {
+        return -1.0;
+    }
+    double t = -b - std::sqrt(b * b - c);
+    if (t <= 0.0) {
+        t = -b + std::sqrt(b * b - c);
+    }
+    if (t <= 0.0 || height(std::fmin(std::fmax(-b, 0.0), t)) < ground_h_m - 1.0) {
+        return -1.0;
+    }
+    double lo = t;
+    double hi = t;
+    bool bracketed = false;
+    for (double half = 1000.0; half < 1000.0 * 1048576.0 && !bracketed; half *= 2.0) {
+        lo = std::fmax(t - half, 0.0);
+        hi = t + half;
+        bracketed = (height(lo) < h_m) != (height(hi) < h_m);
+    }
+    if (!bracketed) {
+        return t;
+    }
+    const bool rising = height(lo) < h_m;
+    for (int k = 0; k < 80 && hi - lo > 1e-3; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        if ((height(mid) < h_m) == rising) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return 0.5 * (lo + hi);
+}
+
+TEST(Footprint, RayDistancesAreThoseOfAskingEveryHeight) {
+    // Stations over the globe up to 3 km high, rays from 0.5 deg below
+    // their horizon to the zenith, aiming heights from 1 to 1000 km.
+    const GeographicLib::Geocentric &earth = GeographicLib::Geocentric::WGS84();
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int reached = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const double lat = -89.0 + 178.0 * u(random);
+        const double lon = -180.0 + 360.0 * u(random);
+        const double station_h = 3000.0 * u(random) * u(random);
+        const double aim_h =
+            k % 10 == 0 ? 1000.0 + 20000.0 * u(random) : 1e3 + 999e3 * u(random) * u(random);
+        double s[3];
+        earth.Forward(lat, lon, station_h, s[0], s[1], s[2]);
+        const double az = 2.0 * 3.14159265358979 * u(random);
+        const double el = (-0.5 + 90.5 * u(random)) * 3.14159265358979 / 180.0;
+        const double p = lat * 3.14159265358979 / 180.0;
+        const double l = lon * 3.14159265358979 / 180.0;
+        const double up[3] = {std::cos(p) * std::cos(l), std::cos(p) * std::sin(l), std::sin(p)};
+        const double north[3] = {-std::sin(p) * std::cos(l), -std::sin(p) * std::sin(l),
+                                 std::cos(p)};
+        const double east[3] = {-std::sin(l), std::cos(l), 0.0};
+        double d[3];
+        for (int i = 0; i < 3; ++i) {
+            d[i] = std::sin(el) * up[i] +
+                   std::cos(el) * (std::cos(az) * north[i] + std::sin(az) * east[i]);
+        }
+        // The sphere through a point at the aiming height some way off.
+        double a[3];
+        const double aim_lat = std::fmax(-90.0, std::fmin(90.0, lat + 4.0 * (u(random) - 0.5)));
+        earth.Forward(aim_lat, lon + 4.0 * (u(random) - 0.5), aim_h, a[0], a[1], a[2]);
+        const double r = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const double ground = std::fmin(0.0, station_h);
+        const double want = plain_ray_to_height(s, d, aim_h, r, ground);
+        EXPECT_EQ(ray_to_height_m(s, d, aim_h, r, ground), want) << k;
+        reached += want > 0.0 ? 1 : 0;
+    }
+    EXPECT_GT(reached, 2500);
 }
 
 TEST(CommonArea, CameraLookingStraightUpSeesACapOfTheShell) {

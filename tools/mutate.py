@@ -938,6 +938,12 @@ fault("speed-moon-down-counted", "sky/sky_brightness.cpp", ("    if (moon->alt_d
       "a Moon below the horizon dims the cameras")
 fault("speed-sight-part-stale", "sky/campaign.cpp", ("        sight_sky(campaign->camera[i].lm, view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->camera[0].lm, view.azimuth_deg, view.elevation_deg,"),
       "every camera's limit from the first camera's")
+fault("speed-ray-over-side", FP, ("        } else if (known && mid >= over) {\n            is_below = false;", "        } else if (known && mid >= over) {\n            is_below = true;"),
+      "a ray's steps past the crossing taken as under the aiming height")
+fault("speed-ray-band-inside", FP, ("        if (known && mid <= under) {", "        if (known && mid <= under + 2.0 * CROSSING_BAND_M) {"),
+      "a ray's steps just past the crossing taken as under it")
+fault("speed-ray-secant-one", FP, ("constexpr int CROSSING_SECANTS = 4;", "constexpr int CROSSING_SECANTS = 0;"),
+      "the crossing taken at the bracket's far end")
 fault("speed-flux-cache-kept", AA, ("if (!have_flux_lm || lm_pair != flux_lm_at) {", "if (!have_flux_lm) {"),
       "the flux at the first pair's limit kept for pairs of another limit")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
