@@ -168,6 +168,23 @@ TEST(CampaignFile, CommandLineOverFileOverDefaults) {
         };
         EXPECT_EQ(fov_lm(st[1]) + " " + fov_lm(st[3]), c.fov_lm);
         EXPECT_EQ(st[1].substr(st[1].size() - 3), ",,,");
+        // With the Moon down each camera records to its own limit: pair
+        // 1-3's lm_a and lm_b (columns 17 and 18) are its stations' lm.
+        int moonless = 0;
+        for (size_t k = 1; k < rows.size(); ++k) {
+            std::vector<std::string> f;
+            std::stringstream in(rows[k]);
+            for (std::string field; std::getline(in, field, ',');) {
+                f.push_back(field);
+            }
+            if (f.size() > 17 && f[7] == "1-3" && f[4][0] == '-') {
+                EXPECT_EQ(f[16] + "," + f[17],
+                          "6.500," + c.fov_lm.substr(c.fov_lm.size() - 3) + "00")
+                    << rows[k];
+                ++moonless;
+            }
+        }
+        EXPECT_GT(moonless, 0);
     }
 }
 
