@@ -153,11 +153,16 @@ bool boxes_near(double lo_x0, double hi_x0, double lo_y0, double hi_y0, double l
            lo_y1 <= hi_y0 + TOUCH_M;
 }
 
-// Fills in a ring's edges, boxes, area and sense, and finds whether it is
-// simple.
+// A ring made of projected vertices, with its edges, boxes, area and
+// sense, and whether it is simple.
 //
-// Given/Returned:
-//   ring  count, x and y given; the rest returned
+// Given:
+//   x, y   the vertices, m, in order around the ring
+//   count  how many, 3 to FOOTPRINT_RAYS
+// Returned:
+//   ring   the vertices without exact repeats of the one before (a
+//          footprint repeats a vertex where rays are clipped alike: no
+//          change to the polygon), and the rest
 //
 // Method: a ring is simple here when no edge is shorter than TOUCH_M, no
 // vertex comes within TOUCH_M of an adjacent edge (a fold back), no vertex
@@ -165,8 +170,19 @@ bool boxes_near(double lo_x0, double hi_x0, double lo_y0, double hi_y0, double l
 // near, no two non-adjacent edges cross, and its shoelace area is not zero;
 // a simple ring is a valid polygon for GEOS (GEOSisValid), so that GEOS's
 // route would use it as it is. Any doubt counts as not simple.
-void describe_ring(ProjectedRing *ring) {
-    const int n = ring->count;
+void describe_ring(const double *x, const double *y, int count, ProjectedRing *ring) {
+    int n = 0;
+    for (int k = 0; k < count; ++k) {
+        if (n == 0 || x[k] != ring->x[n - 1] || y[k] != ring->y[n - 1]) {
+            ring->x[n] = x[k];
+            ring->y[n] = y[k];
+            ++n;
+        }
+    }
+    while (n > 1 && ring->x[n - 1] == ring->x[0] && ring->y[n - 1] == ring->y[0]) {
+        --n;
+    }
+    ring->count = n;
     double twice_area = 0.0;
     ring->simple = true;
     ring->box[0] = ring->box[2] = HUGE_VAL;
@@ -191,7 +207,7 @@ void describe_ring(ProjectedRing *ring) {
     }
     ring->area_m2 = 0.5 * std::fabs(twice_area);
     ring->sense = twice_area < 0.0 ? -1.0 : 1.0;
-    if (!(twice_area != 0.0)) {
+    if (n < 3 || !(twice_area != 0.0)) {
         ring->simple = false;
     }
     for (int i = 0; i < n && ring->simple; ++i) {
@@ -460,6 +476,9 @@ double on_shell_km2(const SkySite *aim, double area_m2) {
 // a pair needs them.
 struct OutlineSet {
     GeosContext context;
+    double x[MAX_STATIONS][FOOTPRINT_RAYS]; // each outline's projected vertices, m
+    double y[MAX_STATIONS][FOOTPRINT_RAYS];
+    int count[MAX_STATIONS];
     ProjectedRing ring[MAX_STATIONS];
     GEOSGeometry *polygon[MAX_STATIONS] = {};
     bool made[MAX_STATIONS] = {};
@@ -477,7 +496,7 @@ struct OutlineSet {
 
     const GEOSGeometry *geos(int i) {
         if (!made[i]) {
-            polygon[i] = geos_polygon(context.handle(), ring[i].x, ring[i].y, ring[i].count);
+            polygon[i] = geos_polygon(context.handle(), x[i], y[i], count[i]);
             made[i] = true;
         }
         return polygon[i];
@@ -531,9 +550,9 @@ double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const d
     const double *lon[2] = {lon_a, lon_b};
     const int count[2] = {count_a, count_b};
     for (int i = 0; i < 2; ++i) {
-        set.ring[i].count = count[i];
-        project_outline(projection, aim, lat[i], lon[i], count[i], set.ring[i].x, set.ring[i].y);
-        describe_ring(&set.ring[i]);
+        set.count[i] = count[i];
+        project_outline(projection, aim, lat[i], lon[i], count[i], set.x[i], set.y[i]);
+        describe_ring(set.x[i], set.y[i], count[i], &set.ring[i]);
     }
     return on_shell_km2(aim, set_common_m2(&set, 0, 1));
 }
@@ -545,13 +564,12 @@ bool outlines_common_area_plain_km2(const SkySite *aim, const double *lat_a, con
         return false;
     }
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
+    double xa[FOOTPRINT_RAYS], ya[FOOTPRINT_RAYS], xb[FOOTPRINT_RAYS], yb[FOOTPRINT_RAYS];
+    project_outline(projection, aim, lat_a, lon_a, count_a, xa, ya);
+    project_outline(projection, aim, lat_b, lon_b, count_b, xb, yb);
     ProjectedRing a, b;
-    a.count = count_a;
-    b.count = count_b;
-    project_outline(projection, aim, lat_a, lon_a, count_a, a.x, a.y);
-    project_outline(projection, aim, lat_b, lon_b, count_b, b.x, b.y);
-    describe_ring(&a);
-    describe_ring(&b);
+    describe_ring(xa, ya, count_a, &a);
+    describe_ring(xb, yb, count_b, &b);
     double area_m2 = 0.0;
     if (!a.simple || !b.simple || !simple_rings_common_m2(&a, &b, &area_m2)) {
         return false;
@@ -567,10 +585,9 @@ void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAY
     OutlineSet set;
     for (int i = 0; i < outline_count; ++i) {
         if (count[i] >= 3) {
-            set.ring[i].count = count[i];
-            project_outline(projection, aim, lat[i], lon[i], count[i], set.ring[i].x,
-                            set.ring[i].y);
-            describe_ring(&set.ring[i]);
+            set.count[i] = count[i];
+            project_outline(projection, aim, lat[i], lon[i], count[i], set.x[i], set.y[i]);
+            describe_ring(set.x[i], set.y[i], count[i], &set.ring[i]);
         }
     }
     int p = 0;
