@@ -91,7 +91,7 @@ class GeosGeometry {
 
 // A ring of projected vertices with what the pairs' arithmetic needs of it.
 struct ProjectedRing {
-    int count;                     // vertices, 3 to FOOTPRINT_RAYS
+    int count;                     // vertices, no two in a row alike
     double x[FOOTPRINT_RAYS];      // east of the projection's centre, m
     double y[FOOTPRINT_RAYS];      // north of it, m
     double length[FOOTPRINT_RAYS]; // edge k, from vertex k to k + 1, m
@@ -161,8 +161,8 @@ bool boxes_near(double lo_x0, double hi_x0, double lo_y0, double hi_y0, double l
 //   count  how many, 3 to FOOTPRINT_RAYS
 // Returned:
 //   ring   the vertices without exact repeats of the one before (a
-//          footprint repeats a vertex where rays are clipped alike: no
-//          change to the polygon), and the rest
+//          footprint repeats a vertex where its clipped rays are held at
+//          one azimuth: the polygon is the same), and the rest
 //
 // Method: a ring is simple here when no edge is shorter than TOUCH_M, no
 // vertex comes within TOUCH_M of an adjacent edge (a fold back), no vertex

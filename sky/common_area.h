@@ -37,10 +37,10 @@
 // general position: the area as outlines_common_area_plain_km2 finds it.
 // Otherwise GEOS's: each outline made valid where it is not (GEOSMakeValid:
 // a self-touching outline), the two intersected (GEOSIntersection) and the
-// intersection's area taken (GEOSArea); the two agree to rounding (some
-// 1e-15 of the area) where both apply. The ellipsoid's area there is taken
-// to the shell by (1 + H/M)(1 + H/N) at the aiming point's latitude, M and
-// N the WGS84 meridional and transverse radii of curvature
+// intersection's area taken (GEOSArea); the two routes agree to rounding
+// where both apply (some 1e-15 of a footprint's area). The ellipsoid's area
+// there is taken to the shell by (1 + H/M)(1 + H/N) at the aiming point's
+// latitude, M and N the WGS84 meridional and transverse radii of curvature
 // (GeographicLib::Ellipsoid). The projection keeps areas to 1 + (s/R)^2/6
 // at a distance s from its centre (R the Earth's radius): within 0.3 % out
 // to 800 km. Any outline can be given here; the fields of two cameras have
@@ -59,12 +59,13 @@ double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const d
 //                 value is true (not set otherwise)
 // Returned (function value):
 //   false when an outline has fewer than 3 or more than FOOTPRINT_RAYS
-//   vertices or is not a simple ring (an edge under 1 micrometre, a vertex
-//   that near another edge, two edges crossing), or when the two meet in a
-//   degenerate way (a vertex within 1 micrometre of the other's edge,
-//   collinear edges, a crossing within 1e-9 of an edge's length from its
-//   end, over 8 crossings on one edge, a boundary that does not close up):
-//   such pairs are GEOS's
+//   vertices (exact repeats of the vertex before not counted) or is not a
+//   simple ring (an edge under 1 micrometre, a vertex that near another
+//   edge, two edges crossing), or when the two meet in a degenerate way (a
+//   vertex within 1 micrometre of the other's edge, collinear edges, a
+//   crossing within 1e-9 of an edge's length from its end, over 8
+//   crossings on one edge, a boundary that does not close up): such pairs
+//   are GEOS's
 //
 // Method: both outlines projected as for outlines_common_area_km2. By
 // Green's theorem the intersection's area is half the sum of the shoelace
