@@ -617,16 +617,16 @@ fault("sky-area-plain-sense-flipped", CMA, ("ring->sense = twice_area < 0.0 ? -1
       "counter-clockwise rings taken as clockwise")
 fault("sky-area-plain-start-outside", CMA, ("const bool a_in_b = inside_ring(a->x[0], a->y[0], b);", "const bool a_in_b = false;"),
       "the first ring's walk always starts outside")
-fault("sky-area-plain-ray-sense", CMA, ("            if (px < x) {", "            if (px > x) {"),
-      "point-in-polygon ray cast toward -x with the +x rule")
+fault("sky-area-plain-ray-closing-edge", CMA, ("for (int k = 0, l = ring->count - 1; k < ring->count; l = k++)", "for (int k = 1, l = 0; k < ring->count; l = k++)"),
+      "point-in-polygon test without the ring's closing edge")
 fault("sky-area-plain-touch-kept", CMA, ("const double near_b = TOUCH_M * b->length[j];", "const double near_b = 0.0 * b->length[j];"),
       "a vertex of the first ring on the second's edge not left to GEOS")
 fault("sky-area-plain-touch-kept-a", CMA, ("const double near_a = TOUCH_M * a->length[i];", "const double near_a = 0.0 * a->length[i];"),
       "a vertex of the second ring on the first's edge not left to GEOS")
 fault("sky-area-plain-touch-1m", CMA, ("constexpr double TOUCH_M = 1e-6;", "constexpr double TOUCH_M = 1.0;"),
-      "vertices within a metre of an edge left to GEOS (more GEOS, the same areas: equivalent)")
+      "vertices within a metre of an edge left to GEOS")
 fault("sky-area-plain-end-kept", CMA, ("if (t < END_FRACTION || t > 1.0 - END_FRACTION || u < END_FRACTION ||", "if (t < 0.0 || t > 1.0 || u < 0.0 ||"),
-      "crossings at an edge's end not left to GEOS (equivalent where the touch test holds them)")
+      "crossings at an edge's end not left to GEOS")
 fault("sky-area-plain-one-crossing", CMA, ("constexpr int EDGE_CROSSINGS = 8;", "constexpr int EDGE_CROSSINGS = 1;"),
       "one crossing per edge at most before GEOS")
 fault("sky-area-plain-box-short", CMA, ("return lo_x0 <= hi_x1 + TOUCH_M && lo_x1 <= hi_x0 + TOUCH_M", "return lo_x0 <= hi_x1 - 1e4 && lo_x1 <= hi_x0 + TOUCH_M"),
