@@ -7,8 +7,10 @@
 // positions on the WGS84 ellipsoid.
 //
 // Notes: the area depends on the stations, the aiming point and the fields
-// alone, not on the time: a run computes it once per pair. Needs GEOS (its
-// reentrant C API) for the intersection of the two footprints.
+// alone, not on the time: a run computes it once per pair. Two simple
+// outlines are intersected by plain arithmetic; GEOS (its reentrant C API)
+// intersects the rest: an outline that touches or crosses itself, and two
+// that touch or run along each other.
 
 #include "sky/campaign.h"
 #include "sky/footprint.h"
@@ -31,17 +33,51 @@
 //
 // Method: both outlines are projected in GeographicLib's
 // AzimuthalEquidistant projection around the aiming point's ground point
-// (distances and directions from it are true), made valid where they are
-// not (GEOSMakeValid: a self-touching outline), intersected (GEOSIntersection)
-// and the intersection's area taken (GEOSArea). The ellipsoid's area there
-// is taken to the shell by (1 + H/M)(1 + H/N) at the aiming point's latitude,
-// M and N the WGS84 meridional and transverse radii of curvature
+// (distances and directions from it are true). Two simple rings meeting in
+// general position: the area as outlines_common_area_plain_km2 finds it.
+// Otherwise GEOS's: each outline made valid where it is not (GEOSMakeValid:
+// a self-touching outline), the two intersected (GEOSIntersection) and the
+// intersection's area taken (GEOSArea); the two routes agree to rounding
+// where both apply (some 1e-15 of a footprint's area). The ellipsoid's area
+// there is taken to the shell by (1 + H/M)(1 + H/N) at the aiming point's
+// latitude, M and N the WGS84 meridional and transverse radii of curvature
 // (GeographicLib::Ellipsoid). The projection keeps areas to 1 + (s/R)^2/6
 // at a distance s from its centre (R the Earth's radius): within 0.3 % out
 // to 800 km. Any outline can be given here; the fields of two cameras have
 // common_area_km2.
 double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const double *lon_a,
                                 int count_a, const double *lat_b, const double *lon_b, int count_b);
+
+// The area common to two outlines on the shell at the aiming height, by
+// plain arithmetic alone: the route outlines_common_area_km2 takes first.
+//
+// Given:
+//   aim, lat_a, lon_a, count_a, lat_b, lon_b, count_b
+//                 as for outlines_common_area_km2
+// Returned:
+//   area_km2      the common area on the shell, km^2, when the function
+//                 value is true (not set otherwise)
+// Returned (function value):
+//   false when an outline has fewer than 3 or more than FOOTPRINT_RAYS
+//   vertices (exact repeats of the vertex before not counted) or is not a
+//   simple ring (an edge under 1 micrometre, a vertex that near another
+//   edge, two edges crossing), or when the two meet in a degenerate way (a
+//   vertex within 1 micrometre of the other's edge, collinear edges, a
+//   crossing within 1e-9 of an edge's length from its end, over 8
+//   crossings on one edge, a boundary that does not close up): such pairs
+//   are GEOS's
+//
+// Method: both outlines projected as for outlines_common_area_km2. By
+// Green's theorem the intersection's area is half the sum of the shoelace
+// terms (x1 y2 - x2 y1) along its boundary, which is made of the parts of
+// each ring's edges inside the other, both rings taken counter-clockwise.
+// Whether a part is inside is walked along each ring from one vertex's
+// point-in-polygon test, toggled at each crossing of the other ring; every
+// pair of edges whose bounding boxes meet is tested for a crossing. No
+// allocation: fixed arrays of FOOTPRINT_RAYS vertices.
+bool outlines_common_area_plain_km2(const SkySite *aim, const double *lat_a, const double *lon_a,
+                                    int count_a, const double *lat_b, const double *lon_b,
+                                    int count_b, double *area_km2);
 
 // The areas common to every pair of several outlines on the shell at the
 // aiming height.
@@ -56,8 +92,9 @@ double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const d
 //   area_km2       per pair, in the order 1-2, 1-3, ..., 2-3: what
 //                  outlines_common_area_km2 gives for the pair's two outlines
 //
-// Method: as outlines_common_area_km2, with each outline projected (and
-// made valid) once for all its pairs.
+// Method: as outlines_common_area_km2, with each outline projected and
+// checked once for all its pairs (and made a GEOS polygon only when one of
+// its pairs needs it).
 void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAYS],
                            const double (*lon)[FOOTPRINT_RAYS], const int *count, int outline_count,
                            double *area_km2);

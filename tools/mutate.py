@@ -563,7 +563,7 @@ fault("sky-rect-clip-unheld", FP, ("at_lowest(hz, az_under + std::fmax(lo, std::
       "a rectangle's raised rays not held between where its edge crosses 3 deg")
 fault("sky-rect-clip-one-crossing", FP, ("edge_goes_under(f, hz, low, x[after], y[after], x[last], y[last]);", "edge_goes_under(f, hz, low, x[before], y[before], x[first], y[first]);"),
       "a clipped stretch held at where it goes under alone")
-fault("sky-area-camera-a-twice", "sky/common_area.cpp", ("polygons_common_area_km2(context, aim, polygon[i], polygon[j]);", "polygons_common_area_km2(context, aim, polygon[i], polygon[i]);"),
+fault("sky-area-camera-a-twice", "sky/common_area.cpp", ("on_shell_km2(aim, set_common_m2(&set, i, j));", "on_shell_km2(aim, set_common_m2(&set, i, i));"),
       "a pair's common area from its first station's camera twice")
 fault("plot-map-rect-as-circle", MR, ("site->field.rectangular = camera->rectangular;", "site->field.rectangular = false;"),
       "the map describes a rectangular field as a circle")
@@ -602,6 +602,43 @@ fault("sky-area-height-km-as-m", CMA, ("aim->height_km * 1000.0", "aim->height_k
       "shell factor with the height in km taken as metres")
 fault("sky-area-empty-b", CMA, ("if (count_a < 3 || count_b < 3)", "if (count_a < 3)"),
       "an empty second footprint not caught")
+# --- the plain route of the common area (sky-area-plain-)
+fault("sky-area-plain-no-toggle", CMA, ("            inside = !inside;\n        }\n        if (inside) {", "        }\n        if (inside) {"),
+      "the inside status not toggled at a crossing")
+fault("sky-area-plain-crossing-one-straddle", CMA, ("if ((o_p > 0.0) == (o_q > 0.0) || (o_r > 0.0) == (o_s > 0.0)) {", "if ((o_p > 0.0) == (o_q > 0.0) && (o_r > 0.0) == (o_s > 0.0)) {"),
+      "a crossing where only one edge straddles the other's line")
+fault("sky-area-plain-crossing-point-of-b", CMA, ("const double x = px + t * dxa;", "const double x = px + (1.0 - t) * dxa;"),
+      "the crossing point measured from the edge's other end")
+fault("sky-area-plain-unsorted", CMA, ("j >= 0 && c->t[j] > t; --j)", "j >= 0 && c->t[j] < t; --j)"),
+      "an edge's crossings walked in reverse order")
+fault("sky-area-plain-sense-ignored", CMA, ("a->sense * inside_sum(a, on_a, a_in_b)", "inside_sum(a, on_a, a_in_b)"),
+      "the first ring's sum taken in its own sense, clockwise or not")
+fault("sky-area-plain-sense-flipped", CMA, ("ring->sense = twice_area < 0.0 ? -1.0 : 1.0;", "ring->sense = twice_area > 0.0 ? -1.0 : 1.0;"),
+      "counter-clockwise rings taken as clockwise")
+fault("sky-area-plain-start-outside", CMA, ("const bool a_in_b = inside_ring(a->x[0], a->y[0], b);", "const bool a_in_b = false;"),
+      "the first ring's walk always starts outside")
+fault("sky-area-plain-ray-closing-edge", CMA, ("for (int k = 0, l = ring->count - 1; k < ring->count; l = k++)", "for (int k = 1, l = 0; k < ring->count; l = k++)"),
+      "point-in-polygon test without the ring's closing edge")
+fault("sky-area-plain-touch-kept", CMA, ("const double near_b = TOUCH_M * b->length[j];", "const double near_b = 0.0 * b->length[j];"),
+      "a vertex of the first ring on the second's edge not left to GEOS")
+fault("sky-area-plain-touch-kept-a", CMA, ("const double near_a = TOUCH_M * a->length[i];", "const double near_a = 0.0 * a->length[i];"),
+      "a vertex of the second ring on the first's edge not left to GEOS")
+fault("sky-area-plain-touch-1m", CMA, ("constexpr double TOUCH_M = 1e-6;", "constexpr double TOUCH_M = 1.0;"),
+      "vertices within a metre of an edge left to GEOS")
+fault("sky-area-plain-end-kept", CMA, ("if (t < END_FRACTION || t > 1.0 - END_FRACTION || u < END_FRACTION ||", "if (t < 0.0 || t > 1.0 || u < 0.0 ||"),
+      "crossings at an edge's end not left to GEOS")
+fault("sky-area-plain-one-crossing", CMA, ("constexpr int EDGE_CROSSINGS = 8;", "constexpr int EDGE_CROSSINGS = 1;"),
+      "one crossing per edge at most before GEOS")
+fault("sky-area-plain-box-short", CMA, ("return lo_x0 <= hi_x1 + TOUCH_M && lo_x1 <= hi_x0 + TOUCH_M", "return lo_x0 <= hi_x1 - 1e4 && lo_x1 <= hi_x0 + TOUCH_M"),
+      "boxes 10 km apart counted as not meeting: crossings missed")
+fault("sky-area-plain-self-cross-missed", CMA, ("std::fabs(o3) <= near_i || ((o0 > 0.0) != (o1 > 0.0) && (o2 > 0.0) != (o3 > 0.0))) {", "std::fabs(o3) <= near_i || false) {"),
+      "a self-crossing ring taken as simple")
+fault("sky-area-plain-repeats-kept", CMA, ("if (n == 0 || x[k] != ring->x[n - 1] || y[k] != ring->y[n - 1]) {", "if (true) {"),
+      "a footprint's repeated vertices kept: its pairs all go to GEOS (slower, the same areas)")
+fault("sky-area-plain-odd-kept", CMA, ("    if (total % 2 != 0) {\n", "    if (false) {\n"),
+      "an odd number of crossings not left to GEOS (equivalent: not met in general position)")
+fault("sky-area-plain-no-slack-check", CMA, ("if (!(area >= -AREA_SLACK * smaller && area <= smaller * (1.0 + AREA_SLACK))) {", "if (false) {"),
+      "a sum outside [0, the smaller area] kept (equivalent: not met in general position)")
 fault("plot-map-lon-unwrapped", SM, ("    return std::remainder(lon_deg, DEG_PER_TURN);", "    return lon_deg;"),
       "map longitudes not moved into [-180, 180]")
 fault("plot-map-line-uncut", SM, ("    if (edge == 0.0) {\n        return geometry(\"LineString\",", "    if (true) {\n        return geometry(\"LineString\","),
