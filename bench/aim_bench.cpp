@@ -14,7 +14,9 @@
 //            region, on one thread;
 //   search:  a whole aim_search, the table included, in point evaluations;
 //   threads: a batch of BATCH points on 1 and on 8 threads (oneTBB's
-//            global_control), their ratio the speed-up.
+//            global_control), each the median of BATCH_RUNS after one
+//            unmeasured batch (which starts the threads), their ratio the
+//            speed-up.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +41,7 @@ constexpr int STEP_MIN = 10;
 constexpr int RUNS = 5;
 constexpr int POINTS = 64;
 constexpr int BATCH = 256;
+constexpr int BATCH_RUNS = 5;
 constexpr int THREADS = 8;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
@@ -74,6 +77,21 @@ double time_run(const CampaignPlace *aim, const CampaignPlace *places,
     std::fclose(text);
     std::fclose(csv);
     return s;
+}
+
+// The median time of BATCH_RUNS batches after one unmeasured, s; the sum of
+// the values into sink.
+template <typename F>
+double median_batch_time(F run_batch, double *sink) {
+    *sink += run_batch();
+    std::vector<double> times;
+    for (int k = 0; k < BATCH_RUNS; ++k) {
+        const auto t0 = std::chrono::steady_clock::now();
+        *sink += run_batch();
+        times.push_back(seconds_since(t0));
+    }
+    std::sort(times.begin(), times.end());
+    return times[BATCH_RUNS / 2];
 }
 
 // A batch of points evaluated in parallel; the sum, so that none is passed.
@@ -142,15 +160,11 @@ int main() {
             sink += aim_point_expected(&table, &campaign, &points[static_cast<size_t>(k * 4)]);
         }
         point = seconds_since(t0) / POINTS;
-        t0 = std::chrono::steady_clock::now();
-        sink += batch(&table, &campaign, points, &values);
-        one = seconds_since(t0);
+        one = median_batch_time([&] { return batch(&table, &campaign, points, &values); }, &sink);
     }
     {
         tbb::global_control many(tbb::global_control::max_allowed_parallelism, THREADS);
-        t0 = std::chrono::steady_clock::now();
-        sink += batch(&table, &campaign, points, &values);
-        eight = seconds_since(t0);
+        eight = median_batch_time([&] { return batch(&table, &campaign, points, &values); }, &sink);
     }
     AimSearchResult result;
     t0 = std::chrono::steady_clock::now();
@@ -173,8 +187,8 @@ int main() {
                 "%.0f point evaluations (target <= 500; %u cores here)\n",
                 search * 1e3, result.evaluations, result.evaluations + table_s / point,
                 std::thread::hardware_concurrency());
-    std::printf("batch of %d points: %.1f ms on 1 thread, %.1f ms on %d threads\n", BATCH,
-                one * 1e3, eight * 1e3, THREADS);
+    std::printf("batch of %d points: %.1f ms on 1 thread, %.1f ms on %d threads (medians of %d)\n",
+                BATCH, one * 1e3, eight * 1e3, THREADS, BATCH_RUNS);
     std::printf("ratio, point/run: %.4f (target <= 0.05)\n", point / run);
     std::printf("speed-up, %d threads: %.2f\n", THREADS, one / eight);
     return sink == 12345.678 ? 1 : 0;
