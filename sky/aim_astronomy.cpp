@@ -272,6 +272,12 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
     const double step_hours = table->step_min / 60.0;
     AngleBound min_angle;
     angle_bound(campaign->min_angle_deg, &min_angle);
+    // Each station's line of sight, P - S, for every row.
+    double lines[MAX_STATIONS][3];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        eraPmp(const_cast<double *>(campaign->aim.ecef_km),
+               const_cast<double *>(campaign->sites[i].ecef_km), lines[i]);
+    }
     double total = 0.0;
     for (int n = 0; n < table->night_count; ++n) {
         double start = 0.0;
@@ -301,8 +307,7 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                 bool near[MAX_STATIONS];
                 for (int i = 0; i < campaign->station_count; ++i) {
                     if ((step->dark & (1U << i)) != 0U) {
-                        station_sight_planes(campaign->aim.ecef_km, campaign->sites[i].ecef_km,
-                                             row->radiant, &sights[i]);
+                        line_sight_planes(lines[i], row->radiant, &sights[i]);
                         near[i] = sight_near_radiant(&sights[i]);
                     }
                 }

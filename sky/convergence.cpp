@@ -31,15 +31,28 @@ double planes_cosine(const StationSight *a, const StationSight *b) {
 
 } // namespace
 
+void line_sight_planes(const double line_km[3], const double radiant[3], StationSight *sight) {
+    // eraPxp, eraPm and eraPdp written out, in their own arithmetic.
+    const double lx = line_km[0];
+    const double ly = line_km[1];
+    const double lz = line_km[2];
+    const double rx = radiant[0];
+    const double ry = radiant[1];
+    const double rz = radiant[2];
+    sight->normal[0] = ly * rz - lz * ry;
+    sight->normal[1] = lz * rx - lx * rz;
+    sight->normal[2] = lx * ry - ly * rx;
+    sight->normal_norm =
+        std::sqrt(sight->normal[0] * sight->normal[0] + sight->normal[1] * sight->normal[1] +
+                  sight->normal[2] * sight->normal[2]);
+    sight->along = lx * rx + ly * ry + lz * rz;
+}
+
 void station_sight_planes(const double aim_km[3], const double station_km[3],
                           const double radiant[3], StationSight *sight) {
     double line[3];
-    double r[3];
-    eraCp(const_cast<double *>(radiant), r);
     eraPmp(const_cast<double *>(aim_km), const_cast<double *>(station_km), line);
-    eraPxp(line, r, sight->normal);
-    sight->normal_norm = eraPm(sight->normal);
-    sight->along = eraPdp(line, r);
+    line_sight_planes(line, radiant, sight);
 }
 
 void station_sight(const double aim_km[3], const double station_km[3], const double radiant[3],

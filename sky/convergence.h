@@ -36,6 +36,16 @@ struct StationSight {
 void station_sight_planes(const double aim_km[3], const double station_km[3],
                           const double radiant[3], StationSight *sight);
 
+// The same from the line of sight itself.
+//
+// Given:
+//   line_km  the line of sight P - S, ECEF, km (eraPmp of the two)
+//   radiant  unit vector toward the radiant R, ECEF
+// Returned:
+//   sight    as station_sight_planes, bit for bit (eraPxp, eraPm, eraPdp in
+//            their own arithmetic): for many radiants along one line
+void line_sight_planes(const double line_km[3], const double radiant[3], StationSight *sight);
+
 // A station's part of the convergence geometry.
 //
 // Given:

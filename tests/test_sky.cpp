@@ -256,6 +256,14 @@ TEST(SkyConvergence, SightAngleIsEraSeppBitForBit) {
         StationSight sight;
         station_sight(aim, station, radiant, &sight);
         EXPECT_EQ(sight.sight_deg, eraSepp(aim, radiant) * ERFA_DR2D) << k;
+        // The plane's normal, its norm and the dot product as ERFA makes them.
+        double normal[3];
+        eraPxp(aim, radiant, normal);
+        EXPECT_TRUE(normal[0] == sight.normal[0] && normal[1] == sight.normal[1] &&
+                    normal[2] == sight.normal[2])
+            << k;
+        EXPECT_EQ(sight.normal_norm, eraPm(normal)) << k;
+        EXPECT_EQ(sight.along, eraPdp(aim, radiant)) << k;
     }
 }
 
