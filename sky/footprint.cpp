@@ -21,7 +21,7 @@ constexpr int EDGE_BISECTIONS = 48; // where an edge goes under: to 4e-15 of a s
 // bisection still looks at the height itself, m: its last steps, narrower
 // than this, are the only ones near enough to the crossing to need it.
 constexpr double CROSSING_BAND_M = 1e-3;
-constexpr int CROSSING_SECANTS = 4; // secant steps from the bracket to the crossing
+constexpr int CROSSING_SECANTS = 3; // secant steps from the bracket to the crossing
 
 struct V3 {
     double x;
@@ -97,6 +97,15 @@ double estimated_off(V3 s, V3 d, double t, double h_m) {
     return height_estimate_m(ecef_m) - h_m;
 }
 
+// Whether the point at t along a ray lies below h_m (below_height), with
+// the offset of its estimate from h_m, off (estimated_off), at hand: the
+// estimate off + h_m is the estimate to within an ulp, far within the bound.
+bool below_along(V3 s, V3 d, double t, double h_m, double off) {
+    const V3 p = add(s, scale(d, t));
+    const double ecef_m[3] = {p.x, p.y, p.z};
+    return below_height_estimated(ecef_m, h_m, off + h_m);
+}
+
 // Where a ray crosses the height h_m within a bracket [lo, hi] whose lo is
 // under it and hi over it, when it can be shown that every point of the
 // bracket further than CROSSING_BAND_M from the crossing lies on the side a
@@ -111,15 +120,16 @@ double estimated_off(V3 s, V3 d, double t, double h_m) {
 // the band) surely above h_m, every point beyond it lies further above (the
 // distance grows past over at least as fast as from under to over). Reverse
 // gives the heights to rounding, far within these margins.
-bool certified_crossing(V3 s, V3 d, double h_m, double lo, double hi, double *under, double *over) {
+bool certified_crossing(V3 s, V3 d, double h_m, double lo, double off_lo, double hi, double off_hi,
+                        double *under, double *over) {
     const double margin = 2.0 * HEIGHT_ESTIMATE_BOUND_M;
     double a = lo;
-    double fa = estimated_off(s, d, a, h_m);
+    double fa = off_lo;
     if (!(fa < -margin) || !(h_m > margin)) {
         return false;
     }
     double b = hi;
-    double fb = estimated_off(s, d, b, h_m);
+    double fb = off_hi;
     for (int k = 0; k < CROSSING_SECANTS && fb != fa; ++k) {
         const double c = b - fb * (b - a) / (fb - fa);
         a = b;
@@ -350,22 +360,29 @@ double ray_to_height_m(const double station_m[3], const double direction[3], dou
     auto below_at = [&](double tt) { return below(add(s, scale(d, tt)), h_m); };
     double lo = t;
     double hi = t;
+    double off_lo = 0.0;
+    double off_hi = 0.0;
+    bool lo_below = false;
     double half = BRACKET_START_M;
     bool bracketed = false;
     for (int k = 0; k < BRACKET_DOUBLINGS && !bracketed; ++k, half *= 2.0) {
         lo = std::fmax(t - half, 0.0);
         hi = t + half;
-        bracketed = below_at(lo) != below_at(hi);
+        off_lo = estimated_off(s, d, lo, h_m);
+        off_hi = estimated_off(s, d, hi, h_m);
+        lo_below = below_along(s, d, lo, h_m, off_lo);
+        bracketed = lo_below != below_along(s, d, hi, h_m, off_hi);
     }
     if (!bracketed) {
         return t;
     }
-    const bool rising = below_at(lo);
+    const bool rising = lo_below;
     // Away from the crossing, the side of each step is known beforehand
     // (certified_crossing): the same steps, without their heights.
     double under = 0.0;
     double over = 0.0;
-    const bool known = rising && certified_crossing(s, d, h_m, lo, hi, &under, &over);
+    const bool known =
+        rising && certified_crossing(s, d, h_m, lo, off_lo, hi, off_hi, &under, &over);
     for (int k = 0; k < BISECTION_MAX && hi - lo > BISECTION_TOL_M; ++k) {
         const double mid = 0.5 * (lo + hi);
         bool is_below = false;

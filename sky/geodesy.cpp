@@ -78,7 +78,10 @@ double height_estimate_m(const double ecef_m[3]) {
 }
 
 bool below_height(const double ecef_m[3], double height_m) {
-    const double estimate = height_estimate_m(ecef_m);
+    return below_height_estimated(ecef_m, height_m, height_estimate_m(ecef_m));
+}
+
+bool below_height_estimated(const double ecef_m[3], double height_m, double estimate) {
     if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {
         return estimate < height_m;
     }

@@ -88,4 +88,14 @@ constexpr double HEIGHT_ESTIMATE_BOUND_M = 1e-5;
 // and ends on the very same steps.
 bool below_height(const double ecef_m[3], double height_m);
 
+// The same, the point's height_estimate_m already at hand.
+//
+// Given:
+//   ecef_m      Earth-fixed position, m
+//   height_m    height above the WGS84 ellipsoid, m
+//   estimate_m  height_estimate_m(ecef_m), m
+// Returned (function value):
+//   below_height(ecef_m, height_m)
+bool below_height_estimated(const double ecef_m[3], double height_m, double estimate_m);
+
 #endif
