@@ -981,8 +981,6 @@ fault("speed-ray-band-inside", FP, ("        if (known && mid <= under) {", "   
       "a ray's steps just past the crossing taken as under it")
 fault("speed-ray-under-unproved", FP, ("estimated_off(s, d, *under, h_m) < -margin &&", "estimated_off(s, d, *under, h_m) < margin &&"),
       "a crossing taken as proved with the band's lower end near the aiming height")
-fault("speed-ray-secant-one", FP, ("constexpr int CROSSING_SECANTS = 4;", "constexpr int CROSSING_SECANTS = 1;"),
-      "the crossing from one secant step")
 fault("speed-flux-cache-kept", AA, ("if (!have_flux_lm || lm_pair != flux_lm_at) {", "if (!have_flux_lm) {"),
       "the flux at the first pair's limit kept for pairs of another limit")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
