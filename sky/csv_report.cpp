@@ -117,44 +117,129 @@ void write_csv_header(FILE *csv, const Campaign *campaign) {
                  campaign->time_zone[0] != '\0' ? ",local" : "");
 }
 
-void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *night,
-                    const NightStep *step, const char *utc, const char *local,
-                    const SkyStream *stream, const StreamRow *row) {
-    // What every pair's line of the row shares: the instant, the night, the
-    // Sun's range over the stations, the Moon and the stream.
-    NumberLine line;
-    line_clear(&line);
+namespace {
+
+// The texts every line of a run shares.
+void make_run_text(const Campaign *campaign, CsvRunText *run) {
+    run->pairs = pair_count(campaign->station_count);
+    for (int p = 0; p < run->pairs; ++p) {
+        pair_stations(campaign->station_count, p, &run->a[p], &run->b[p]);
+        shared_fixed(campaign->common_km2[p], 1, &run->common_km2[p]);
+    }
+    for (unsigned f = 0; f < CSV_FLAG_SETS; ++f) {
+        row_flag_letters(f, run->flags[f]);
+    }
+}
+
+// The head of a step's lines, up to the stream: the instant, the night, the
+// Sun's range over the stations and the Moon, each followed by a comma.
+void step_head(const Campaign *campaign, const NightSummary *night, const NightStep *step,
+               const char *utc, NumberLine *line) {
     double sun_min = step->sun_alt_deg[0];
     double sun_max = step->sun_alt_deg[0];
     for (int i = 1; i < campaign->station_count; ++i) {
         sun_min = step->sun_alt_deg[i] < sun_min ? step->sun_alt_deg[i] : sun_min;
         sun_max = step->sun_alt_deg[i] > sun_max ? step->sun_alt_deg[i] : sun_max;
     }
-    line_text(&line, utc);
-    line_char(&line, ',');
-    line_int(&line, night->year, 4, true);
-    line_char(&line, '-');
-    line_int(&line, night->month, 2, true);
-    line_char(&line, '-');
-    line_int(&line, night->day, 2, true);
-    line_char(&line, ',');
-    line_fixed(&line, sun_min, 0, 3);
-    line_char(&line, ',');
-    line_fixed(&line, sun_max, 0, 3);
-    line_char(&line, ',');
-    line_fixed(&line, step->moon_alt_deg, 0, 3);
-    line_char(&line, ',');
-    line_fixed(&line, step->moon_illum, 0, 4);
-    line_char(&line, ',');
+    line_text(line, utc);
+    line_char(line, ',');
+    line_int(line, night->year, 4, true);
+    line_char(line, '-');
+    line_int(line, night->month, 2, true);
+    line_char(line, '-');
+    line_int(line, night->day, 2, true);
+    line_char(line, ',');
+    line_fixed(line, sun_min, 0, 3);
+    line_char(line, ',');
+    line_fixed(line, sun_max, 0, 3);
+    line_char(line, ',');
+    line_fixed(line, step->moon_alt_deg, 0, 3);
+    line_char(line, ',');
+    line_fixed(line, step->moon_illum, 0, 4);
+    line_char(line, ',');
+}
+
+// The texts every line of a step shares, kept where they fit their room.
+void make_step_text(const Campaign *campaign, const NightSummary *night, const NightStep *step,
+                    const char *utc, CsvStepText *text) {
+    text->kept = false;
+    NumberLine piece;
+    line_clear(&piece);
+    step_head(campaign, night, step, utc, &piece);
+    if (piece.length > CSV_STEP_TEXT_MAX) {
+        return;
+    }
+    std::memcpy(text->text, piece.text, static_cast<size_t>(piece.length));
+    int used = piece.length;
+    text->head_length = used;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        shared_fixed(step->lm[i], 3, &piece);
+        if (used + piece.length > CSV_STEP_TEXT_MAX) {
+            return;
+        }
+        std::memcpy(text->text + used, piece.text, static_cast<size_t>(piece.length));
+        used += piece.length;
+        text->lm_end[i] = used;
+    }
+    text->kept = true;
+}
+
+// Characters of a text written once for the lines that share it.
+struct SharedText {
+    const char *chars;
+    int length;
+};
+
+// Appends a comma and a shared text.
+void line_piece(NumberLine *line, SharedText piece) {
+    line_char(line, ',');
+    line_chars(line, piece.chars, piece.length);
+}
+
+// The CSV lines of one stream row: one per pair, written at once.
+//
+// Given:
+//   campaign   stations
+//   run        the run's shared texts (make_run_text)
+//   night      the night (its date)
+//   step       the instant's Sun and Moon
+//   utc        the instant in ISO 8601
+//   step_text  the step's shared texts (make_step_text); null, or not kept:
+//              written here from the step
+//   local      the instant's local time, the last column; null without a time zone
+//   stream     stream name
+//   row        the row
+void write_row_lines(FILE *csv, const Campaign *campaign, const CsvRunText *run,
+                     const NightSummary *night, const NightStep *step, const char *utc,
+                     const CsvStepText *step_text, const char *local, const SkyStream *stream,
+                     const StreamRow *row) {
+    // What every pair's line of the row shares: the step's head and the
+    // stream; every station's limiting magnitude.
+    NumberLine line;
+    line_clear(&line);
+    NumberLine lm_text[MAX_STATIONS];
+    SharedText lm[MAX_STATIONS];
+    if (step_text != nullptr && step_text->kept) {
+        line_chars(&line, step_text->text, step_text->head_length);
+        int start = step_text->head_length;
+        for (int i = 0; i < campaign->station_count; ++i) {
+            lm[i] = SharedText{step_text->text + start, step_text->lm_end[i] - start};
+            start = step_text->lm_end[i];
+        }
+    } else {
+        step_head(campaign, night, step, utc, &line);
+        for (int i = 0; i < campaign->station_count; ++i) {
+            shared_fixed(step->lm[i], 3, &lm_text[i]);
+            lm[i] = SharedText{lm_text[i].text, lm_text[i].length};
+        }
+    }
     csv_field(&line, stream->record.name);
     const int head = line.length;
     // The numbers several pairs share, each written once: every station's
-    // radiant altitude and limiting magnitude, and the stream's ZHR.
+    // radiant altitude, and the stream's ZHR.
     NumberLine alt[MAX_STATIONS];
-    NumberLine lm[MAX_STATIONS];
     for (int i = 0; i < campaign->station_count; ++i) {
         shared_fixed(row->radiant_alt_deg[i], 3, &alt[i]);
-        shared_fixed(step->lm[i], 3, &lm[i]);
     }
     NumberLine zhr;
     shared_fixed(row->zhr, 3, &zhr);
@@ -163,14 +248,13 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
     for (int i = 0; i < campaign->station_count; ++i) {
         sight[i].kept = false;
     }
+    const int local_length = local != nullptr ? static_cast<int>(std::strlen(local)) : 0;
     // The row's lines, written at once.
     char block[MAX_PAIRS * NUMBER_LINE_MAX];
     size_t used = 0;
-    const int pairs = pair_count(campaign->station_count);
-    for (int p = 0; p < pairs; ++p) {
-        int a = 0;
-        int b = 0;
-        pair_stations(campaign->station_count, p, &a, &b);
+    for (int p = 0; p < run->pairs; ++p) {
+        const int a = run->a[p];
+        const int b = run->b[p];
         line.length = head;
         line_char(&line, ',');
         static_assert(MAX_STATIONS < 10, "a station's number is one digit");
@@ -183,30 +267,37 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
         line_fixed(&line, row->angle_deg[p], 0, 3);
         line_shared(&line, kept_fixed(row->sight_a_deg[p], 3, &sight[a]));
         line_shared(&line, kept_fixed(row->sight_b_deg[p], 3, &sight[b]));
-        char flags[ROW_FLAG_LETTERS];
-        row_flag_letters(row->flags[p], flags);
         line_char(&line, ',');
-        line_text(&line, flags);
+        line_text(&line, run->flags[row->flags[p] & (CSV_FLAG_SETS - 1U)]);
         line_char(&line, ',');
         if (row->has_rate[p]) {
             line_fixed(&line, row->rate[p], 0, 1);
         }
         line_shared(&line, &zhr);
-        line_shared(&line, &lm[a]);
-        line_shared(&line, &lm[b]);
-        line_char(&line, ',');
-        line_fixed(&line, campaign->common_km2[p], 0, 1);
+        line_piece(&line, lm[a]);
+        line_piece(&line, lm[b]);
+        line_shared(&line, &run->common_km2[p]);
         line_char(&line, ',');
         line_fixed(&line, row->expected[p], 0, 6);
         if (local != nullptr) {
             line_char(&line, ',');
-            line_text(&line, local);
+            line_chars(&line, local, local_length);
         }
         line_char(&line, '\n');
         std::memcpy(block + used, line.text, static_cast<size_t>(line.length));
         used += static_cast<size_t>(line.length);
     }
     std::fwrite(block, 1, used, csv);
+}
+
+} // namespace
+
+void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *night,
+                    const NightStep *step, const char *utc, const char *local,
+                    const SkyStream *stream, const StreamRow *row) {
+    CsvRunText run;
+    make_run_text(campaign, &run);
+    write_row_lines(csv, campaign, &run, night, step, utc, nullptr, local, stream, row);
 }
 
 namespace {
@@ -220,7 +311,10 @@ bool csv_night(void *context, const NightSummary *night, const NightStep *steps,
     report->night = *night;
     report->steps = steps;
     for (int k = 0; k < step_count; ++k) {
-        iso_time(steps[k].sky.mjd_utc, report->utc[static_cast<size_t>(k)].data(), 24);
+        const size_t at = static_cast<size_t>(k);
+        iso_time(steps[k].sky.mjd_utc, report->utc[at].data(), 24);
+        make_step_text(report->campaign, night, &steps[k], report->utc[at].data(),
+                       &report->step_text[at]);
     }
     if (report->zone.zone != nullptr) {
         // The night's offsets once, then each step from them.
@@ -248,8 +342,8 @@ void csv_stream_row(void *context, const NightStep *step, const StreamRow *row) 
     const CsvReport *report = static_cast<const CsvReport *>(context);
     const size_t k = static_cast<size_t>(step - report->steps);
     const char *local = report->zone.zone != nullptr ? report->local[k].data() : nullptr;
-    write_csv_rows(report->file, report->campaign, &report->night, step, report->utc[k].data(),
-                   local, report->stream, row);
+    write_row_lines(report->file, report->campaign, &report->run, &report->night, step,
+                    report->utc[k].data(), &report->step_text[k], local, report->stream, row);
 }
 
 } // namespace
@@ -257,6 +351,8 @@ void csv_stream_row(void *context, const NightStep *step, const StreamRow *row) 
 NightReader csv_report_reader(CsvReport *report) {
     report->steps = nullptr;
     report->utc.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
+    report->step_text.resize(static_cast<size_t>(MAX_NIGHT_STEPS));
+    make_run_text(report->campaign, &report->run);
     find_time_zone(report->campaign->time_zone, &report->zone);
     report->local.assign(report->zone.zone != nullptr ? static_cast<size_t>(MAX_NIGHT_STEPS) : 0,
                          {});

@@ -1,6 +1,7 @@
 #include "sky/ephemeris.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -35,14 +36,30 @@ void site_astrom(const SkyInstant *sky, const SkySite *site, double pressure,
 // The Earth's rotation rate, rad/s, as eraPvtob has it.
 constexpr double EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;
 
+// eraRz(psi, r) with the sine and cosine of psi given: eraRz's own
+// products and sums, in its order.
+void rotate_z(double s, double c, double r[3][3]) {
+    const double a00 = c * r[0][0] + s * r[1][0];
+    const double a01 = c * r[0][1] + s * r[1][1];
+    const double a02 = c * r[0][2] + s * r[1][2];
+    const double a10 = -s * r[0][0] + c * r[1][0];
+    const double a11 = -s * r[0][1] + c * r[1][1];
+    const double a12 = -s * r[0][2] + c * r[1][2];
+    r[0][0] = a00;
+    r[0][1] = a01;
+    r[0][2] = a02;
+    r[1][0] = a10;
+    r[1][1] = a11;
+    r[1][2] = a12;
+}
+
 // eraApco's parameters of one site from the parts of the instant that every
 // site shares (sky_track_shared), without polar motion.
 //
 // Given:
 //   sky       tt1, tt2, era, earth_bary_pv, earth_helio_au and the shared
-//             steps: cio_bpn, earth_turn, polar_motion, sin_era, cos_era
-//   site      place on the ellipsoid
-//   refa, refb  refraction constants (eraRefco)
+//             steps: cio_bpn, earth_turn, sin_era, cos_era
+//   c         the site's constants (site_constants)
 // Returned:
 //   astrom    eraASTROM of the site
 //
@@ -50,42 +67,35 @@ constexpr double EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_D
 // carries): the local Earth rotation angle and polar motion from the
 // CIRS-to-HA,Dec matrix turned by the site's longitude; the site's
 // functions of latitude; its geocentric position and velocity as eraPvtob
-// forms them (eraGd2gc, eraPom00, eraTrxp, then the turn by the Earth
-// rotation angle), into GCRS (eraTrxpv with the CIO-based BPN matrix);
-// then eraApcs. Only the steps every site shares are taken from the
-// instant, so each value is the same operation on the same operands.
-void site_astrom_shared(const SkyInstant *sky, const SkySite *site, double refa, double refb,
-                        eraASTROM *astrom) {
-    const double elong = site->lon_deg * ERFA_DD2R;
-    const double phi = site->lat_deg * ERFA_DD2R;
-    const double hm = site->height_km * M_PER_KM;
+// forms them (eraGd2gc, eraPom00, eraTrxp: the site's constants, then the
+// turn by the Earth rotation angle), into GCRS (eraTrxpv with the CIO-based
+// BPN matrix); then eraApcs. Only the steps every site shares are taken
+// from the instant, and those of the site alone from its constants, so each
+// value is the same operation on the same operands.
+void site_astrom_shared(const SkyInstant *sky, const SiteConstants *c, eraASTROM *astrom) {
     double r[3][3];
     eraCr(const_cast<double(*)[3]>(sky->earth_turn), r);
-    eraRz(elong, r);
+    rotate_z(c->sin_elong, c->cos_elong, r);
     double a = r[0][0];
     double b = r[0][1];
     const double eral = (a != 0.0 || b != 0.0) ? std::atan2(b, a) : 0.0;
     astrom->eral = eral;
     a = r[0][0];
-    const double c = r[0][2];
-    astrom->xpl = std::atan2(c, std::sqrt(a * a + b * b));
+    const double rc = r[0][2];
+    astrom->xpl = std::atan2(rc, std::sqrt(a * a + b * b));
     a = r[1][2];
     b = r[2][2];
     astrom->ypl = (a != 0.0 || b != 0.0) ? -std::atan2(a, b) : 0.0;
     astrom->along = eraAnpm(eral - sky->era);
-    astrom->sphi = std::sin(phi);
-    astrom->cphi = std::cos(phi);
-    astrom->refa = refa;
-    astrom->refb = refb;
+    astrom->sphi = c->sphi;
+    astrom->cphi = c->cphi;
+    astrom->refa = c->refa;
+    astrom->refb = c->refb;
     astrom->diurab = 0.0;
     // The site's geocentric position and velocity, m and m/s, CIRS (eraPvtob).
-    double xyzm[3];
-    (void)eraGd2gc(1, elong, phi, hm, xyzm);
-    double xyz[3];
-    eraTrxp(const_cast<double(*)[3]>(sky->polar_motion), xyzm, xyz);
-    const double x = xyz[0];
-    const double y = xyz[1];
-    const double z = xyz[2];
+    const double x = c->xyz[0];
+    const double y = c->xyz[1];
+    const double z = c->xyz[2];
     const double sn = sky->sin_era;
     const double cs = sky->cos_era;
     double pvc[2][3];
@@ -100,6 +110,13 @@ void site_astrom_shared(const SkyInstant *sky, const SkySite *site, double refa,
     eraApcs(sky->tt1, sky->tt2, pv, const_cast<double(*)[3]>(sky->earth_bary_pv),
             const_cast<double *>(sky->earth_helio_au), astrom);
     eraCr(const_cast<double(*)[3]>(sky->cio_bpn), astrom->bpn);
+}
+
+// Whether kept constants are of this site and pressure, bit for bit.
+bool constants_of(const SiteConstants *c, const SkySite *site, double pressure) {
+    const double given[4] = {site->lat_deg, site->lon_deg, site->height_km, pressure};
+    const double kept[4] = {c->lat_deg, c->lon_deg, c->height_km, c->pressure_hpa};
+    return std::memcmp(given, kept, sizeof given) == 0;
 }
 
 } // namespace
@@ -190,6 +207,36 @@ const SkyNode *track_node(SkyTrack *track, double mjd_day) {
     return node;
 }
 
+// UT1 with UT1 - UTC = 0, as eraUtcut1(utc1, utc2, 0, ...) gives it, from
+// the instant's TAI already worked out.
+//
+// Given:
+//   utc1, utc2  the instant, UTC, two-part JD
+//   tai1, tai2  eraUtctai(utc1, utc2): the same instant, TAI
+// Returned:
+//   ut11, ut12  the instant, UT1, two-part JD
+//   (function value) false where eraUtcut1 fails
+//
+// Method: eraUtcut1's steps in its order (SOFA's iauUtcut1): eraJd2cal of
+// the instant, TAI - UTC of 0h of that date (eraDat), UT1 - TAI = 0 - that,
+// and eraTaiut1 of the TAI that its own eraUtctai would give: the one given.
+bool utc_tai_to_ut1(double utc1, double utc2, double tai1, double tai2, double *ut11,
+                    double *ut12) {
+    constexpr double DUT1 = 0.0; // UT1 - UTC, s
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    double fraction = 0.0;
+    if (eraJd2cal(utc1, utc2, &year, &month, &day, &fraction) != 0) {
+        return false;
+    }
+    double dat = 0.0;
+    if (eraDat(year, month, day, 0.0, &dat) < 0) {
+        return false;
+    }
+    return eraTaiut1(tai1, tai2, DUT1 - dat, ut11, ut12) == 0;
+}
+
 // Cubic Hermite interpolation of a position and velocity between two nodes.
 //
 // Given:
@@ -223,6 +270,9 @@ void sky_track_init(SkyTrack *track) {
         track->node[i].valid = false;
         track->node[i].mjd_utc = 0.0;
     }
+    for (int i = 0; i < MAX_SKY_SITES; ++i) {
+        track->site_kept[i] = false;
+    }
 }
 
 bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
@@ -240,7 +290,7 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     double ut11 = 0.0;
     double ut12 = 0.0;
     if (eraUtctai(ERFA_DJM0, mjd_utc, &tai1, &tai2) < 0 ||
-        eraUtcut1(ERFA_DJM0, mjd_utc, 0.0, &ut11, &ut12) < 0) {
+        !utc_tai_to_ut1(ERFA_DJM0, mjd_utc, tai1, tai2, &ut11, &ut12)) {
         return false;
     }
     eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);
@@ -274,11 +324,41 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     return true;
 }
 
+void site_constants(const SkySite *site, double pressure, SiteConstants *c) {
+    c->lat_deg = site->lat_deg;
+    c->lon_deg = site->lon_deg;
+    c->height_km = site->height_km;
+    c->pressure_hpa = pressure;
+    eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &c->refa, &c->refb);
+    const double elong = site->lon_deg * ERFA_DD2R;
+    const double phi = site->lat_deg * ERFA_DD2R;
+    const double hm = site->height_km * M_PER_KM;
+    c->sin_elong = std::sin(elong);
+    c->cos_elong = std::cos(elong);
+    c->sphi = std::sin(phi);
+    c->cphi = std::cos(phi);
+    double xyzm[3];
+    (void)eraGd2gc(1, elong, phi, hm, xyzm);
+    double polar_motion[3][3];
+    eraPom00(0.0, 0.0, 0.0, polar_motion);
+    eraTrxp(polar_motion, xyzm, c->xyz);
+}
+
 void sky_instant_site(const SkySite *site, double pressure, int index, SkyInstant *sky) {
-    double refa = 0.0;
-    double refb = 0.0;
-    eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
-    site_astrom_shared(sky, site, refa, refb, &sky->astrom[index]);
+    SiteConstants c;
+    site_constants(site, pressure, &c);
+    site_astrom_shared(sky, &c, &sky->astrom[index]);
+    eraPmp(sky->astrom[index].eb, sky->earth_bary_pv[0], sky->observer_geo_au[index]);
+}
+
+void sky_track_site(const SkySite *site, double pressure, int index, SkyTrack *track,
+                    SkyInstant *sky) {
+    SiteConstants *c = &track->site[index];
+    if (!track->site_kept[index] || !constants_of(c, site, pressure)) {
+        site_constants(site, pressure, c);
+        track->site_kept[index] = true;
+    }
+    site_astrom_shared(sky, c, &sky->astrom[index]);
     eraPmp(sky->astrom[index].eb, sky->earth_bary_pv[0], sky->observer_geo_au[index]);
 }
 
@@ -288,7 +368,7 @@ bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *press
         return false;
     }
     for (int i = 0; i < site_count; ++i) {
-        sky_instant_site(&sites[i], pressure[i], i, sky);
+        sky_track_site(&sites[i], pressure[i], i, track, sky);
     }
     sky->site_count = site_count;
     return true;
