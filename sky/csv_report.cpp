@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int SHORT_PIECE = CSV_SHORT_PIECE;
+
 // Appends a CSV field, quoted when it holds a comma, a quote or a line end.
 void csv_field(NumberLine *line, const char *text) {
     if (std::strpbrk(text, ",\"\r\n") == nullptr) {
@@ -59,12 +61,6 @@ const NumberLine *kept_fixed(double value, int decimals, KeptNumber *kept) {
         shared_fixed(value, decimals, &kept->text);
     }
     return &kept->text;
-}
-
-// Appends a comma and a shared number, as appending the number itself would.
-void line_shared(NumberLine *line, const NumberLine *text) {
-    line_char(line, ',');
-    line_chars(line, text->text, text->length);
 }
 
 } // namespace
@@ -126,8 +122,10 @@ void make_run_text(const Campaign *campaign, CsvRunText *run) {
         pair_stations(campaign->station_count, p, &run->a[p], &run->b[p]);
         shared_fixed(campaign->common_km2[p], 1, &run->common_km2[p]);
     }
+    std::memset(run->flags, 0, sizeof run->flags);
     for (unsigned f = 0; f < CSV_FLAG_SETS; ++f) {
         row_flag_letters(f, run->flags[f]);
+        run->flag_length[f] = static_cast<int>(std::strlen(run->flags[f]));
     }
 }
 
@@ -184,16 +182,61 @@ void make_step_text(const Campaign *campaign, const NightSummary *night, const N
     text->kept = true;
 }
 
-// Characters of a text written once for the lines that share it.
+// Characters of a text written once for the lines that share it. Its
+// source holds SHORT_PIECE bytes from chars on, where count is that or less.
 struct SharedText {
     const char *chars;
-    int length;
+    int count;
 };
 
-// Appends a comma and a shared text.
-void line_piece(NumberLine *line, SharedText piece) {
-    line_char(line, ',');
-    line_chars(line, piece.chars, piece.length);
+// The end of a line being written, kept in a register while a row's lines
+// are: characters go on at p and stop at end (the line's room,
+// NUMBER_LINE_MAX - 1 from its start), as line_char and line_chars stop.
+struct LineEnd {
+    char *p;
+    char *end;
+};
+
+// Appends one character (none when the line is full), as line_char.
+inline void end_char(LineEnd *e, char c) {
+    if (e->p < e->end) {
+        *e->p++ = c;
+    }
+}
+
+// Appends count characters (cut at the line's room), as line_chars.
+inline void end_chars(LineEnd *e, const char *chars, int count) {
+    const long room = e->end - e->p;
+    const long n = count < room ? count : room;
+    if (n > 0) {
+        std::memcpy(e->p, chars, static_cast<size_t>(n));
+        e->p += n;
+    }
+}
+
+// Appends a shared text, as end_chars: a short one as a whole block of
+// SHORT_PIECE bytes where the room holds it, the bytes past its count
+// written over after.
+inline void end_text(LineEnd *e, SharedText text) {
+    if (text.count <= SHORT_PIECE && e->end - e->p >= SHORT_PIECE) {
+        std::memcpy(e->p, text.chars, SHORT_PIECE);
+        e->p += text.count;
+        return;
+    }
+    end_chars(e, text.chars, text.count);
+}
+
+// A number's text as a shared text.
+inline SharedText number_text(const NumberLine *number) {
+    static_assert(NUMBER_LINE_MAX >= SHORT_PIECE, "a number's line holds a short piece");
+    return SharedText{number->text, number->length};
+}
+
+// Appends a number as "%.Nf" (line_fixed) at the end of a line.
+inline void end_fixed(LineEnd *e, NumberLine *line, double value, int decimals) {
+    line->length = static_cast<int>(e->p - line->text);
+    line_fixed(line, value, 0, decimals);
+    e->p = line->text + line->length;
 }
 
 // The CSV lines of one stream row: one per pair, written at once.
@@ -252,40 +295,51 @@ void write_row_lines(FILE *csv, const Campaign *campaign, const CsvRunText *run,
     // The row's lines, written at once.
     char block[MAX_PAIRS * NUMBER_LINE_MAX];
     size_t used = 0;
+    LineEnd e = {line.text + head, line.text + (NUMBER_LINE_MAX - 1)};
     for (int p = 0; p < run->pairs; ++p) {
         const int a = run->a[p];
         const int b = run->b[p];
-        line.length = head;
-        line_char(&line, ',');
+        e.p = line.text + head;
+        end_char(&e, ',');
         static_assert(MAX_STATIONS < 10, "a station's number is one digit");
-        line_char(&line, static_cast<char>('1' + a));
-        line_char(&line, '-');
-        line_char(&line, static_cast<char>('1' + b));
-        line_shared(&line, &alt[a]);
-        line_shared(&line, &alt[b]);
-        line_char(&line, ',');
-        line_fixed(&line, row->angle_deg[p], 0, 3);
-        line_shared(&line, kept_fixed(row->sight_a_deg[p], 3, &sight[a]));
-        line_shared(&line, kept_fixed(row->sight_b_deg[p], 3, &sight[b]));
-        line_char(&line, ',');
-        line_text(&line, run->flags[row->flags[p] & (CSV_FLAG_SETS - 1U)]);
-        line_char(&line, ',');
+        end_char(&e, static_cast<char>('1' + a));
+        end_char(&e, '-');
+        end_char(&e, static_cast<char>('1' + b));
+        end_char(&e, ',');
+        end_text(&e, number_text(&alt[a]));
+        end_char(&e, ',');
+        end_text(&e, number_text(&alt[b]));
+        end_char(&e, ',');
+        end_fixed(&e, &line, row->angle_deg[p], 3);
+        end_char(&e, ',');
+        end_text(&e, number_text(kept_fixed(row->sight_a_deg[p], 3, &sight[a])));
+        end_char(&e, ',');
+        end_text(&e, number_text(kept_fixed(row->sight_b_deg[p], 3, &sight[b])));
+        end_char(&e, ',');
+        const unsigned flags = row->flags[p] & (CSV_FLAG_SETS - 1U);
+        end_text(&e, SharedText{run->flags[flags], run->flag_length[flags]});
+        end_char(&e, ',');
         if (row->has_rate[p]) {
-            line_fixed(&line, row->rate[p], 0, 1);
+            end_fixed(&e, &line, row->rate[p], 1);
         }
-        line_shared(&line, &zhr);
-        line_piece(&line, lm[a]);
-        line_piece(&line, lm[b]);
-        line_shared(&line, &run->common_km2[p]);
-        line_char(&line, ',');
-        line_fixed(&line, row->expected[p], 0, 6);
+        end_char(&e, ',');
+        end_text(&e, number_text(&zhr));
+        end_char(&e, ',');
+        end_text(&e, lm[a]);
+        end_char(&e, ',');
+        end_text(&e, lm[b]);
+        end_char(&e, ',');
+        end_text(&e, number_text(&run->common_km2[p]));
+        end_char(&e, ',');
+        end_fixed(&e, &line, row->expected[p], 6);
         if (local != nullptr) {
-            line_char(&line, ',');
-            line_chars(&line, local, local_length);
+            end_char(&e, ',');
+            end_chars(&e, local, local_length);
         }
-        line_char(&line, '\n');
-        std::memcpy(block + used, line.text, static_cast<size_t>(line.length));
-        used += static_cast<size_t>(line.length);
+        end_char(&e, '\n');
+        const size_t length = static_cast<size_t>(e.p - line.text);
+        std::memcpy(block + used, line.text, length);
+        used += length;
     }
     std::fwrite(block, 1, used, csv);
 }

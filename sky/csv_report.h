@@ -42,13 +42,18 @@ constexpr unsigned CSV_FLAG_SETS = ROW_MOON_UP << 1U;
 static_assert((ROW_DARK | ROW_LOW_RADIANT | ROW_NEAR_RADIANT | ROW_MOON_UP) == CSV_FLAG_SETS - 1U,
               "the flags are the four lowest bits");
 
+// Bytes copied at once for a short text of a row's lines (its source holds
+// that many).
+constexpr int CSV_SHORT_PIECE = 16;
+
 // What the rows' lines of a run share, written once: each pair's stations,
 // its name and common area, and the letters of every set of flags.
 struct CsvRunText {
-    int pairs;                                   // pair_count of the stations
-    int a[MAX_PAIRS], b[MAX_PAIRS];              // each pair's stations (pair_stations)
-    NumberLine common_km2[MAX_PAIRS];            // each pair's common area, "%.1f"
-    char flags[CSV_FLAG_SETS][ROW_FLAG_LETTERS]; // row_flag_letters of each set
+    int pairs;                                  // pair_count of the stations
+    int a[MAX_PAIRS], b[MAX_PAIRS];             // each pair's stations (pair_stations)
+    NumberLine common_km2[MAX_PAIRS];           // each pair's common area, "%.1f"
+    char flags[CSV_FLAG_SETS][CSV_SHORT_PIECE]; // row_flag_letters of each set
+    int flag_length[CSV_FLAG_SETS];             // and its letters' count
 };
 
 // Room for a step's shared texts (CsvStepText).
@@ -61,7 +66,7 @@ struct CsvStepText {
     bool kept;                // false: the texts outgrew the room, written per row
     int head_length;          // text[0, head_length): the head, its last comma included
     int lm_end[MAX_STATIONS]; // station i's "%.3f" ends at lm_end[i], after the one before
-    char text[CSV_STEP_TEXT_MAX];
+    char text[CSV_STEP_TEXT_MAX + CSV_SHORT_PIECE]; // and CSV_SHORT_PIECE bytes after them
 };
 
 // The rows CSV as a reader of the night engine.

@@ -36,6 +36,20 @@ void site_astrom(const SkyInstant *sky, const SkySite *site, double pressure,
 // The Earth's rotation rate, rad/s, as eraPvtob has it.
 constexpr double EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;
 
+// The polar-motion matrix of no polar motion, eraPom00(0, 0, 0): the same
+// at every instant, worked out once.
+struct NoPolarMotion {
+    double rpom[3][3];
+    NoPolarMotion() {
+        eraPom00(0.0, 0.0, 0.0, rpom);
+    }
+};
+
+const NoPolarMotion &no_polar_motion() {
+    static const NoPolarMotion none;
+    return none;
+}
+
 // eraRz(psi, r) with the sine and cosine of psi given: eraRz's own
 // products and sums, in its order.
 void rotate_z(double s, double c, double r[3][3]) {
@@ -318,7 +332,8 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     eraRy(-XP, sky->earth_turn);
     eraRx(-YP, sky->earth_turn);
     eraC2ixys(sky->cip_x, sky->cip_y, sky->cio_s, sky->cio_bpn);
-    eraPom00(XP, YP, SP, sky->polar_motion);
+    static_assert(XP == 0.0 && YP == 0.0 && SP == 0.0, "eraPom00 of no polar motion");
+    std::memcpy(sky->polar_motion, no_polar_motion().rpom, sizeof sky->polar_motion);
     sky->sin_era = std::sin(sky->era);
     sky->cos_era = std::cos(sky->era);
     return true;
@@ -339,9 +354,7 @@ void site_constants(const SkySite *site, double pressure, SiteConstants *c) {
     c->cphi = std::cos(phi);
     double xyzm[3];
     (void)eraGd2gc(1, elong, phi, hm, xyzm);
-    double polar_motion[3][3];
-    eraPom00(0.0, 0.0, 0.0, polar_motion);
-    eraTrxp(polar_motion, xyzm, c->xyz);
+    eraTrxp(const_cast<double(*)[3]>(no_polar_motion().rpom), xyzm, c->xyz);
 }
 
 void sky_instant_site(const SkySite *site, double pressure, int index, SkyInstant *sky) {

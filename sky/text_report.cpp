@@ -172,6 +172,33 @@ void station_label(const Campaign *campaign, int i, char *text, size_t size) {
     }
 }
 
+// Every set of the four row flags (ROW_DARK to ROW_MOON_UP), the bits that
+// row_flag_letters reads.
+constexpr unsigned ROW_FLAG_SETS = ROW_MOON_UP << 1U;
+static_assert((ROW_DARK | ROW_LOW_RADIANT | ROW_NEAR_RADIANT | ROW_MOON_UP) == ROW_FLAG_SETS - 1U,
+              "the flags are the four lowest bits");
+// A row's flags in its table: "%-4s" of the letters.
+constexpr int ROW_FLAG_COLUMN = ROW_FLAG_LETTERS - 1;
+
+// The flags' column of every set of flags, worked out once.
+struct RowFlagColumns {
+    char text[ROW_FLAG_SETS][ROW_FLAG_COLUMN];
+    RowFlagColumns() {
+        for (unsigned f = 0; f < ROW_FLAG_SETS; ++f) {
+            char letters[ROW_FLAG_LETTERS];
+            row_flag_letters(f, letters);
+            // The letters, blanks after them to four.
+            int n = 0;
+            for (; letters[n] != '\0'; ++n) {
+                text[f][n] = letters[n];
+            }
+            for (; n < ROW_FLAG_COLUMN; ++n) {
+                text[f][n] = ' ';
+            }
+        }
+    }
+};
+
 } // namespace
 
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
@@ -381,21 +408,13 @@ void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clo
         line_char(&line, ' ');
         line_fixed(&line, row->radiant_alt_deg[i], 5, 1);
     }
+    static const RowFlagColumns columns;
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
-        char flags[ROW_FLAG_LETTERS];
-        row_flag_letters(row->flags[p], flags);
         line_char(&line, ' ');
         line_fixed(&line, row->angle_deg[p], 5, 1);
         line_char(&line, ' ');
-        // "%-4s": the letters, blanks after them to four.
-        int n = 0;
-        for (; flags[n] != '\0'; ++n) {
-            line_char(&line, flags[n]);
-        }
-        for (; n < 4; ++n) {
-            line_char(&line, ' ');
-        }
+        line_chars(&line, columns.text[row->flags[p] & (ROW_FLAG_SETS - 1U)], ROW_FLAG_COLUMN);
     }
     line_char(&line, '\n');
     line_write(&line, text);
