@@ -221,34 +221,106 @@ const SkyNode *track_node(SkyTrack *track, double mjd_day) {
     return node;
 }
 
-// UT1 with UT1 - UTC = 0, as eraUtcut1(utc1, utc2, 0, ...) gives it, from
-// the instant's TAI already worked out.
+// What eraUtctai takes from a UTC date alone.
+//
+// Given:
+//   year, month, day  the date (eraJd2cal of u1, u2)
+//   u1, u2            an instant of the date, two-part JD, the larger part first
+//   fd                its fraction of the day (eraJd2cal's)
+// Returned:
+//   d                 the date's record
+//
+// Method: eraUtctai's steps on the date, in its order (SOFA's iauUtctai):
+// TAI - UTC at 0h and 12h of the date and at 0h of the next one (that date
+// from eraJd2cal(u1 + 1.5, u2 - fd): noon of the next day, whichever
+// instant of the date gives it), the day's drift dlod = 2 (dat12 - dat0)
+// and jump dleap = dat24 - (dat0 + dlod), and eraCal2jd of the date.
+void fill_utc_day(int year, int month, int day, double u1, double u2, double fd, UtcDay *d) {
+    d->valid = true;
+    d->year = year;
+    d->month = month;
+    d->day = day;
+    d->status = -1;
+    double dat0 = 0.0;
+    double dat12 = 0.0;
+    double dat24 = 0.0;
+    int next_year = 0;
+    int next_month = 0;
+    int next_day = 0;
+    double w = 0.0;
+    if (eraDat(year, month, day, 0.0, &dat0) < 0 || eraDat(year, month, day, 0.5, &dat12) < 0 ||
+        eraJd2cal(u1 + 1.5, u2 - fd, &next_year, &next_month, &next_day, &w) != 0) {
+        return;
+    }
+    const int status = eraDat(next_year, next_month, next_day, 0.0, &dat24);
+    if (status < 0 || eraCal2jd(year, month, day, &d->z1, &d->z2) != 0) {
+        return;
+    }
+    const double dlod = 2.0 * (dat12 - dat0);
+    const double dleap = dat24 - (dat0 + dlod);
+    d->lod_scale = (ERFA_DAYSEC + dleap) / ERFA_DAYSEC;
+    d->si_scale = (ERFA_DAYSEC + dlod) / ERFA_DAYSEC;
+    d->dat0 = dat0;
+    d->dat0_days = dat0 / ERFA_DAYSEC;
+    d->status = status;
+}
+
+// An instant's TAI and UT1 (UT1 - UTC = 0), as eraUtctai and eraUtcut1 give
+// them, on what the track keeps of its date.
 //
 // Given:
 //   utc1, utc2  the instant, UTC, two-part JD
-//   tai1, tai2  eraUtctai(utc1, utc2): the same instant, TAI
+// Given and returned:
+//   track       the date's record, filled when not kept
 // Returned:
-//   ut11, ut12  the instant, UT1, two-part JD
-//   (function value) false where eraUtcut1 fails
+//   tai1, tai2  eraUtctai(utc1, utc2)
+//   ut11, ut12  eraUtcut1(utc1, utc2, 0)
+//   (function value) false where either refuses the instant
 //
-// Method: eraUtcut1's steps in its order (SOFA's iauUtcut1): eraJd2cal of
-// the instant, TAI - UTC of 0h of that date (eraDat), UT1 - TAI = 0 - that,
-// and eraTaiut1 of the TAI that its own eraUtctai would give: the one given.
-bool utc_tai_to_ut1(double utc1, double utc2, double tai1, double tai2, double *ut11,
-                    double *ut12) {
-    constexpr double DUT1 = 0.0; // UT1 - UTC, s
+// Method: eraUtctai's steps in its order, those of the date alone from its
+// record (fill_utc_day): eraJd2cal of the instant, its fraction of the day
+// scaled for a leap second and for pre-1972 UTC, then the TAI assembled in
+// the UTC's split and order. Then eraUtcut1's: TAI - UTC at 0h of the
+// instant's date (eraJd2cal of utc1, utc2 as given), UT1 - TAI = 0 - that,
+// and eraTaiut1 of that same TAI.
+bool utc_to_tai_ut1(double utc1, double utc2, SkyTrack *track, double *tai1, double *tai2,
+                    double *ut11, double *ut12) {
+    const bool big1 = std::fabs(utc1) >= std::fabs(utc2);
+    const double u1 = big1 ? utc1 : utc2;
+    const double u2 = big1 ? utc2 : utc1;
     int year = 0;
     int month = 0;
     int day = 0;
-    double fraction = 0.0;
-    if (eraJd2cal(utc1, utc2, &year, &month, &day, &fraction) != 0) {
+    double fd = 0.0;
+    if (eraJd2cal(u1, u2, &year, &month, &day, &fd) != 0) {
         return false;
     }
-    double dat = 0.0;
-    if (eraDat(year, month, day, 0.0, &dat) < 0) {
+    UtcDay *d = &track->utc_day[day % SKY_TRACK_UTC_DAYS];
+    if (!d->valid || d->year != year || d->month != month || d->day != day) {
+        fill_utc_day(year, month, day, u1, u2, fd, d);
+    }
+    if (d->status < 0) {
         return false;
     }
-    return eraTaiut1(tai1, tai2, DUT1 - dat, ut11, ut12) == 0;
+    fd *= d->lod_scale;
+    fd *= d->si_scale;
+    double a2 = d->z1 - u1;
+    a2 += d->z2;
+    a2 += fd + d->dat0_days;
+    *tai1 = big1 ? u1 : a2;
+    *tai2 = big1 ? a2 : u1;
+    // eraUtcut1: the date of the instant as given (the same as above where
+    // its larger part comes first).
+    double dat = d->dat0;
+    if (!big1) {
+        double w = 0.0;
+        if (eraJd2cal(utc1, utc2, &year, &month, &day, &w) != 0 ||
+            eraDat(year, month, day, 0.0, &dat) < 0) {
+            return false;
+        }
+    }
+    constexpr double DUT1 = 0.0; // UT1 - UTC, s
+    return eraTaiut1(*tai1, *tai2, DUT1 - dat, ut11, ut12) == 0;
 }
 
 // Cubic Hermite interpolation of a position and velocity between two nodes.
@@ -287,6 +359,9 @@ void sky_track_init(SkyTrack *track) {
     for (int i = 0; i < MAX_SKY_SITES; ++i) {
         track->site_kept[i] = false;
     }
+    for (int i = 0; i < SKY_TRACK_UTC_DAYS; ++i) {
+        track->utc_day[i].valid = false;
+    }
 }
 
 bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
@@ -303,8 +378,7 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     double tai2 = 0.0;
     double ut11 = 0.0;
     double ut12 = 0.0;
-    if (eraUtctai(ERFA_DJM0, mjd_utc, &tai1, &tai2) < 0 ||
-        !utc_tai_to_ut1(ERFA_DJM0, mjd_utc, tai1, tai2, &ut11, &ut12)) {
+    if (!utc_to_tai_ut1(ERFA_DJM0, mjd_utc, track, &tai1, &tai2, &ut11, &ut12)) {
         return false;
     }
     eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);

@@ -112,6 +112,22 @@ struct SiteConstants {
     double xyz[3];
 };
 
+// What eraUtctai works out from a UTC date alone (sky_track_shared keeps
+// it for the instants of the date).
+struct UtcDay {
+    bool valid;           // filled
+    int year, month, day; // the date
+    int status;           // the eraDat statuses' outcome: < 0 refused
+    double dat0;          // TAI - UTC at 0h of the date, s (eraDat)
+    double lod_scale;     // (86400 + dleap) / 86400: a leap second spread over the day
+    double si_scale;      // (86400 + dlod) / 86400: pre-1972 UTC seconds to SI seconds
+    double z1, z2;        // eraCal2jd of the date: its 0h as a two-part JD
+    double dat0_days;     // dat0 / 86400
+};
+
+// Dates whose UTC offsets a track keeps: a night's two.
+constexpr int SKY_TRACK_UTC_DAYS = 2;
+
 // The grid nodes a run has computed, kept for the instants that follow.
 // Each node lives in slot (day mod SKY_TRACK_NODES); what an instant
 // receives depends only on the instant, never on the order of the calls.
@@ -120,7 +136,8 @@ struct SiteConstants {
 struct SkyTrack {
     SkyNode node[SKY_TRACK_NODES];
     SiteConstants site[MAX_SKY_SITES];
-    bool site_kept[MAX_SKY_SITES]; // site[i] filled
+    bool site_kept[MAX_SKY_SITES];      // site[i] filled
+    UtcDay utc_day[SKY_TRACK_UTC_DAYS]; // slot (day of the month mod 2)
 };
 
 // An empty track.

@@ -501,6 +501,106 @@ TEST(SkyEphemeris, SiteParametersAreEraApcosBitForBit) {
     EXPECT_GT(compared, 19000);
 }
 
+// The same with each site's constants kept by the track between instants:
+// three sites per day take turns in two slots, each pressure now with
+// refraction and now without, so that a slot meets another site, the same
+// site at another pressure, and its own again.
+TEST(SkyEphemeris, KeptSiteParametersAreEraApcosBitForBit) {
+    std::mt19937_64 random(20261231);
+    std::uniform_real_distribution<double> lat(-90.0, 90.0);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0);
+    std::uniform_real_distribution<double> height(-0.4, 9.0);
+    std::uniform_real_distribution<double> day(mjd_of(1960, 1, 1, 0.0), mjd_of(2160, 1, 1, 0.0));
+    std::uniform_real_distribution<double> hour(0.0, 1.0);
+    SkyTrack track;
+    sky_track_init(&track);
+    int compared = 0;
+    double today = 0.0;
+    SkySite sites[3];
+    for (int n = 0; n < 6000; ++n) {
+        if (n % 30 == 0) {
+            today = std::floor(day(random));
+            for (SkySite &site : sites) {
+                site_from_geodetic(lat(random), lon(random), height(random), &site);
+            }
+            // Two sites a hair apart: the constants are of the site given.
+            sites[2] = sites[1];
+            sites[2].lon_deg = std::nextafter(sites[1].lon_deg, 1000.0);
+        }
+        const SkySite &site = sites[(n / 2) % 3];
+        const int slot = n % 2;
+        const double pressure = (n / 6) % 2 == 0 ? 0.0 : site_pressure_hpa(site.height_km, true);
+        SkyInstant sky;
+        if (!sky_track_shared(today + hour(random), &track, &sky)) {
+            continue;
+        }
+        std::memset(&sky.astrom[slot], 0, sizeof sky.astrom[slot]);
+        sky_track_site(&site, pressure, slot, &track, &sky);
+        double refa = 0.0;
+        double refb = 0.0;
+        eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
+        eraASTROM expected = {};
+        eraApco(sky.tt1, sky.tt2, sky.earth_bary_pv, sky.earth_helio_au, sky.cip_x, sky.cip_y,
+                sky.cio_s, sky.era, site.lon_deg * ERFA_DD2R, site.lat_deg * ERFA_DD2R,
+                site.height_km * 1000.0, 0.0, 0.0, 0.0, refa, refb, &expected);
+        ASSERT_EQ(std::memcmp(&expected, &sky.astrom[slot], sizeof expected), 0)
+            << std::hexfloat << sky.mjd_utc << " " << site.lat_deg << " " << site.lon_deg;
+        double observer[3];
+        eraPmp(expected.eb, sky.earth_bary_pv[0], observer);
+        ASSERT_EQ(std::memcmp(observer, sky.observer_geo_au[slot], sizeof observer), 0);
+        ++compared;
+    }
+    EXPECT_GT(compared, 5500);
+}
+
+// An instant's TT and Earth rotation angle are ERFA's own, bit for bit:
+// eraUtctai then eraTaitt, and eraEra00 of eraUtcut1 (UT1 - UTC = 0), on
+// instants of days around leap seconds (the last second of 1972-06-30,
+// 2015-06-30 and 2016-12-31 among them), of days when UTC drifted against
+// TAI and jumped by a fraction of a second (1961-1968), and of ordinary
+// days; on one track, the days taken in a shuffled order.
+TEST(SkyEphemeris, InstantTimeScalesAreErfasBitForBit) {
+    struct Day {
+        int y, m, d;
+    };
+    const Day days[] = {{1961, 7, 31}, {1961, 8, 1},   {1965, 3, 1},   {1968, 1, 31},
+                        {1968, 2, 1},  {1972, 6, 30},  {1972, 7, 1},   {2015, 6, 30},
+                        {2015, 7, 1},  {2016, 12, 31}, {2017, 1, 1},   {2026, 8, 12},
+                        {2026, 8, 13}, {2026, 12, 31}, {2099, 12, 31}, {2100, 3, 1}};
+    std::mt19937_64 random(19720630);
+    std::uniform_real_distribution<double> hour(0.0, 1.0);
+    std::vector<double> instants;
+    for (const Day &d : days) {
+        const double day = mjd_of(d.y, d.m, d.d, 0.0);
+        for (double fraction : {0.0, 0.5, 86399.0 / 86400.0, 86399.5 / 86400.0}) {
+            instants.push_back(day + fraction);
+        }
+        for (int k = 0; k < 12; ++k) {
+            instants.push_back(day + hour(random));
+        }
+    }
+    std::shuffle(instants.begin(), instants.end(), random);
+    SkyTrack track;
+    sky_track_init(&track);
+    for (double t : instants) {
+        SkyInstant sky;
+        ASSERT_TRUE(sky_track_shared(t, &track, &sky)) << t;
+        double tai1 = 0.0;
+        double tai2 = 0.0;
+        double tt1 = 0.0;
+        double tt2 = 0.0;
+        double ut11 = 0.0;
+        double ut12 = 0.0;
+        ASSERT_GE(eraUtctai(ERFA_DJM0, t, &tai1, &tai2), 0);
+        eraTaitt(tai1, tai2, &tt1, &tt2);
+        ASSERT_GE(eraUtcut1(ERFA_DJM0, t, 0.0, &ut11, &ut12), 0);
+        const double era = eraEra00(ut11, ut12);
+        EXPECT_EQ(std::memcmp(&tt1, &sky.tt1, sizeof tt1), 0) << std::hexfloat << t;
+        EXPECT_EQ(std::memcmp(&tt2, &sky.tt2, sizeof tt2), 0) << std::hexfloat << t;
+        EXPECT_EQ(std::memcmp(&era, &sky.era, sizeof era), 0) << std::hexfloat << t;
+    }
+}
+
 TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
     // At each end of the window the highest station Sun, computed in full at
     // the instant, crosses the limit: above it a minute outside, below it a
