@@ -851,6 +851,105 @@ TEST(SkyCsvReport, RowLinesAsPrintfWritesThem) {
     }
 }
 
+// The rows CSV as its reader writes it over nights of several steps and
+// streams: each line with its own step's instant, Sun, Moon and limiting
+// magnitudes, its pair's common area, as printf writes them.
+TEST(SkyCsvReport, ReaderLinesAsPrintfWritesThem) {
+    const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
+    Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
+    for (int p = 0; p < pair_count(4); ++p) {
+        campaign.common_km2[p] = 1000.25 + 111.0 * p;
+    }
+    SkyStream streams[2] = {};
+    std::snprintf(streams[0].record.name, sizeof streams[0].record.name, "Perseids");
+    std::snprintf(streams[1].record.name, sizeof streams[1].record.name, "Kappa,Cygnids");
+    std::mt19937_64 random(20260810);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-4, 3);
+    const auto value = [&]() { return unit(random) * std::pow(10.0, exponent(random)); };
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    CsvReport report = {};
+    report.file = file;
+    report.campaign = &campaign;
+    const NightReader reader = csv_report_reader(&report);
+    std::string expected;
+    char line[1024];
+    constexpr int STEPS = 5;
+    for (int n = 0; n < 20; ++n) {
+        NightSummary night = {};
+        night.year = 2026;
+        night.month = 8;
+        night.day = 9 + n;
+        NightStep steps[STEPS] = {};
+        for (int k = 0; k < STEPS; ++k) {
+            steps[k].sky.mjd_utc = mjd_of(2026, 8, 9 + n, 21.0 + k / 6.0);
+            for (int i = 0; i < 4; ++i) {
+                steps[k].sun_alt_deg[i] = value();
+                steps[k].lm[i] = value();
+            }
+            steps[k].moon_alt_deg = value();
+            steps[k].moon_illum = value();
+        }
+        ASSERT_TRUE(reader.night(reader.context, &night, steps, STEPS, n));
+        for (const SkyStream &stream : streams) {
+            reader.stream_begin(reader.context, &stream, 0);
+            for (int k = n % 2; k < STEPS; ++k) {
+                const NightStep &step = steps[k];
+                StreamRow row = {};
+                for (int i = 0; i < 4; ++i) {
+                    row.radiant_alt_deg[i] = value();
+                }
+                row.zhr = value();
+                int y = 0;
+                int mo = 0;
+                int d = 0;
+                int hmsf[4];
+                ASSERT_EQ(eraD2dtf("UTC", 0, ERFA_DJM0, step.sky.mjd_utc, &y, &mo, &d, hmsf), 0);
+                const double sun_min =
+                    std::fmin(std::fmin(step.sun_alt_deg[0], step.sun_alt_deg[1]),
+                              std::fmin(step.sun_alt_deg[2], step.sun_alt_deg[3]));
+                const double sun_max =
+                    std::fmax(std::fmax(step.sun_alt_deg[0], step.sun_alt_deg[1]),
+                              std::fmax(step.sun_alt_deg[2], step.sun_alt_deg[3]));
+                for (int p = 0; p < pair_count(4); ++p) {
+                    int a = 0;
+                    int b = 0;
+                    pair_stations(4, p, &a, &b);
+                    row.angle_deg[p] = value();
+                    row.sight_a_deg[p] = value();
+                    row.sight_b_deg[p] = value();
+                    row.flags[p] = static_cast<unsigned>(n * 7 + k + p);
+                    row.has_rate[p] = (n + p) % 3 != 0;
+                    row.rate[p] = value();
+                    row.expected[p] = value();
+                    char flags[ROW_FLAG_LETTERS];
+                    row_flag_letters(row.flags[p], flags);
+                    char rate[64] = "";
+                    if (row.has_rate[p]) {
+                        std::snprintf(rate, sizeof rate, "%.1f", row.rate[p]);
+                    }
+                    const bool quoted = &stream == &streams[1];
+                    std::snprintf(line, sizeof line,
+                                  "%04d-%02d-%02dT%02d:%02d:%02dZ,2026-08-%02d,%.3f,%.3f,%.3f,"
+                                  "%.4f,%s,%d-%d,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,%.3f,%.3f,%.3f,"
+                                  "%.1f,%.6f\n",
+                                  y, mo, d, hmsf[0], hmsf[1], hmsf[2], 9 + n, sun_min, sun_max,
+                                  step.moon_alt_deg, step.moon_illum,
+                                  quoted ? "\"Kappa,Cygnids\"" : "Perseids", a + 1, b + 1,
+                                  row.radiant_alt_deg[a], row.radiant_alt_deg[b], row.angle_deg[p],
+                                  row.sight_a_deg[p], row.sight_b_deg[p], flags, rate, row.zhr,
+                                  step.lm[a], step.lm[b], campaign.common_km2[p], row.expected[p]);
+                    expected += line;
+                }
+                reader.stream_row(reader.context, &steps[k], &row);
+            }
+        }
+    }
+    std::fflush(file);
+    EXPECT_EQ(text_of(file), expected); // text_of closes the file
+}
+
 // The Sun's geometric altitude at a place, deg: the full transform at the
 // instant, no refraction.
 double geometric_sun_deg(double mjd, double lat, double lon) {
