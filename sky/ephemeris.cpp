@@ -208,9 +208,17 @@ bool fill_node(double mjd_day, SkyNode *node) {
 
 // The track's node of a day, computed when not yet kept.
 const SkyNode *track_node(SkyTrack *track, double mjd_day) {
-    const double slot_days = std::fmod(mjd_day, static_cast<double>(SKY_TRACK_NODES));
-    const int slot = static_cast<int>(slot_days < 0.0 ? slot_days + SKY_TRACK_NODES : slot_days) %
-                     SKY_TRACK_NODES;
+    // The slot only decides where the node is kept, never its values.
+    constexpr double WHOLE_DAYS_MAX = 1e15; // whole numbers below this are exact as long long
+    int slot = 0;
+    if (std::fabs(mjd_day) < WHOLE_DAYS_MAX) {
+        const long long day = static_cast<long long>(mjd_day);
+        slot = static_cast<int>(((day % SKY_TRACK_NODES) + SKY_TRACK_NODES) % SKY_TRACK_NODES);
+    } else {
+        const double slot_days = std::fmod(mjd_day, static_cast<double>(SKY_TRACK_NODES));
+        slot = static_cast<int>(slot_days < 0.0 ? slot_days + SKY_TRACK_NODES : slot_days) %
+               SKY_TRACK_NODES;
+    }
     SkyNode *node = &track->node[slot];
     if (!node->valid || node->mjd_utc != mjd_day) {
         node->valid = false;
