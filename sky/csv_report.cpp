@@ -250,11 +250,11 @@ inline void end_fixed(LineEnd *e, NumberLine *line, double value, int decimals) 
 //   step_text  the step's shared texts (make_step_text); null, or not kept:
 //              written here from the step
 //   local      the instant's local time, the last column; null without a time zone
-//   stream     stream name
+//   name       the stream's name as its field (csv_field)
 //   row        the row
 void write_row_lines(FILE *csv, const Campaign *campaign, const CsvRunText *run,
                      const NightSummary *night, const NightStep *step, const char *utc,
-                     const CsvStepText *step_text, const char *local, const SkyStream *stream,
+                     const CsvStepText *step_text, const char *local, const NumberLine *name,
                      const StreamRow *row) {
     // What every pair's line of the row shares: the step's head and the
     // stream; every station's limiting magnitude.
@@ -276,7 +276,7 @@ void write_row_lines(FILE *csv, const Campaign *campaign, const CsvRunText *run,
             lm[i] = SharedText{lm_text[i].text, lm_text[i].length};
         }
     }
-    csv_field(&line, stream->record.name);
+    line_chars(&line, name->text, name->length);
     const int head = line.length;
     // The numbers several pairs share, each written once: every station's
     // radiant altitude, and the stream's ZHR.
@@ -351,7 +351,10 @@ void write_csv_rows(FILE *csv, const Campaign *campaign, const NightSummary *nig
                     const SkyStream *stream, const StreamRow *row) {
     CsvRunText run;
     make_run_text(campaign, &run);
-    write_row_lines(csv, campaign, &run, night, step, utc, nullptr, local, stream, row);
+    NumberLine name;
+    line_clear(&name);
+    csv_field(&name, stream->record.name);
+    write_row_lines(csv, campaign, &run, night, step, utc, nullptr, local, &name, row);
 }
 
 namespace {
@@ -389,7 +392,10 @@ bool csv_night(void *context, const NightSummary *night, const NightStep *steps,
 
 void csv_stream_begin(void *context, const SkyStream *stream, int stream_index) {
     (void)stream_index;
-    static_cast<CsvReport *>(context)->stream = stream;
+    CsvReport *report = static_cast<CsvReport *>(context);
+    report->stream = stream;
+    line_clear(&report->stream_field);
+    csv_field(&report->stream_field, stream->record.name);
 }
 
 void csv_stream_row(void *context, const NightStep *step, const StreamRow *row) {
@@ -397,7 +403,8 @@ void csv_stream_row(void *context, const NightStep *step, const StreamRow *row) 
     const size_t k = static_cast<size_t>(step - report->steps);
     const char *local = report->zone.zone != nullptr ? report->local[k].data() : nullptr;
     write_row_lines(report->file, report->campaign, &report->run, &report->night, step,
-                    report->utc[k].data(), &report->step_text[k], local, report->stream, row);
+                    report->utc[k].data(), &report->step_text[k], local, &report->stream_field,
+                    row);
 }
 
 } // namespace

@@ -76,6 +76,7 @@ struct CsvReport {
     // Kept by the reader between its calls:
     NightSummary night;                      // the current night
     const SkyStream *stream;                 // the current stream
+    NumberLine stream_field;                 // and its name as a CSV field
     const NightStep *steps;                  // its steps, and their instants in ISO 8601, formatted
     std::vector<std::array<char, 24>> utc;   // once for all its streams
     std::vector<std::array<char, 24>> local; // and their local times (with a time zone)

@@ -163,6 +163,8 @@ bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, i
     eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);
     eraUtcut1(ERFA_DJM0, mjd_utc, 0.0, &ut11, &ut12);
     sky->era = eraEra00(ut11, ut12);
+    sky->sin_era = std::sin(sky->era);
+    sky->cos_era = std::cos(sky->era);
 
     double ehpv[2][3];
     double ebpv[2][3];
@@ -517,9 +519,10 @@ void icrs_to_ecef(double ra, double dec, const SkyInstant *sky, double ecef[3]) 
              const_cast<eraASTROM *>(&sky->astrom[sky->site_count - 1]), &ri, &di);
     double cirs[3];
     eraS2c(ri, di, cirs);
+    // eraIr, then eraRz(era) on the instant's sine and cosine of era.
     double rotation[3][3];
     eraIr(rotation);
-    eraRz(sky->era, rotation);
+    rotate_z(sky->sin_era, sky->cos_era, rotation);
     eraRxp(rotation, cirs, ecef);
 }
 

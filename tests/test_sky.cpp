@@ -558,7 +558,8 @@ TEST(SkyEphemeris, KeptSiteParametersAreEraApcosBitForBit) {
 // instants of days around leap seconds (the last second of 1972-06-30,
 // 2015-06-30 and 2016-12-31 among them), of days when UTC drifted against
 // TAI and jumped by a fraction of a second (1961-1968), and of ordinary
-// days; on one track, the days taken in a shuffled order.
+// days; on one track, the days taken in a shuffled order. A direction
+// turned into Earth-fixed axes by that angle is ERFA's turn too.
 TEST(SkyEphemeris, InstantTimeScalesAreErfasBitForBit) {
     struct Day {
         int y, m, d;
@@ -598,6 +599,26 @@ TEST(SkyEphemeris, InstantTimeScalesAreErfasBitForBit) {
         EXPECT_EQ(std::memcmp(&tt1, &sky.tt1, sizeof tt1), 0) << std::hexfloat << t;
         EXPECT_EQ(std::memcmp(&tt2, &sky.tt2, sizeof tt2), 0) << std::hexfloat << t;
         EXPECT_EQ(std::memcmp(&era, &sky.era, sizeof era), 0) << std::hexfloat << t;
+        // A direction in Earth-fixed axes: eraAtciq at the site, eraS2c, then
+        // eraRz by the angle, as ERFA's own routines turn it.
+        const SkySite site = {52.0, 5.0, 0.0, {0.0, 0.0, 0.0}};
+        sky_instant_site(&site, 0.0, 0, &sky);
+        sky.site_count = 1;
+        const double ra = std::fmod(t * 7.3, ERFA_D2PI);
+        const double dec = std::sin(t) * 1.5;
+        double ecef[3];
+        icrs_to_ecef(ra, dec, &sky, ecef);
+        double ri = 0.0;
+        double di = 0.0;
+        eraAtciq(ra, dec, 0.0, 0.0, 0.0, 0.0, &sky.astrom[0], &ri, &di);
+        double cirs[3];
+        eraS2c(ri, di, cirs);
+        double r[3][3];
+        eraIr(r);
+        eraRz(era, r);
+        double expected[3];
+        eraRxp(r, cirs, expected);
+        EXPECT_EQ(std::memcmp(expected, ecef, sizeof ecef), 0) << std::hexfloat << t;
     }
 }
 
