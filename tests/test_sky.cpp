@@ -17,6 +17,7 @@
 #include "sky/engine.h"
 #include "sky/ephemeris.h"
 #include "sky/geodesy.h"
+#include "sky/local_time.h"
 #include "sky/nights.h"
 #include "sky/number_text.h"
 #include "sky/streams.h"
@@ -502,9 +503,9 @@ TEST(SkyEphemeris, SiteParametersAreEraApcosBitForBit) {
 }
 
 // The same with each site's constants kept by the track between instants:
-// three sites per day take turns in two slots, each pressure now with
-// refraction and now without, so that a slot meets another site, the same
-// site at another pressure, and its own again.
+// three sites per day (two of them a hair apart) take turns in two slots,
+// each now without refraction and now with it, so that a slot meets another
+// site, the same site at another pressure, and its own again.
 TEST(SkyEphemeris, KeptSiteParametersAreEraApcosBitForBit) {
     std::mt19937_64 random(20261231);
     std::uniform_real_distribution<double> lat(-90.0, 90.0);
@@ -527,9 +528,11 @@ TEST(SkyEphemeris, KeptSiteParametersAreEraApcosBitForBit) {
             sites[2] = sites[1];
             sites[2].lon_deg = std::nextafter(sites[1].lon_deg, 1000.0);
         }
-        const SkySite &site = sites[(n / 2) % 3];
+        // Each slot's sequence: a site without refraction, with it, with it
+        // again (the kept constants), then the next site.
+        const SkySite &site = sites[(n / 6) % 3];
         const int slot = n % 2;
-        const double pressure = (n / 6) % 2 == 0 ? 0.0 : site_pressure_hpa(site.height_km, true);
+        const double pressure = (n / 2) % 3 == 0 ? 0.0 : site_pressure_hpa(site.height_km, true);
         SkyInstant sky;
         if (!sky_track_shared(today + hour(random), &track, &sky)) {
             continue;
@@ -725,6 +728,96 @@ TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
 // The best lines of a stream's table read as printf writes them, whatever
 // the size of their numbers: a line longer than the program's line buffer
 // is written out whole.
+// A stream table's rows read as printf writes them: the time, each
+// station's radiant altitude as "%5.1f", and each pair's angle and flags
+// as " %5.1f %-4s", for every set of flags.
+TEST(SkyTextReport, RowLinesAsPrintfWritesThem) {
+    const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
+    const Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    char piece[256];
+    for (unsigned n = 0; n < 40; ++n) {
+        StreamRow row = {};
+        expected += "  21:40";
+        for (int i = 0; i < 4; ++i) {
+            row.radiant_alt_deg[i] = -5.25 + 17.3 * (n + i) - 100.0 * (n % 3);
+            std::snprintf(piece, sizeof piece, " %5.1f", row.radiant_alt_deg[i]);
+            expected += piece;
+        }
+        for (int p = 0; p < pair_count(4); ++p) {
+            row.angle_deg[p] = 3.05 * (n + 1) * (p + 1);
+            row.flags[p] = n + 16U * p;
+            char flags[ROW_FLAG_LETTERS];
+            row_flag_letters(row.flags[p], flags);
+            std::snprintf(piece, sizeof piece, " %5.1f %-4s", row.angle_deg[p], flags);
+            expected += piece;
+        }
+        expected += "\n";
+        write_text_stream_row(file, &campaign, "21:40", &row);
+    }
+    EXPECT_EQ(text_of(file), expected); // text_of closes the file
+}
+
+// A night whose clocks go back within it (Amsterdam, 25 October 2026, 01:00
+// UT: 03:00 CEST to 02:00 CET): a best row after the change carries its
+// stretch's abbreviation, one before it none, as the table's rows show them.
+TEST(SkyTextReport, BestRowsAfterAClockChangeCarryTheirAbbreviation) {
+    const double stations[2][2] = {{52.0, 5.0}, {51.0, 5.0}};
+    Campaign campaign = make_model(51.5, 5.0, 100.0, 2, stations, true);
+    std::snprintf(campaign.time_zone, sizeof campaign.time_zone, "Europe/Amsterdam");
+    LocalZone zone;
+    find_time_zone(campaign.time_zone, &zone);
+    if (zone.zone == nullptr) {
+        GTEST_SKIP() << "no zone database";
+    }
+    TextReport report = {};
+    report.file = std::tmpfile();
+    ASSERT_NE(report.file, nullptr);
+    report.campaign = &campaign;
+    const NightReader reader = text_report_reader(&report);
+    NightSummary night = {};
+    night.year = 2026;
+    night.month = 10;
+    night.day = 24;
+    night.date_mjd = mjd_of(2026, 10, 24, 0.0);
+    night.start = mjd_of(2026, 10, 24, 11.0);
+    night.end = mjd_of(2026, 10, 25, 11.0);
+    night.has_dark = false;
+    // Steps every 20 minutes from 20:00 UT (22:00 CEST) to 03:40 UT (04:40 CET).
+    constexpr int STEPS = 24;
+    NightStep steps[STEPS] = {};
+    for (int k = 0; k < STEPS; ++k) {
+        steps[k].sky.mjd_utc = mjd_of(2026, 10, 24, 20.0 + k / 3.0);
+    }
+    ASSERT_TRUE(reader.night(reader.context, &night, steps, STEPS, 0));
+    SkyStream stream = {};
+    std::snprintf(stream.record.name, sizeof stream.record.name, "Orionids");
+    reader.stream_begin(reader.context, &stream, 0);
+    for (int k = 0; k < STEPS; ++k) {
+        StreamRow row = {};
+        row.mjd = steps[k].sky.mjd_utc;
+        reader.stream_row(reader.context, &steps[k], &row);
+    }
+    // Best rows: 02:20 UT (03:20 CET), 23:00 UT (01:00 CEST), 01:40 UT (02:40 CET).
+    PairBest best[MAX_PAIRS] = {};
+    best[0].count = 3;
+    const int at[3] = {19, 9, 17};
+    for (int k = 0; k < 3; ++k) {
+        best[0].mjd[k] = steps[at[k]].sky.mjd_utc;
+        best[0].expected[k] = 3.0 - k;
+        best[0].angle_deg[k] = 40.0 + k;
+    }
+    ASSERT_TRUE(reader.stream_end(reader.context, best));
+    ASSERT_TRUE(reader.finish(reader.context));
+    const std::string text = text_of(report.file);
+    EXPECT_NE(text.find("  best 1-2: 03:20 CET 3.00 at 40.0 deg; 01:00 2.00 at 41.0 deg; "
+                        "02:40 CET 1.00 at 42.0 deg;\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST(SkyTextReport, BestLinesAsPrintfWritesThem) {
     const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
     const Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
