@@ -25,20 +25,23 @@ void activity_profile(const SkyStream *stream, ActivityProfile *profile) {
     const double lambda_max = stream->lambda_max_deg;
     profile->zhr_max = stream->zhr;
     profile->lambda_max_deg = lambda_max;
+    // The dates' solar longitudes as the catalogue's reader kept them.
+    const DateLongitude *kept = stream->date_lambda;
     double before = NAN;
     if (!std::isfinite(stream->half_width_before_deg)) {
         before = longitude_difference_deg(
             lambda_max,
-            date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->first_month, r->first_day));
+            kept_date_longitude_deg(&kept[STREAM_FIRST_DAY], r->first_month, r->first_day));
     }
     double after = NAN;
     if (!std::isfinite(stream->half_width_after_deg)) {
         after = longitude_difference_deg(
-            date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->last_month, r->last_day), lambda_max);
+            kept_date_longitude_deg(&kept[STREAM_LAST_DAY], r->last_month, r->last_day),
+            lambda_max);
         if (after <= 0.0) {
             // The maximum within the last day: its end, 0h UT of the next.
             after = longitude_difference_deg(
-                date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->last_month, r->last_day + 1),
+                kept_date_longitude_deg(&kept[STREAM_DAY_AFTER], r->last_month, r->last_day + 1),
                 lambda_max);
         }
     }

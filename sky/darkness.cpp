@@ -29,7 +29,7 @@ double search_value(const Campaign *campaign, SearchKind kind, double mjd, SkyTr
     }
     if (kind == SearchKind::ground_moon) {
         const int g = ground_site(campaign);
-        sky_instant_site(&campaign->sites[g], campaign->pressure_hpa[g], 0, &sky);
+        sky_track_site(&campaign->sites[g], campaign->pressure_hpa[g], 0, track, &sky);
         sky.site_count = 1;
         return moon_altitude_deg(&sky, 0);
     }
@@ -37,7 +37,7 @@ double search_value(const Campaign *campaign, SearchKind kind, double mjd, SkyTr
     int highest_at = *lead;
     for (int n = 0; n < campaign->station_count; ++n) {
         const int i = (*lead + n) % campaign->station_count;
-        sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &sky);
+        sky_track_site(&campaign->sites[i], campaign->pressure_hpa[i], i, track, &sky);
         const double value = sun_geometric_altitude_deg(&sky, i) - campaign->sun_limit_deg;
         if (value >= 0.0) {
             *lead = i;
@@ -76,7 +76,7 @@ double common_sun_deg(const Campaign *campaign, double mjd, SkyTrack *track) {
     }
     double highest = -90.0;
     for (int i = 0; i < campaign->station_count; ++i) {
-        sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &sky);
+        sky_track_site(&campaign->sites[i], campaign->pressure_hpa[i], i, track, &sky);
         highest = std::fmax(highest, sun_geometric_altitude_deg(&sky, i));
     }
     return highest;
@@ -350,7 +350,7 @@ void night_lowest_sun(const Campaign *campaign, double night_start, double night
             if (!sky_track_shared(mjd, &track, &sky)) {
                 return 90.0;
             }
-            sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &sky);
+            sky_track_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &track, &sky);
             return sun_geometric_altitude_deg(&sky, i);
         };
         double own = 0.0;

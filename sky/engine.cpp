@@ -218,7 +218,7 @@ int night_steps(const Campaign *campaign, const NightSummary *night, SkyTrack *t
         if (!sky_track_shared(mjd, track, &step->sky)) {
             continue;
         }
-        sky_instant_site(&campaign->sites[g], campaign->pressure_hpa[g], g, &step->sky);
+        sky_track_site(&campaign->sites[g], campaign->pressure_hpa[g], g, track, &step->sky);
         const double ground_sun = sun_altitude_deg(&step->sky, g);
         if (ground_sun >= 0.0) {
             sun_up_until = mjd + ground_sun / sun_rate;
@@ -227,7 +227,7 @@ int night_steps(const Campaign *campaign, const NightSummary *night, SkyTrack *t
         // A row: the stations too, on the same shared parts; their Sun is
         // the geometric one that darkness is judged on.
         for (int i = 0; i < g; ++i) {
-            sky_instant_site(&campaign->sites[i], campaign->pressure_hpa[i], i, &step->sky);
+            sky_track_site(&campaign->sites[i], campaign->pressure_hpa[i], i, track, &step->sky);
             step->sun_alt_deg[i] = sun_geometric_altitude_deg(&step->sky, i);
         }
         step->sky.site_count = campaign->site_count;

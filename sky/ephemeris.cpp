@@ -1,6 +1,7 @@
 #include "sky/ephemeris.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -35,14 +36,44 @@ void site_astrom(const SkyInstant *sky, const SkySite *site, double pressure,
 // The Earth's rotation rate, rad/s, as eraPvtob has it.
 constexpr double EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;
 
+// The polar-motion matrix of no polar motion, eraPom00(0, 0, 0): the same
+// at every instant, worked out once.
+struct NoPolarMotion {
+    double rpom[3][3];
+    NoPolarMotion() {
+        eraPom00(0.0, 0.0, 0.0, rpom);
+    }
+};
+
+const NoPolarMotion &no_polar_motion() {
+    static const NoPolarMotion none;
+    return none;
+}
+
+// eraRz(psi, r) with the sine and cosine of psi given: eraRz's own
+// products and sums, in its order.
+void rotate_z(double s, double c, double r[3][3]) {
+    const double a00 = c * r[0][0] + s * r[1][0];
+    const double a01 = c * r[0][1] + s * r[1][1];
+    const double a02 = c * r[0][2] + s * r[1][2];
+    const double a10 = -s * r[0][0] + c * r[1][0];
+    const double a11 = -s * r[0][1] + c * r[1][1];
+    const double a12 = -s * r[0][2] + c * r[1][2];
+    r[0][0] = a00;
+    r[0][1] = a01;
+    r[0][2] = a02;
+    r[1][0] = a10;
+    r[1][1] = a11;
+    r[1][2] = a12;
+}
+
 // eraApco's parameters of one site from the parts of the instant that every
 // site shares (sky_track_shared), without polar motion.
 //
 // Given:
 //   sky       tt1, tt2, era, earth_bary_pv, earth_helio_au and the shared
-//             steps: cio_bpn, earth_turn, polar_motion, sin_era, cos_era
-//   site      place on the ellipsoid
-//   refa, refb  refraction constants (eraRefco)
+//             steps: cio_bpn, earth_turn, sin_era, cos_era
+//   c         the site's constants (site_constants)
 // Returned:
 //   astrom    eraASTROM of the site
 //
@@ -50,42 +81,35 @@ constexpr double EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_D
 // carries): the local Earth rotation angle and polar motion from the
 // CIRS-to-HA,Dec matrix turned by the site's longitude; the site's
 // functions of latitude; its geocentric position and velocity as eraPvtob
-// forms them (eraGd2gc, eraPom00, eraTrxp, then the turn by the Earth
-// rotation angle), into GCRS (eraTrxpv with the CIO-based BPN matrix);
-// then eraApcs. Only the steps every site shares are taken from the
-// instant, so each value is the same operation on the same operands.
-void site_astrom_shared(const SkyInstant *sky, const SkySite *site, double refa, double refb,
-                        eraASTROM *astrom) {
-    const double elong = site->lon_deg * ERFA_DD2R;
-    const double phi = site->lat_deg * ERFA_DD2R;
-    const double hm = site->height_km * M_PER_KM;
+// forms them (eraGd2gc, eraPom00, eraTrxp: the site's constants, then the
+// turn by the Earth rotation angle), into GCRS (eraTrxpv with the CIO-based
+// BPN matrix); then eraApcs. Only the steps every site shares are taken
+// from the instant, and those of the site alone from its constants, so each
+// value is the same operation on the same operands.
+void site_astrom_shared(const SkyInstant *sky, const SiteConstants *c, eraASTROM *astrom) {
     double r[3][3];
     eraCr(const_cast<double(*)[3]>(sky->earth_turn), r);
-    eraRz(elong, r);
+    rotate_z(c->sin_elong, c->cos_elong, r);
     double a = r[0][0];
     double b = r[0][1];
     const double eral = (a != 0.0 || b != 0.0) ? std::atan2(b, a) : 0.0;
     astrom->eral = eral;
     a = r[0][0];
-    const double c = r[0][2];
-    astrom->xpl = std::atan2(c, std::sqrt(a * a + b * b));
+    const double rc = r[0][2];
+    astrom->xpl = std::atan2(rc, std::sqrt(a * a + b * b));
     a = r[1][2];
     b = r[2][2];
     astrom->ypl = (a != 0.0 || b != 0.0) ? -std::atan2(a, b) : 0.0;
     astrom->along = eraAnpm(eral - sky->era);
-    astrom->sphi = std::sin(phi);
-    astrom->cphi = std::cos(phi);
-    astrom->refa = refa;
-    astrom->refb = refb;
+    astrom->sphi = c->sphi;
+    astrom->cphi = c->cphi;
+    astrom->refa = c->refa;
+    astrom->refb = c->refb;
     astrom->diurab = 0.0;
     // The site's geocentric position and velocity, m and m/s, CIRS (eraPvtob).
-    double xyzm[3];
-    (void)eraGd2gc(1, elong, phi, hm, xyzm);
-    double xyz[3];
-    eraTrxp(const_cast<double(*)[3]>(sky->polar_motion), xyzm, xyz);
-    const double x = xyz[0];
-    const double y = xyz[1];
-    const double z = xyz[2];
+    const double x = c->xyz[0];
+    const double y = c->xyz[1];
+    const double z = c->xyz[2];
     const double sn = sky->sin_era;
     const double cs = sky->cos_era;
     double pvc[2][3];
@@ -100,6 +124,13 @@ void site_astrom_shared(const SkyInstant *sky, const SkySite *site, double refa,
     eraApcs(sky->tt1, sky->tt2, pv, const_cast<double(*)[3]>(sky->earth_bary_pv),
             const_cast<double *>(sky->earth_helio_au), astrom);
     eraCr(const_cast<double(*)[3]>(sky->cio_bpn), astrom->bpn);
+}
+
+// Whether kept constants are of this site and pressure, bit for bit.
+bool constants_of(const SiteConstants *c, const SkySite *site, double pressure) {
+    const double given[4] = {site->lat_deg, site->lon_deg, site->height_km, pressure};
+    const double kept[4] = {c->lat_deg, c->lon_deg, c->height_km, c->pressure_hpa};
+    return std::memcmp(given, kept, sizeof given) == 0;
 }
 
 } // namespace
@@ -132,6 +163,8 @@ bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, i
     eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);
     eraUtcut1(ERFA_DJM0, mjd_utc, 0.0, &ut11, &ut12);
     sky->era = eraEra00(ut11, ut12);
+    sky->sin_era = std::sin(sky->era);
+    sky->cos_era = std::cos(sky->era);
 
     double ehpv[2][3];
     double ebpv[2][3];
@@ -177,9 +210,17 @@ bool fill_node(double mjd_day, SkyNode *node) {
 
 // The track's node of a day, computed when not yet kept.
 const SkyNode *track_node(SkyTrack *track, double mjd_day) {
-    const double slot_days = std::fmod(mjd_day, static_cast<double>(SKY_TRACK_NODES));
-    const int slot = static_cast<int>(slot_days < 0.0 ? slot_days + SKY_TRACK_NODES : slot_days) %
-                     SKY_TRACK_NODES;
+    // The slot only decides where the node is kept, never its values.
+    constexpr double WHOLE_DAYS_MAX = 1e15; // whole numbers below this are exact as long long
+    int slot = 0;
+    if (std::fabs(mjd_day) < WHOLE_DAYS_MAX) {
+        const long long day = static_cast<long long>(mjd_day);
+        slot = static_cast<int>(((day % SKY_TRACK_NODES) + SKY_TRACK_NODES) % SKY_TRACK_NODES);
+    } else {
+        const double slot_days = std::fmod(mjd_day, static_cast<double>(SKY_TRACK_NODES));
+        slot = static_cast<int>(slot_days < 0.0 ? slot_days + SKY_TRACK_NODES : slot_days) %
+               SKY_TRACK_NODES;
+    }
     SkyNode *node = &track->node[slot];
     if (!node->valid || node->mjd_utc != mjd_day) {
         node->valid = false;
@@ -188,6 +229,108 @@ const SkyNode *track_node(SkyTrack *track, double mjd_day) {
         }
     }
     return node;
+}
+
+// What eraUtctai takes from a UTC date alone.
+//
+// Given:
+//   year, month, day  the date (eraJd2cal of u1, u2)
+//   u1, u2            an instant of the date, two-part JD, the larger part first
+//   fd                its fraction of the day (eraJd2cal's)
+// Returned:
+//   d                 the date's record
+//
+// Method: eraUtctai's steps on the date, in its order (SOFA's iauUtctai):
+// TAI - UTC at 0h and 12h of the date and at 0h of the next one (that date
+// from eraJd2cal(u1 + 1.5, u2 - fd): noon of the next day, whichever
+// instant of the date gives it), the day's drift dlod = 2 (dat12 - dat0)
+// and jump dleap = dat24 - (dat0 + dlod), and eraCal2jd of the date.
+void fill_utc_day(int year, int month, int day, double u1, double u2, double fd, UtcDay *d) {
+    d->valid = true;
+    d->year = year;
+    d->month = month;
+    d->day = day;
+    d->status = -1;
+    double dat0 = 0.0;
+    double dat12 = 0.0;
+    double dat24 = 0.0;
+    int next_year = 0;
+    int next_month = 0;
+    int next_day = 0;
+    double w = 0.0;
+    if (eraDat(year, month, day, 0.0, &dat0) < 0 || eraDat(year, month, day, 0.5, &dat12) < 0 ||
+        eraJd2cal(u1 + 1.5, u2 - fd, &next_year, &next_month, &next_day, &w) != 0) {
+        return;
+    }
+    const int status = eraDat(next_year, next_month, next_day, 0.0, &dat24);
+    if (status < 0 || eraCal2jd(year, month, day, &d->z1, &d->z2) != 0) {
+        return;
+    }
+    const double dlod = 2.0 * (dat12 - dat0);
+    const double dleap = dat24 - (dat0 + dlod);
+    d->lod_scale = (ERFA_DAYSEC + dleap) / ERFA_DAYSEC;
+    d->si_scale = (ERFA_DAYSEC + dlod) / ERFA_DAYSEC;
+    d->dat0 = dat0;
+    d->dat0_days = dat0 / ERFA_DAYSEC;
+    d->status = status;
+}
+
+// An instant's TAI and UT1 (UT1 - UTC = 0), as eraUtctai and eraUtcut1 give
+// them, on what the track keeps of its date.
+//
+// Given:
+//   utc1, utc2  the instant, UTC, two-part JD
+// Given and returned:
+//   track       the date's record, filled when not kept
+// Returned:
+//   tai1, tai2  eraUtctai(utc1, utc2)
+//   ut11, ut12  eraUtcut1(utc1, utc2, 0)
+//   (function value) false where either refuses the instant
+//
+// Method: eraUtctai's steps in its order, those of the date alone from its
+// record (fill_utc_day): eraJd2cal of the instant, its fraction of the day
+// scaled for a leap second and for pre-1972 UTC, then the TAI assembled in
+// the UTC's split and order. Then eraUtcut1's: TAI - UTC at 0h of the
+// instant's date (eraJd2cal of utc1, utc2 as given), UT1 - TAI = 0 - that,
+// and eraTaiut1 of that same TAI.
+bool utc_to_tai_ut1(double utc1, double utc2, SkyTrack *track, double *tai1, double *tai2,
+                    double *ut11, double *ut12) {
+    const bool big1 = std::fabs(utc1) >= std::fabs(utc2);
+    const double u1 = big1 ? utc1 : utc2;
+    const double u2 = big1 ? utc2 : utc1;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    double fd = 0.0;
+    if (eraJd2cal(u1, u2, &year, &month, &day, &fd) != 0) {
+        return false;
+    }
+    UtcDay *d = &track->utc_day[day % SKY_TRACK_UTC_DAYS];
+    if (!d->valid || d->year != year || d->month != month || d->day != day) {
+        fill_utc_day(year, month, day, u1, u2, fd, d);
+    }
+    if (d->status < 0) {
+        return false;
+    }
+    fd *= d->lod_scale;
+    fd *= d->si_scale;
+    double a2 = d->z1 - u1;
+    a2 += d->z2;
+    a2 += fd + d->dat0_days;
+    *tai1 = big1 ? u1 : a2;
+    *tai2 = big1 ? a2 : u1;
+    // eraUtcut1: the date of the instant as given (the same as above where
+    // its larger part comes first).
+    double dat = d->dat0;
+    if (!big1) {
+        double w = 0.0;
+        if (eraJd2cal(utc1, utc2, &year, &month, &day, &w) != 0 ||
+            eraDat(year, month, day, 0.0, &dat) < 0) {
+            return false;
+        }
+    }
+    constexpr double DUT1 = 0.0; // UT1 - UTC, s
+    return eraTaiut1(*tai1, *tai2, DUT1 - dat, ut11, ut12) == 0;
 }
 
 // Cubic Hermite interpolation of a position and velocity between two nodes.
@@ -223,6 +366,12 @@ void sky_track_init(SkyTrack *track) {
         track->node[i].valid = false;
         track->node[i].mjd_utc = 0.0;
     }
+    for (int i = 0; i < MAX_SKY_SITES; ++i) {
+        track->site_kept[i] = false;
+    }
+    for (int i = 0; i < SKY_TRACK_UTC_DAYS; ++i) {
+        track->utc_day[i].valid = false;
+    }
 }
 
 bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
@@ -239,8 +388,7 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     double tai2 = 0.0;
     double ut11 = 0.0;
     double ut12 = 0.0;
-    if (eraUtctai(ERFA_DJM0, mjd_utc, &tai1, &tai2) < 0 ||
-        eraUtcut1(ERFA_DJM0, mjd_utc, 0.0, &ut11, &ut12) < 0) {
+    if (!utc_to_tai_ut1(ERFA_DJM0, mjd_utc, track, &tai1, &tai2, &ut11, &ut12)) {
         return false;
     }
     eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);
@@ -268,17 +416,46 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     eraRy(-XP, sky->earth_turn);
     eraRx(-YP, sky->earth_turn);
     eraC2ixys(sky->cip_x, sky->cip_y, sky->cio_s, sky->cio_bpn);
-    eraPom00(XP, YP, SP, sky->polar_motion);
+    static_assert(XP == 0.0 && YP == 0.0 && SP == 0.0, "eraPom00 of no polar motion");
+    std::memcpy(sky->polar_motion, no_polar_motion().rpom, sizeof sky->polar_motion);
     sky->sin_era = std::sin(sky->era);
     sky->cos_era = std::cos(sky->era);
     return true;
 }
 
+void site_constants(const SkySite *site, double pressure, SiteConstants *c) {
+    c->lat_deg = site->lat_deg;
+    c->lon_deg = site->lon_deg;
+    c->height_km = site->height_km;
+    c->pressure_hpa = pressure;
+    eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &c->refa, &c->refb);
+    const double elong = site->lon_deg * ERFA_DD2R;
+    const double phi = site->lat_deg * ERFA_DD2R;
+    const double hm = site->height_km * M_PER_KM;
+    c->sin_elong = std::sin(elong);
+    c->cos_elong = std::cos(elong);
+    c->sphi = std::sin(phi);
+    c->cphi = std::cos(phi);
+    double xyzm[3];
+    (void)eraGd2gc(1, elong, phi, hm, xyzm);
+    eraTrxp(const_cast<double(*)[3]>(no_polar_motion().rpom), xyzm, c->xyz);
+}
+
 void sky_instant_site(const SkySite *site, double pressure, int index, SkyInstant *sky) {
-    double refa = 0.0;
-    double refb = 0.0;
-    eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
-    site_astrom_shared(sky, site, refa, refb, &sky->astrom[index]);
+    SiteConstants c;
+    site_constants(site, pressure, &c);
+    site_astrom_shared(sky, &c, &sky->astrom[index]);
+    eraPmp(sky->astrom[index].eb, sky->earth_bary_pv[0], sky->observer_geo_au[index]);
+}
+
+void sky_track_site(const SkySite *site, double pressure, int index, SkyTrack *track,
+                    SkyInstant *sky) {
+    SiteConstants *c = &track->site[index];
+    if (!track->site_kept[index] || !constants_of(c, site, pressure)) {
+        site_constants(site, pressure, c);
+        track->site_kept[index] = true;
+    }
+    site_astrom_shared(sky, c, &sky->astrom[index]);
     eraPmp(sky->astrom[index].eb, sky->earth_bary_pv[0], sky->observer_geo_au[index]);
 }
 
@@ -288,7 +465,7 @@ bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *press
         return false;
     }
     for (int i = 0; i < site_count; ++i) {
-        sky_instant_site(&sites[i], pressure[i], i, sky);
+        sky_track_site(&sites[i], pressure[i], i, track, sky);
     }
     sky->site_count = site_count;
     return true;
@@ -342,9 +519,10 @@ void icrs_to_ecef(double ra, double dec, const SkyInstant *sky, double ecef[3]) 
              const_cast<eraASTROM *>(&sky->astrom[sky->site_count - 1]), &ri, &di);
     double cirs[3];
     eraS2c(ri, di, cirs);
+    // eraIr, then eraRz(era) on the instant's sine and cosine of era.
     double rotation[3][3];
     eraIr(rotation);
-    eraRz(sky->era, rotation);
+    rotate_z(sky->sin_era, sky->cos_era, rotation);
     eraRxp(rotation, cirs, ecef);
 }
 

@@ -97,11 +97,47 @@ constexpr int SKY_TRACK_NODES = 4;
 // Spacing of the grid, days.
 constexpr double SKY_NODE_DAYS = 1.0;
 
+// What eraApco works out from a site and its pressure alone: the same at
+// every instant, so worked out once per site (site_constants).
+struct SiteConstants {
+    // The site and pressure these are of, as given:
+    double lat_deg, lon_deg, height_km; // geodetic latitude and longitude, deg; height, km
+    double pressure_hpa;                // hPa (0: no refraction)
+    double sin_elong, cos_elong;        // sine and cosine of the longitude (eraRz of it)
+    double sphi, cphi;                  // sine and cosine of the geodetic latitude
+    double refa, refb;                  // refraction constants (eraRefco), rad
+    // The site's geocentric position, m, Earth-fixed axes: eraGd2gc (WGS84)
+    // turned by the zero polar motion's matrix (eraPom00(0, 0, 0), eraTrxp),
+    // as eraPvtob forms it.
+    double xyz[3];
+};
+
+// What eraUtctai works out from a UTC date alone (sky_track_shared keeps
+// it for the instants of the date).
+struct UtcDay {
+    bool valid;           // filled
+    int year, month, day; // the date
+    int status;           // the eraDat statuses' outcome: < 0 refused
+    double dat0;          // TAI - UTC at 0h of the date, s (eraDat)
+    double lod_scale;     // (86400 + dleap) / 86400: a leap second spread over the day
+    double si_scale;      // (86400 + dlod) / 86400: pre-1972 UTC seconds to SI seconds
+    double z1, z2;        // eraCal2jd of the date: its 0h as a two-part JD
+    double dat0_days;     // dat0 / 86400
+};
+
+// Dates whose UTC offsets a track keeps: a night's two.
+constexpr int SKY_TRACK_UTC_DAYS = 2;
+
 // The grid nodes a run has computed, kept for the instants that follow.
 // Each node lives in slot (day mod SKY_TRACK_NODES); what an instant
 // receives depends only on the instant, never on the order of the calls.
+// The sites' constants are kept beside them, one per site slot, each with
+// the site and pressure it is of.
 struct SkyTrack {
     SkyNode node[SKY_TRACK_NODES];
+    SiteConstants site[MAX_SKY_SITES];
+    bool site_kept[MAX_SKY_SITES];      // site[i] filled
+    UtcDay utc_day[SKY_TRACK_UTC_DAYS]; // slot (day of the month mod 2)
 };
 
 // An empty track.
@@ -165,6 +201,33 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky);
 // its eraPvtob are taken one by one, in their order, each shared one from
 // the instant: the parameters are bit for bit those eraApco returns.
 void sky_instant_site(const SkySite *site, double pressure, int index, SkyInstant *sky);
+
+// What eraApco takes from a site and its pressure alone.
+//
+// Given:
+//   site      the place
+//   pressure  hPa at the site (0: no refraction)
+// Returned:
+//   c         its constants, the site and pressure with them
+//
+// Method: eraRefco; sine and cosine of the longitude and latitude (rad);
+// eraGd2gc (WGS84) and eraTrxp by eraPom00(0, 0, 0), as eraApco and its
+// eraPvtob take them.
+void site_constants(const SkySite *site, double pressure, SiteConstants *c);
+
+// One site's parameters at an instant whose shared parts are filled, on
+// constants kept by the track.
+//
+// Given:
+//   site      the place
+//   pressure  hPa at the site (0: no refraction)
+//   index     the site's slot, 0 to MAX_SKY_SITES - 1 (the constants' slot too)
+// Given and returned:
+//   track     the slot's constants, worked out again when they are of
+//             another site or pressure (the same bits decide)
+//   sky       as sky_instant_site: the same values, bit for bit
+void sky_track_site(const SkySite *site, double pressure, int index, SkyTrack *track,
+                    SkyInstant *sky);
 
 // Observed place of a direction given in the ICRS (J2000).
 //

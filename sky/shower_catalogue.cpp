@@ -316,6 +316,9 @@ bool ShowerRows::parse(char **fields, int count, int line, SkyStream *stream) {
         date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->first_month, r->first_day);
     const double end_deg =
         date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->last_month, r->last_day + 1);
+    // Kept for the stream's activity profile.
+    stream->date_lambda[STREAM_FIRST_DAY] = date_longitude(r->first_month, r->first_day, first_deg);
+    stream->date_lambda[STREAM_DAY_AFTER] = date_longitude(r->last_month, r->last_day + 1, end_deg);
     if (longitude_difference_deg(stream->lambda_max_deg, first_deg) < 0.0 ||
         longitude_difference_deg(end_deg, stream->lambda_max_deg) < 0.0) {
         return refuse(problem_, line_,

@@ -116,6 +116,17 @@ double date_solar_longitude_deg(int year, int month, int day) {
     return solar_longitude_deg(djm);
 }
 
+double kept_date_longitude_deg(const DateLongitude *kept, int month, int day) {
+    if (kept->month >= 1 && kept->month <= 12 && kept->month == month && kept->day == day) {
+        return kept->lambda_deg;
+    }
+    return date_solar_longitude_deg(CATALOGUE_DATES_YEAR, month, day);
+}
+
+DateLongitude date_longitude(int month, int day, double lambda_deg) {
+    return DateLongitude{month, day, lambda_deg};
+}
+
 double maximum_mjd(const SkyStream *stream, int year) {
     double djm0 = 0.0;
     double t = 0.0;

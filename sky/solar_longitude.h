@@ -71,6 +71,25 @@ double solar_longitude_deg(double mjd_utc);
 //   the month is not 1 to 12 or the year lies before -4799
 double date_solar_longitude_deg(int year, int month, int day);
 
+// The solar longitude at 0h UT of an activity date, from what a stream keeps.
+//
+// Given:
+//   kept        a kept value (DateLongitude), or none
+//   month, day  the date in CATALOGUE_DATES_YEAR
+// Returned (function value):
+//   date_solar_longitude_deg(CATALOGUE_DATES_YEAR, month, day): the kept
+//   value where it is of this date (month 1 to 12), else worked out
+double kept_date_longitude_deg(const DateLongitude *kept, int month, int day);
+
+// A date's solar longitude to keep (kept_date_longitude_deg).
+//
+// Given:
+//   month, day  the date in CATALOGUE_DATES_YEAR
+//   lambda_deg  date_solar_longitude_deg(CATALOGUE_DATES_YEAR, month, day)
+// Returned (function value):
+//   the value with its date
+DateLongitude date_longitude(int month, int day, double lambda_deg);
+
 // The instant of a stream's maximum in a year.
 //
 // Given:

@@ -34,6 +34,16 @@ void assume_classic_values(SkyStream *stream) {
     stream->assumed_profile = true;
     stream->unconfirmed = 0U;
     stream->note[0] = '\0';
+    // The activity's profile is set by its dates (activity_profile): their
+    // solar longitudes, worked out here once.
+    const StreamRecord *r = &stream->record;
+    stream->date_lambda[STREAM_FIRST_DAY] = date_longitude(
+        r->first_month, r->first_day,
+        date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->first_month, r->first_day));
+    stream->date_lambda[STREAM_LAST_DAY] =
+        date_longitude(r->last_month, r->last_day,
+                       date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->last_month, r->last_day));
+    stream->date_lambda[STREAM_DAY_AFTER] = date_longitude(0, 0, NAN);
 }
 
 } // namespace

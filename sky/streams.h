@@ -39,6 +39,20 @@ enum StreamUnconfirmed : unsigned {
     UNCONFIRMED_HALF_WIDTH_AFTER = 1U << 9,
 };
 
+// The solar longitude of a date, kept with the date it is of.
+struct DateLongitude {
+    int month, day;    // the date in CATALOGUE_DATES_YEAR; month 0: none kept
+    double lambda_deg; // date_solar_longitude_deg(CATALOGUE_DATES_YEAR, month, day)
+};
+
+// The activity dates whose solar longitudes a stream keeps.
+enum StreamDate {
+    STREAM_FIRST_DAY = 0, // 0h UT of the first day of activity
+    STREAM_LAST_DAY,      // 0h UT of the last day
+    STREAM_DAY_AFTER,     // 0h UT of the day after the last: the activity's end
+    STREAM_DATES
+};
+
 // One catalogue stream as the sky program uses it.
 //
 // Note: both catalogue formats fill every field. A classic catalogue
@@ -64,6 +78,9 @@ struct SkyStream {
     bool assumed_profile;           // r and lambda_max assumed, not the catalogue's (classic)
     unsigned unconfirmed;           // StreamUnconfirmed bits: values marked '?' in the catalogue
     char note[STREAM_NOTE_MAX + 1]; // the catalogue's note, "" without one
+    // The solar longitudes of its activity dates that the reader worked out
+    // (StreamDate order); none kept where it did not (a zeroed stream).
+    DateLongitude date_lambda[STREAM_DATES];
 };
 
 // Parses one catalogue line with its remark.

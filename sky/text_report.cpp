@@ -172,6 +172,33 @@ void station_label(const Campaign *campaign, int i, char *text, size_t size) {
     }
 }
 
+// Every set of the four row flags (ROW_DARK to ROW_MOON_UP), the bits that
+// row_flag_letters reads.
+constexpr unsigned ROW_FLAG_SETS = ROW_MOON_UP << 1U;
+static_assert((ROW_DARK | ROW_LOW_RADIANT | ROW_NEAR_RADIANT | ROW_MOON_UP) == ROW_FLAG_SETS - 1U,
+              "the flags are the four lowest bits");
+// A row's flags in its table: "%-4s" of the letters.
+constexpr int ROW_FLAG_COLUMN = ROW_FLAG_LETTERS - 1;
+
+// The flags' column of every set of flags, worked out once.
+struct RowFlagColumns {
+    char text[ROW_FLAG_SETS][ROW_FLAG_COLUMN];
+    RowFlagColumns() {
+        for (unsigned f = 0; f < ROW_FLAG_SETS; ++f) {
+            char letters[ROW_FLAG_LETTERS];
+            row_flag_letters(f, letters);
+            // The letters, blanks after them to four.
+            int n = 0;
+            for (; letters[n] != '\0'; ++n) {
+                text[f][n] = letters[n];
+            }
+            for (; n < ROW_FLAG_COLUMN; ++n) {
+                text[f][n] = ' ';
+            }
+        }
+    }
+};
+
 } // namespace
 
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
@@ -381,21 +408,13 @@ void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clo
         line_char(&line, ' ');
         line_fixed(&line, row->radiant_alt_deg[i], 5, 1);
     }
+    static const RowFlagColumns columns;
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
-        char flags[ROW_FLAG_LETTERS];
-        row_flag_letters(row->flags[p], flags);
         line_char(&line, ' ');
         line_fixed(&line, row->angle_deg[p], 5, 1);
         line_char(&line, ' ');
-        // "%-4s": the letters, blanks after them to four.
-        int n = 0;
-        for (; flags[n] != '\0'; ++n) {
-            line_char(&line, flags[n]);
-        }
-        for (; n < 4; ++n) {
-            line_char(&line, ' ');
-        }
+        line_chars(&line, columns.text[row->flags[p] & (ROW_FLAG_SETS - 1U)], ROW_FLAG_COLUMN);
     }
     line_char(&line, '\n');
     line_write(&line, text);
@@ -407,8 +426,51 @@ void write_text_clock_change(FILE *text, const NightClock *clock, int span) {
     std::fprintf(text, "  -- clocks %s --\n", line);
 }
 
-void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
-                            const double *expected_total, const NightClock *clock) {
+namespace {
+
+// The night's steps with their clock texts, written once (text_night).
+struct StepClocks {
+    const NightStep *steps; // in time order
+    int count;
+    const std::array<char, 8> *clock; // night_clock_text of each step
+    const unsigned char *span;        // and its stretch
+};
+
+// A best row's time as the night's clock shows it: the step's own text,
+// written with the night, where the instant is one of its steps'.
+//
+// Given:
+//   kept   the steps' texts; null for none
+//   clock  the night's clock
+//   mjd    the instant, UTC MJD
+//   size   bytes of text, at least 8
+// Returned:
+//   text, (function value)  as night_clock_text(clock, mjd, text, size)
+int best_clock_text(const StepClocks *kept, const NightClock *clock, double mjd, char *text,
+                    int size) {
+    if (kept != nullptr && size >= static_cast<int>(sizeof kept->clock[0])) {
+        int low = 0;
+        int high = kept->count;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (kept->steps[mid].sky.mjd_utc < mjd) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        if (low < kept->count && kept->steps[low].sky.mjd_utc == mjd) {
+            std::memcpy(text, kept->clock[low].data(), sizeof kept->clock[low]);
+            return kept->span[low];
+        }
+    }
+    return night_clock_text(clock, mjd, text, size);
+}
+
+// write_text_stream_best, the best rows' times from the steps' texts where kept.
+void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
+                       const double *expected_total, const NightClock *clock,
+                       const StepClocks *kept) {
     const int pairs = pair_count(campaign->station_count);
     TextOut out;
     out.file = text;
@@ -429,7 +491,7 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
         for (int k = 0; k < best[p].count; ++k) {
             char t[24];
             if (clock->local) {
-                const int span = night_clock_text(clock, best[p].mjd[k], t, sizeof t);
+                const int span = best_clock_text(kept, clock, best[p].mjd[k], t, sizeof t);
                 char entry[96];
                 const int n =
                     std::snprintf(entry, sizeof entry, " %s%s%s %.2f at %.1f deg;", t,
@@ -446,7 +508,8 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
                 used += n;
                 continue;
             }
-            clock_time(best[p].mjd[k], t, sizeof t);
+            // In UT the clock's text is clock_time's.
+            best_clock_text(kept, clock, best[p].mjd[k], t, sizeof t);
             out_text(&out, " ");
             out_text(&out, t);
             out_text(&out, " UT ");
@@ -470,6 +533,13 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
     }
     out_text(&out, "\n");
     line_write(&out.line, out.file);
+}
+
+} // namespace
+
+void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
+                            const double *expected_total, const NightClock *clock) {
+    write_stream_best(text, campaign, best, expected_total, clock, nullptr);
 }
 
 void write_text_summary(FILE *text, const Campaign *campaign,
@@ -514,6 +584,7 @@ bool text_night(void *context, const NightSummary *night, const NightStep *steps
                      step_count > 0 ? steps[0].sky.mjd_utc : night->start, clock);
     write_text_night(report->body, report->campaign, night, clock);
     report->steps = steps;
+    report->step_count = step_count;
     for (int k = 0; k < step_count; ++k) {
         const size_t at = static_cast<size_t>(k);
         report->step_span[at] = static_cast<unsigned char>(
@@ -571,8 +642,10 @@ void text_stream_row(void *context, const NightStep *step, const StreamRow *row)
 
 bool text_stream_end(void *context, const PairBest *best) {
     TextReport *report = static_cast<TextReport *>(context);
-    write_text_stream_best(report->body, report->campaign, best,
-                           report->nights.back().streams.back().expected, &report->night_clock);
+    const StepClocks kept = {report->steps, report->step_count, report->clock.data(),
+                             report->step_span.data()};
+    write_stream_best(report->body, report->campaign, best,
+                      report->nights.back().streams.back().expected, &report->night_clock, &kept);
     return true;
 }
 
@@ -601,6 +674,7 @@ bool text_finish(void *context) {
 
 NightReader text_report_reader(TextReport *report) {
     report->steps = nullptr;
+    report->step_count = 0;
     report->clock.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
     report->step_span.assign(static_cast<size_t>(MAX_NIGHT_STEPS), 0);
     report->row_span = 0;

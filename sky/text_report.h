@@ -98,6 +98,7 @@ struct TextReport {
     // clock times, formatted once for all its streams, with each step's
     // stretch of one offset and that of the stream's row written last.
     const NightStep *steps;
+    int step_count;
     std::vector<std::array<char, 8>> clock;
     std::vector<unsigned char> step_span;
     int row_span;

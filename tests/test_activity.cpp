@@ -535,3 +535,39 @@ TEST(ShowerCatalogue, ClassicCatalogueRefusalsAsBefore) {
     EXPECT_EQ(problem.line, 0);
     EXPECT_STREQ(problem.what, "cannot be read");
 }
+
+// The readers keep the solar longitudes of a stream's activity dates; the
+// profile made from them falls to a fiftieth at 0h UT of the first and the
+// last day (the activity's end where the maximum lies within the last
+// day), as the dates themselves give it, and follows dates changed since.
+TEST(ActivityProfile, DatesKeptByTheReadersGiveTheirFiftieth) {
+    struct Case {
+        SkyStream stream;
+        int m, d; // a date where the ZHR has fallen to a fiftieth
+    };
+    SkyStream classic = {};
+    ASSERT_TRUE(parse_sky_stream("Perseids 7/17 8/24 8/13 48 58 1.42 0.20 PER 100", &classic));
+    std::vector<SkyStream> tsv;
+    InputProblem problem;
+    ASSERT_TRUE(read_text(HEADER + PERSEID_ROW +
+                              "Oct_Camelopardalid\tOCT\t10/05\t10/06\t10/06\t192.58\t164\t79\t"
+                              "0\t0\t5\t47\t2.5\t\t\t\n",
+                          &tsv, &problem))
+        << problem.what;
+    ASSERT_EQ(tsv.size(), 2U);
+    SkyStream moved = classic;
+    moved.record.first_day = 20;
+    moved.record.last_month = 9;
+    moved.record.last_day = 1;
+    const Case cases[] = {
+        {classic, 7, 17}, {classic, 8, 24}, {tsv[0], 7, 17}, {tsv[0], 8, 24},
+        {tsv[1], 10, 5},  {tsv[1], 10, 7},  {moved, 7, 20},  {moved, 9, 1},
+    };
+    for (const Case &c : cases) {
+        ActivityProfile profile;
+        activity_profile(&c.stream, &profile);
+        const double zhr = profile_zhr(&profile, solar_longitude_deg(mjd_of(2026, c.m, c.d, 0.0)));
+        EXPECT_NEAR(zhr / c.stream.zhr, 1.0 / 50.0, 1e-9)
+            << c.stream.record.name << " " << c.m << "/" << c.d;
+    }
+}

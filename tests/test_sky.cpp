@@ -17,6 +17,7 @@
 #include "sky/engine.h"
 #include "sky/ephemeris.h"
 #include "sky/geodesy.h"
+#include "sky/local_time.h"
 #include "sky/nights.h"
 #include "sky/number_text.h"
 #include "sky/streams.h"
@@ -509,6 +510,129 @@ TEST(SkyEphemeris, SiteParametersAreEraApcosBitForBit) {
     EXPECT_GT(compared, 19000);
 }
 
+// The same with each site's constants kept by the track between instants:
+// three sites per day (two of them a hair apart) take turns in two slots,
+// each now without refraction and now with it, so that a slot meets another
+// site, the same site at another pressure, and its own again.
+TEST(SkyEphemeris, KeptSiteParametersAreEraApcosBitForBit) {
+    std::mt19937_64 random(20261231);
+    std::uniform_real_distribution<double> lat(-90.0, 90.0);
+    std::uniform_real_distribution<double> lon(-180.0, 180.0);
+    std::uniform_real_distribution<double> height(-0.4, 9.0);
+    std::uniform_real_distribution<double> day(mjd_of(1960, 1, 1, 0.0), mjd_of(2160, 1, 1, 0.0));
+    std::uniform_real_distribution<double> hour(0.0, 1.0);
+    SkyTrack track;
+    sky_track_init(&track);
+    int compared = 0;
+    double today = 0.0;
+    SkySite sites[3];
+    for (int n = 0; n < 6000; ++n) {
+        if (n % 30 == 0) {
+            today = std::floor(day(random));
+            for (SkySite &site : sites) {
+                site_from_geodetic(lat(random), lon(random), height(random), &site);
+            }
+            // Two sites a hair apart: the constants are of the site given.
+            sites[2] = sites[1];
+            sites[2].lon_deg = std::nextafter(sites[1].lon_deg, 1000.0);
+        }
+        // Each slot's sequence: a site without refraction, with it, with it
+        // again (the kept constants), then the next site.
+        const SkySite &site = sites[(n / 6) % 3];
+        const int slot = n % 2;
+        const double pressure = (n / 2) % 3 == 0 ? 0.0 : site_pressure_hpa(site.height_km, true);
+        SkyInstant sky;
+        if (!sky_track_shared(today + hour(random), &track, &sky)) {
+            continue;
+        }
+        std::memset(&sky.astrom[slot], 0, sizeof sky.astrom[slot]);
+        sky_track_site(&site, pressure, slot, &track, &sky);
+        double refa = 0.0;
+        double refb = 0.0;
+        eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
+        eraASTROM expected = {};
+        eraApco(sky.tt1, sky.tt2, sky.earth_bary_pv, sky.earth_helio_au, sky.cip_x, sky.cip_y,
+                sky.cio_s, sky.era, site.lon_deg * ERFA_DD2R, site.lat_deg * ERFA_DD2R,
+                site.height_km * 1000.0, 0.0, 0.0, 0.0, refa, refb, &expected);
+        ASSERT_EQ(std::memcmp(&expected, &sky.astrom[slot], sizeof expected), 0)
+            << std::hexfloat << sky.mjd_utc << " " << site.lat_deg << " " << site.lon_deg;
+        double observer[3];
+        eraPmp(expected.eb, sky.earth_bary_pv[0], observer);
+        ASSERT_EQ(std::memcmp(observer, sky.observer_geo_au[slot], sizeof observer), 0);
+        ++compared;
+    }
+    EXPECT_GT(compared, 5500);
+}
+
+// An instant's TT and Earth rotation angle are ERFA's own, bit for bit:
+// eraUtctai then eraTaitt, and eraEra00 of eraUtcut1 (UT1 - UTC = 0), on
+// instants of days around leap seconds (the last second of 1972-06-30,
+// 2015-06-30 and 2016-12-31 among them), of days when UTC drifted against
+// TAI and jumped by a fraction of a second (1961-1968), and of ordinary
+// days; on one track, the days taken in a shuffled order. A direction
+// turned into Earth-fixed axes by that angle is ERFA's turn too.
+TEST(SkyEphemeris, InstantTimeScalesAreErfasBitForBit) {
+    struct Day {
+        int y, m, d;
+    };
+    const Day days[] = {{1961, 7, 31}, {1961, 8, 1},   {1965, 3, 1},   {1968, 1, 31},
+                        {1968, 2, 1},  {1972, 6, 30},  {1972, 7, 1},   {2015, 6, 30},
+                        {2015, 7, 1},  {2016, 12, 31}, {2017, 1, 1},   {2026, 8, 12},
+                        {2026, 8, 13}, {2026, 12, 31}, {2099, 12, 31}, {2100, 3, 1}};
+    std::mt19937_64 random(19720630);
+    std::uniform_real_distribution<double> hour(0.0, 1.0);
+    std::vector<double> instants;
+    for (const Day &d : days) {
+        const double day = mjd_of(d.y, d.m, d.d, 0.0);
+        for (double fraction : {0.0, 0.5, 86399.0 / 86400.0, 86399.5 / 86400.0}) {
+            instants.push_back(day + fraction);
+        }
+        for (int k = 0; k < 12; ++k) {
+            instants.push_back(day + hour(random));
+        }
+    }
+    std::shuffle(instants.begin(), instants.end(), random);
+    SkyTrack track;
+    sky_track_init(&track);
+    for (double t : instants) {
+        SkyInstant sky;
+        ASSERT_TRUE(sky_track_shared(t, &track, &sky)) << t;
+        double tai1 = 0.0;
+        double tai2 = 0.0;
+        double tt1 = 0.0;
+        double tt2 = 0.0;
+        double ut11 = 0.0;
+        double ut12 = 0.0;
+        ASSERT_GE(eraUtctai(ERFA_DJM0, t, &tai1, &tai2), 0);
+        eraTaitt(tai1, tai2, &tt1, &tt2);
+        ASSERT_GE(eraUtcut1(ERFA_DJM0, t, 0.0, &ut11, &ut12), 0);
+        const double era = eraEra00(ut11, ut12);
+        EXPECT_EQ(std::memcmp(&tt1, &sky.tt1, sizeof tt1), 0) << std::hexfloat << t;
+        EXPECT_EQ(std::memcmp(&tt2, &sky.tt2, sizeof tt2), 0) << std::hexfloat << t;
+        EXPECT_EQ(std::memcmp(&era, &sky.era, sizeof era), 0) << std::hexfloat << t;
+        // A direction in Earth-fixed axes: eraAtciq at the site, eraS2c, then
+        // eraRz by the angle, as ERFA's own routines turn it.
+        const SkySite site = {52.0, 5.0, 0.0, {0.0, 0.0, 0.0}};
+        sky_instant_site(&site, 0.0, 0, &sky);
+        sky.site_count = 1;
+        const double ra = std::fmod(t * 7.3, ERFA_D2PI);
+        const double dec = std::sin(t) * 1.5;
+        double ecef[3];
+        icrs_to_ecef(ra, dec, &sky, ecef);
+        double ri = 0.0;
+        double di = 0.0;
+        eraAtciq(ra, dec, 0.0, 0.0, 0.0, 0.0, &sky.astrom[0], &ri, &di);
+        double cirs[3];
+        eraS2c(ri, di, cirs);
+        double r[3][3];
+        eraIr(r);
+        eraRz(era, r);
+        double expected[3];
+        eraRxp(r, cirs, expected);
+        EXPECT_EQ(std::memcmp(expected, ecef, sizeof ecef), 0) << std::hexfloat << t;
+    }
+}
+
 TEST(SkyDarkness, WindowEndsLieWithinAMinuteOfTheSunAtTheLimit) {
     // At each end of the window the highest station Sun, computed in full at
     // the instant, crosses the limit: above it a minute outside, below it a
@@ -612,6 +736,96 @@ TEST(SkyNumberText, FixedNotationAsPrintfWritesIt) {
 // The best lines of a stream's table read as printf writes them, whatever
 // the size of their numbers: a line longer than the program's line buffer
 // is written out whole.
+// A stream table's rows read as printf writes them: the time, each
+// station's radiant altitude as "%5.1f", and each pair's angle and flags
+// as " %5.1f %-4s", for every set of flags.
+TEST(SkyTextReport, RowLinesAsPrintfWritesThem) {
+    const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
+    const Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    char piece[256];
+    for (unsigned n = 0; n < 40; ++n) {
+        StreamRow row = {};
+        expected += "  21:40";
+        for (int i = 0; i < 4; ++i) {
+            row.radiant_alt_deg[i] = -5.25 + 17.3 * (n + i) - 100.0 * (n % 3);
+            std::snprintf(piece, sizeof piece, " %5.1f", row.radiant_alt_deg[i]);
+            expected += piece;
+        }
+        for (int p = 0; p < pair_count(4); ++p) {
+            row.angle_deg[p] = 3.05 * (n + 1) * (p + 1);
+            row.flags[p] = n + 16U * p;
+            char flags[ROW_FLAG_LETTERS];
+            row_flag_letters(row.flags[p], flags);
+            std::snprintf(piece, sizeof piece, " %5.1f %-4s", row.angle_deg[p], flags);
+            expected += piece;
+        }
+        expected += "\n";
+        write_text_stream_row(file, &campaign, "21:40", &row);
+    }
+    EXPECT_EQ(text_of(file), expected); // text_of closes the file
+}
+
+// A night whose clocks go back within it (Amsterdam, 25 October 2026, 01:00
+// UT: 03:00 CEST to 02:00 CET): a best row after the change carries its
+// stretch's abbreviation, one before it none, as the table's rows show them.
+TEST(SkyTextReport, BestRowsAfterAClockChangeCarryTheirAbbreviation) {
+    const double stations[2][2] = {{52.0, 5.0}, {51.0, 5.0}};
+    Campaign campaign = make_model(51.5, 5.0, 100.0, 2, stations, true);
+    std::snprintf(campaign.time_zone, sizeof campaign.time_zone, "Europe/Amsterdam");
+    LocalZone zone;
+    find_time_zone(campaign.time_zone, &zone);
+    if (zone.zone == nullptr) {
+        GTEST_SKIP() << "no zone database";
+    }
+    TextReport report = {};
+    report.file = std::tmpfile();
+    ASSERT_NE(report.file, nullptr);
+    report.campaign = &campaign;
+    const NightReader reader = text_report_reader(&report);
+    NightSummary night = {};
+    night.year = 2026;
+    night.month = 10;
+    night.day = 24;
+    night.date_mjd = mjd_of(2026, 10, 24, 0.0);
+    night.start = mjd_of(2026, 10, 24, 11.0);
+    night.end = mjd_of(2026, 10, 25, 11.0);
+    night.has_dark = false;
+    // Steps every 20 minutes from 20:00 UT (22:00 CEST) to 03:40 UT (04:40 CET).
+    constexpr int STEPS = 24;
+    NightStep steps[STEPS] = {};
+    for (int k = 0; k < STEPS; ++k) {
+        steps[k].sky.mjd_utc = mjd_of(2026, 10, 24, 20.0 + k / 3.0);
+    }
+    ASSERT_TRUE(reader.night(reader.context, &night, steps, STEPS, 0));
+    SkyStream stream = {};
+    std::snprintf(stream.record.name, sizeof stream.record.name, "Orionids");
+    reader.stream_begin(reader.context, &stream, 0);
+    for (int k = 0; k < STEPS; ++k) {
+        StreamRow row = {};
+        row.mjd = steps[k].sky.mjd_utc;
+        reader.stream_row(reader.context, &steps[k], &row);
+    }
+    // Best rows: 02:20 UT (03:20 CET), 23:00 UT (01:00 CEST), 01:40 UT (02:40 CET).
+    PairBest best[MAX_PAIRS] = {};
+    best[0].count = 3;
+    const int at[3] = {19, 9, 17};
+    for (int k = 0; k < 3; ++k) {
+        best[0].mjd[k] = steps[at[k]].sky.mjd_utc;
+        best[0].expected[k] = 3.0 - k;
+        best[0].angle_deg[k] = 40.0 + k;
+    }
+    ASSERT_TRUE(reader.stream_end(reader.context, best));
+    ASSERT_TRUE(reader.finish(reader.context));
+    const std::string text = text_of(report.file);
+    EXPECT_NE(text.find("  best 1-2: 03:20 CET 3.00 at 40.0 deg; 01:00 2.00 at 41.0 deg; "
+                        "02:40 CET 1.00 at 42.0 deg;\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST(SkyTextReport, BestLinesAsPrintfWritesThem) {
     const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
     const Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
@@ -757,6 +971,105 @@ TEST(SkyCsvReport, RowLinesAsPrintfWritesThem) {
         std::fclose(file);
         ASSERT_EQ(written, expected) << n;
     }
+}
+
+// The rows CSV as its reader writes it over nights of several steps and
+// streams: each line with its own step's instant, Sun, Moon and limiting
+// magnitudes, its pair's common area, as printf writes them.
+TEST(SkyCsvReport, ReaderLinesAsPrintfWritesThem) {
+    const double stations[4][2] = {{52.0, 5.0}, {51.0, 5.0}, {51.5, 6.0}, {51.5, 4.0}};
+    Campaign campaign = make_model(51.5, 5.0, 100.0, 4, stations, true);
+    for (int p = 0; p < pair_count(4); ++p) {
+        campaign.common_km2[p] = 1000.25 + 111.0 * p;
+    }
+    SkyStream streams[2] = {};
+    std::snprintf(streams[0].record.name, sizeof streams[0].record.name, "Perseids");
+    std::snprintf(streams[1].record.name, sizeof streams[1].record.name, "Kappa,Cygnids");
+    std::mt19937_64 random(20260810);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-4, 3);
+    const auto value = [&]() { return unit(random) * std::pow(10.0, exponent(random)); };
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    CsvReport report = {};
+    report.file = file;
+    report.campaign = &campaign;
+    const NightReader reader = csv_report_reader(&report);
+    std::string expected;
+    char line[1024];
+    constexpr int STEPS = 5;
+    for (int n = 0; n < 20; ++n) {
+        NightSummary night = {};
+        night.year = 2026;
+        night.month = 8;
+        night.day = 9 + n;
+        NightStep steps[STEPS] = {};
+        for (int k = 0; k < STEPS; ++k) {
+            steps[k].sky.mjd_utc = mjd_of(2026, 8, 9 + n, 21.0 + k / 6.0);
+            for (int i = 0; i < 4; ++i) {
+                steps[k].sun_alt_deg[i] = value();
+                steps[k].lm[i] = value();
+            }
+            steps[k].moon_alt_deg = value();
+            steps[k].moon_illum = value();
+        }
+        ASSERT_TRUE(reader.night(reader.context, &night, steps, STEPS, n));
+        for (const SkyStream &stream : streams) {
+            reader.stream_begin(reader.context, &stream, 0);
+            for (int k = n % 2; k < STEPS; ++k) {
+                const NightStep &step = steps[k];
+                StreamRow row = {};
+                for (int i = 0; i < 4; ++i) {
+                    row.radiant_alt_deg[i] = value();
+                }
+                row.zhr = value();
+                int y = 0;
+                int mo = 0;
+                int d = 0;
+                int hmsf[4];
+                ASSERT_EQ(eraD2dtf("UTC", 0, ERFA_DJM0, step.sky.mjd_utc, &y, &mo, &d, hmsf), 0);
+                const double sun_min =
+                    std::fmin(std::fmin(step.sun_alt_deg[0], step.sun_alt_deg[1]),
+                              std::fmin(step.sun_alt_deg[2], step.sun_alt_deg[3]));
+                const double sun_max =
+                    std::fmax(std::fmax(step.sun_alt_deg[0], step.sun_alt_deg[1]),
+                              std::fmax(step.sun_alt_deg[2], step.sun_alt_deg[3]));
+                for (int p = 0; p < pair_count(4); ++p) {
+                    int a = 0;
+                    int b = 0;
+                    pair_stations(4, p, &a, &b);
+                    row.angle_deg[p] = value();
+                    row.sight_a_deg[p] = value();
+                    row.sight_b_deg[p] = value();
+                    row.flags[p] = static_cast<unsigned>(n * 7 + k + p);
+                    row.has_rate[p] = (n + p) % 3 != 0;
+                    row.rate[p] = value();
+                    row.expected[p] = value();
+                    char flags[ROW_FLAG_LETTERS];
+                    row_flag_letters(row.flags[p], flags);
+                    char rate[64] = "";
+                    if (row.has_rate[p]) {
+                        std::snprintf(rate, sizeof rate, "%.1f", row.rate[p]);
+                    }
+                    const bool quoted = &stream == &streams[1];
+                    std::snprintf(line, sizeof line,
+                                  "%04d-%02d-%02dT%02d:%02d:%02dZ,2026-08-%02d,%.3f,%.3f,%.3f,"
+                                  "%.4f,%s,%d-%d,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,%.3f,%.3f,%.3f,"
+                                  "%.1f,%.6f\n",
+                                  y, mo, d, hmsf[0], hmsf[1], hmsf[2], 9 + n, sun_min, sun_max,
+                                  step.moon_alt_deg, step.moon_illum,
+                                  quoted ? "\"Kappa,Cygnids\"" : "Perseids", a + 1, b + 1,
+                                  row.radiant_alt_deg[a], row.radiant_alt_deg[b], row.angle_deg[p],
+                                  row.sight_a_deg[p], row.sight_b_deg[p], flags, rate, row.zhr,
+                                  step.lm[a], step.lm[b], campaign.common_km2[p], row.expected[p]);
+                    expected += line;
+                }
+                reader.stream_row(reader.context, &steps[k], &row);
+            }
+        }
+    }
+    std::fflush(file);
+    EXPECT_EQ(text_of(file), expected); // text_of closes the file
 }
 
 // The Sun's geometric altitude at a place, deg: the full transform at the

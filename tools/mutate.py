@@ -314,7 +314,7 @@ fault("sky-refraction-always", EP, ("    if (!refraction) {\n        return 0.0;
       "pressure (refraction) also with --no-refraction")
 fault("sky-site-lon-deg", EP, ("sky->era, site->lon_deg * ERFA_DD2R,", "sky->era, site->lon_deg,"),
       "a site's longitude in degrees taken as radians (ERFA_DD2R dropped)")
-fault("sky-ecef-era-reversed", EP, ("eraRz(sky->era, rotation);", "eraRz(-sky->era, rotation);"),
+fault("sky-ecef-era-reversed", EP, ("rotate_z(sky->sin_era, sky->cos_era, rotation);", "rotate_z(-sky->sin_era, sky->cos_era, rotation);"),
       "Earth rotation angle reversed in icrs_to_ecef")
 fault("sky-ecef-j2000", EP, ("    eraAtciq(ra, dec, 0.0, 0.0, 0.0, 0.0,\n             const_cast<eraASTROM *>(&sky->astrom[sky->site_count - 1]), &ri, &di);\n",
                              "    ri = ra;\n    di = dec;\n"),
@@ -683,12 +683,12 @@ fault("eng-number-sign", NT, ("const bool minus = std::signbit(value);", "const 
 fault("eng-low-sight-5", "sky/campaign.h", ("LOW_SIGHT_DEG = 10.0;", "LOW_SIGHT_DEG = 5.0;"), "low line of sight warned below 5 deg")
 fault("eng-sheet-dated", CS, ("    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, sheet->created);\n", ""),
       "the sheet dated by the clock")
-fault("eng-csv-head-kept", CR, ("        line.length = head;\n", ""), "each pair's CSV line appended to the one before")
+fault("eng-csv-head-kept", CR, ("        e.p = line.text + head;\n", ""), "each pair's CSV line appended to the one before")
 fault("eng-number-digits-long", NT, ("    int digits = decimals + 1;", "    int digits = decimals + 2;"),
       "the fast path's count of digits one too many")
-fault("eng-csv-shared-lm", CR, ("        line_shared(&line, &lm[b]);", "        line_shared(&line, &lm[a]);"),
+fault("eng-csv-shared-lm", CR, ("        end_text(&e, lm[b]);", "        end_text(&e, lm[a]);"),
       "each pair's second camera given the first one's limiting magnitude")
-fault("eng-csv-shared-alt", CR, ("        line_shared(&line, &alt[a]);", "        line_shared(&line, &alt[b]);"),
+fault("eng-csv-shared-alt", CR, ("        end_text(&e, number_text(&alt[a]));", "        end_text(&e, number_text(&alt[b]));"),
       "each pair's first radiant altitude taken from its second station")
 fault("eng-text-out-cut", "sky/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
       "a best line longer than the line buffer cut")
@@ -989,6 +989,51 @@ fault("speed-height-bowring-dropped", GE, ("const double num = z + ep2 * b * sin
       "the height estimate without Bowring's correction")
 fault("speed-height-decision-flipped", GE, ("        return estimate < height_m;", "        return estimate <= height_m + 1e-3;"),
       "the estimate's decision moved by a millimetre")
+
+# --- speed: what a run works out once and keeps (spd-)
+CRH = "sky/csv_report.h"
+SHC = "sky/shower_catalogue.cpp"
+fault("spd-site-kept-any-site", EP, ("if (!track->site_kept[index] || !constants_of(c, site, pressure)) {", "if (!track->site_kept[index]) {"),
+      "a slot's kept constants taken for whatever site comes")
+fault("spd-site-kept-any-pressure", EP, ("const double given[4] = {site->lat_deg, site->lon_deg, site->height_km, pressure};",
+                                         "const double given[4] = {site->lat_deg, site->lon_deg, site->height_km, c->pressure_hpa};"),
+      "kept constants taken whatever the pressure")
+fault("spd-site-rotate-sign", EP, ("const double a10 = -s * r[0][0] + c * r[1][0];", "const double a10 = s * r[0][0] + c * r[1][0];"),
+      "the longitude's turn of the Earth's matrix with a sign lost")
+fault("spd-utc-day-any-date", EP, ("if (!d->valid || d->year != year || d->month != month || d->day != day) {", "if (!d->valid) {"),
+      "a kept UTC date taken for every instant of its slot")
+fault("spd-utc-leap-scale-dropped", EP, ("    fd *= d->lod_scale;\n", ""),
+      "the leap second's spread over its day not removed")
+fault("spd-utc-ut1-dat-dropped", EP, ("    double dat = d->dat0;\n", "    double dat = 0.0;\n"),
+      "UT1 from TAI without TAI - UTC")
+fault("spd-lambda-kept-any-date", SL, ("if (kept->month >= 1 && kept->month <= 12 && kept->month == month && kept->day == day) {",
+                                       "if (kept->month >= 1 && kept->month <= 12) {"),
+      "a kept solar longitude taken for another date")
+fault("spd-lambda-catalogue-end-as-last", SHC, ("stream->date_lambda[STREAM_DAY_AFTER] = date_longitude(r->last_month, r->last_day + 1, end_deg);",
+                                                "stream->date_lambda[STREAM_LAST_DAY] = date_longitude(r->last_month, r->last_day, end_deg);"),
+      "the activity's end kept as its last day's 0h")
+fault("spd-lambda-classic-last-next", ST, ("date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->last_month, r->last_day));",
+                                           "date_solar_longitude_deg(CATALOGUE_DATES_YEAR, r->last_month, r->last_day + 1));"),
+      "the classic last day's longitude worked out for the day after")
+fault("spd-csv-step-text-first", CR, ("&report->step_text[k], local,", "&report->step_text[0], local,"),
+      "every step's lines with the night's first step's head")
+fault("spd-csv-lm-start-held", CR, ("            start = step_text->lm_end[i];\n", ""),
+      "each station's kept limiting magnitude from the first one's start")
+fault("spd-csv-common-first-pair", CR, ("end_text(&e, number_text(&run->common_km2[p]));", "end_text(&e, number_text(&run->common_km2[0]));"),
+      "every pair's line with the first pair's common area")
+fault("spd-csv-flags-mask", CR, ("row->flags[p] & (CSV_FLAG_SETS - 1U)", "row->flags[p] & 7U"),
+      "the M flag lost from the CSV's letters")
+fault("spd-csv-short-piece-count", CR, ("        e->p += text.count;\n        return;", "        e->p += SHORT_PIECE;\n        return;"),
+      "a short shared text written with the bytes after it")
+fault("spd-csv-stream-unquoted", CR, ("csv_field(&report->stream_field, stream->record.name);", "line_text(&report->stream_field, stream->record.name);"),
+      "the reader's stream field not quoted")
+fault("spd-text-best-step-before", TR, ("std::memcpy(text, kept->clock[low].data(), sizeof kept->clock[low]);",
+                                        "std::memcpy(text, kept->clock[low > 0 ? low - 1 : low].data(), sizeof kept->clock[low]);"),
+      "a best row's time from the step before it")
+fault("spd-text-best-span-dropped", TR, ("            return kept->span[low];", "            return 0;"),
+      "a best row's stretch of the clock taken as the first")
+fault("spd-text-flag-fill", TR, ("                text[f][n] = ' ';", "                text[f][n] = '_';"),
+      "the flags' column filled with other than blanks")
 
 
 def check_edits(root, faults):
