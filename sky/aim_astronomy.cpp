@@ -182,39 +182,6 @@ void build_night(const Campaign *base, const SkyStream *streams, int stream_coun
     }
 }
 
-// The magnitude factors (magnitude_factor) an aiming point has worked out:
-// its rows repeat a stream's population index and a pair's limit (with the
-// Moon down, every step's), so most are found here.
-struct FactorCache {
-    static constexpr int SIZE = 16;
-    int count;
-    int next; // the entry replaced next once all are used
-    double r[SIZE];
-    double lm[SIZE];
-    double factor[SIZE];
-};
-
-// magnitude_factor(r, lm), from the cache where it holds it.
-double cached_factor(double r, double lm, FactorCache *cache) {
-    for (int k = 0; k < cache->count; ++k) {
-        if (cache->r[k] == r && cache->lm[k] == lm) {
-            return cache->factor[k];
-        }
-    }
-    const double factor = magnitude_factor(r, lm);
-    int k = cache->count;
-    if (k < FactorCache::SIZE) {
-        ++cache->count;
-    } else {
-        k = cache->next;
-        cache->next = (cache->next + 1) % FactorCache::SIZE;
-    }
-    cache->r[k] = r;
-    cache->lm[k] = lm;
-    cache->factor[k] = factor;
-    return factor;
-}
-
 // Whether the Sun is below the ground point's horizon at a step, as the
 // engine's rows rule takes it (refracted, at the ground point).
 bool ground_sun_down(const AimStep *step, const Campaign *campaign) {
@@ -305,9 +272,6 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
     const double step_hours = table->step_min / 60.0;
     AngleBound min_angle;
     angle_bound(campaign->min_angle_deg, &min_angle);
-    FactorCache factors;
-    factors.count = 0;
-    factors.next = 0;
     // Each station's line of sight, P - S, for every row.
     double lines[MAX_STATIONS][3];
     for (int i = 0; i < campaign->station_count; ++i) {
@@ -347,6 +311,11 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                         near[i] = sight_near_radiant(&sights[i]);
                     }
                 }
+                // The flux at the last pair's limit, for the next pair of
+                // the same limit (most pairs share theirs, the Moon down).
+                double flux_lm = 0.0;
+                double flux_lm_at = 0.0;
+                bool have_flux_lm = false;
                 for (int p = 0; p < pairs; ++p) {
                     const int a = pair_a[p];
                     const int b = pair_b[p];
@@ -369,8 +338,11 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                         have_lm = true;
                     }
                     const double lm_pair = pair_limiting_magnitude(lm[a], lm[b]);
-                    // flux_to_magnitude's product, its factor from the cache.
-                    const double flux_lm = row->flux * cached_factor(row->r, lm_pair, &factors);
+                    if (!have_flux_lm || lm_pair != flux_lm_at) {
+                        flux_lm = flux_to_magnitude(row->flux, row->r, lm_pair);
+                        flux_lm_at = lm_pair;
+                        have_flux_lm = true;
+                    }
                     const double e = pair_expected_from_flux(flux_lm, campaign->common_km2[p],
                                                              weight, step_hours);
                     pair_sum[p] += e;

@@ -16,11 +16,7 @@ double flux_per_km2_h(double zhr, double r) {
 }
 
 double flux_to_magnitude(double flux_65, double r, double lm) {
-    return flux_65 * magnitude_factor(r, lm);
-}
-
-double magnitude_factor(double r, double lm) {
-    return std::pow(r, lm - ZHR_LIMITING_MAGNITUDE);
+    return flux_65 * std::pow(r, lm - ZHR_LIMITING_MAGNITUDE);
 }
 
 double radiant_weight(double ground_alt_deg) {

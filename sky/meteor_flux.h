@@ -43,15 +43,6 @@ double flux_per_km2_h(double zhr, double r);
 // number of meteors by r (the definition of the population index).
 double flux_to_magnitude(double flux_65, double r, double lm);
 
-// The factor that takes a flux from +6.5 down to another limit.
-//
-// Given:
-//   r   population index
-//   lm  meteor limiting magnitude of the camera, mag
-// Returned (function value):
-//   r^(lm - 6.5): flux_to_magnitude(flux_65, r, lm) is flux_65 times it
-double magnitude_factor(double r, double lm);
-
 // The weight of a row by the radiant's height: the flux crosses the shell
 // at the aiming height obliquely.
 //

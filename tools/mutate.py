@@ -981,10 +981,8 @@ fault("speed-ray-band-inside", FP, ("        if (known && mid <= under) {", "   
       "a ray's steps just past the crossing taken as under it")
 fault("speed-ray-under-unproved", FP, ("estimated_off(s, d, *under, h_m) < -margin &&", "estimated_off(s, d, *under, h_m) < margin &&"),
       "a crossing taken as proved with the band's lower end near the aiming height")
-fault("speed-factor-cache-key", AA, ("if (cache->r[k] == r && cache->lm[k] == lm) {", "if (cache->r[k] == r) {"),
-      "a cached magnitude factor found for another limit")
-fault("speed-factor-cache-slot", AA, ("    cache->factor[k] = factor;", "    cache->factor[0] = factor;"),
-      "a new magnitude factor kept in the wrong slot")
+fault("speed-flux-cache-kept", AA, ("if (!have_flux_lm || lm_pair != flux_lm_at) {", "if (!have_flux_lm) {"),
+      "the flux at the first pair's limit kept for pairs of another limit")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
       "the height estimate decides even within its bound")
 fault("speed-height-bowring-dropped", GE, ("const double num = z + ep2 * b * sin_beta * sin_beta * sin_beta;", "const double num = z;"),
