@@ -11,7 +11,7 @@
 //   point:   one aiming point's expected meteors from the table
 //            (aim_point_expected: the campaign aimed there with its common
 //            areas, then every step), the mean over POINTS points of the
-//            region, on one thread;
+//            region, on one thread (median of RUNS rounds, as the run);
 //   search:  a whole aim_search, the table included, in point evaluations;
 //   threads: a batch of BATCH points on 1 and on 8 threads (oneTBB's
 //            global_control), each the median of BATCH_RUNS after one
@@ -155,11 +155,16 @@ int main() {
     double eight = 0.0;
     {
         tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
-        t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < POINTS; ++k) {
-            sink += aim_point_expected(&table, &campaign, &points[static_cast<size_t>(k * 4)]);
+        std::vector<double> rounds;
+        for (int r = 0; r < RUNS; ++r) {
+            t0 = std::chrono::steady_clock::now();
+            for (int k = 0; k < POINTS; ++k) {
+                sink += aim_point_expected(&table, &campaign, &points[static_cast<size_t>(k * 4)]);
+            }
+            rounds.push_back(seconds_since(t0) / POINTS);
         }
-        point = seconds_since(t0) / POINTS;
+        std::sort(rounds.begin(), rounds.end());
+        point = rounds[RUNS / 2];
         one = median_batch_time([&] { return batch(&table, &campaign, points, &values); }, &sink);
     }
     {
@@ -181,8 +186,8 @@ int main() {
         "run (campaign, run_nights with the text and CSV readers): %.2f ms (median of %d)\n",
         run * 1e3, RUNS);
     std::printf("table (build_aim_astronomy): %.2f ms\n", table_s * 1e3);
-    std::printf("point (aim_point_expected, 1 thread): %.3f ms (mean of %d)\n", point * 1e3,
-                POINTS);
+    std::printf("point (aim_point_expected, 1 thread): %.3f ms (mean of %d, median of %d)\n",
+                point * 1e3, POINTS, RUNS);
     std::printf("search (table and aim_search, all cores): %.1f ms wall, %d points and the table: "
                 "%.0f point evaluations (target <= 500; %u cores here)\n",
                 search * 1e3, result.evaluations, result.evaluations + table_s / point,
