@@ -1,5 +1,6 @@
 #include "sky/common_area.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -99,10 +100,13 @@ struct ProjectedRing {
     double hi_x[FOOTPRINT_RAYS];
     double lo_y[FOOTPRINT_RAYS];
     double hi_y[FOOTPRINT_RAYS];
-    double box[4];  // the ring's: lo_x, hi_x, lo_y, hi_y, m
-    double area_m2; // its area, m^2 (positive)
-    double sense;   // +1 counter-clockwise, -1 clockwise
-    bool simple;    // no edge touches or crosses another
+    int by_lo_x[FOOTPRINT_RAYS];        // the edges in the order of their boxes' lo_x
+    double sorted_lo_x[FOOTPRINT_RAYS]; // those lo_x, ascending, m
+    double widest;                      // the widest edge box in x, m
+    double box[4];                      // the ring's: lo_x, hi_x, lo_y, hi_y, m
+    double area_m2;                     // its area, m^2 (positive)
+    double sense;                       // +1 counter-clockwise, -1 clockwise
+    bool simple;                        // no edge touches or crosses another
 };
 
 // Projects an outline's vertices.
@@ -151,6 +155,18 @@ bool boxes_near(double lo_x0, double hi_x0, double lo_y0, double hi_y0, double l
                 double lo_y1, double hi_y1) {
     return lo_x0 <= hi_x1 + TOUCH_M && lo_x1 <= hi_x0 + TOUCH_M && lo_y0 <= hi_y1 + TOUCH_M &&
            lo_y1 <= hi_y0 + TOUCH_M;
+}
+
+// The edges of a ring whose boxes may come within TOUCH_M of an x range:
+// by_lo_x[*first .. *last). An edge box ends at most widest beyond its lo_x
+// (TOUCH_M more is kept for the rounding of that width): every edge that
+// boxes_near can find near the range is among them.
+void edges_near_x(const ProjectedRing *ring, double lo_x, double hi_x, int *first, int *last) {
+    const double *begin = ring->sorted_lo_x;
+    const double *end = begin + ring->count;
+    *first =
+        static_cast<int>(std::lower_bound(begin, end, lo_x - 2.0 * TOUCH_M - ring->widest) - begin);
+    *last = static_cast<int>(std::upper_bound(begin, end, hi_x + TOUCH_M) - begin);
 }
 
 // A ring made of projected vertices, with its edges, boxes, area and
@@ -207,8 +223,26 @@ void describe_ring(const double *x, const double *y, int count, ProjectedRing *r
     }
     ring->area_m2 = 0.5 * std::fabs(twice_area);
     ring->sense = twice_area < 0.0 ? -1.0 : 1.0;
-    if (n < 3 || !(twice_area != 0.0)) {
+    if (n < 3 || !(twice_area != 0.0) || !std::isfinite(twice_area)) {
         ring->simple = false;
+    }
+    // The edges in order of their boxes' lo_x, for the searches of edges near
+    // one another (finite coordinates only: the others are not simple).
+    ring->widest = 0.0;
+    for (int k = 0; k < n; ++k) {
+        ring->by_lo_x[k] = k;
+        ring->widest = std::fmax(ring->widest, ring->hi_x[k] - ring->lo_x[k]);
+        if (!std::isfinite(ring->lo_x[k]) || !std::isfinite(ring->hi_x[k])) {
+            ring->simple = false;
+        }
+    }
+    if (ring->simple) {
+        const double *lo_x = ring->lo_x;
+        std::sort(ring->by_lo_x, ring->by_lo_x + n,
+                  [lo_x](int a, int b) { return lo_x[a] < lo_x[b]; });
+    }
+    for (int k = 0; k < n; ++k) {
+        ring->sorted_lo_x[k] = ring->lo_x[ring->by_lo_x[k]];
     }
     for (int i = 0; i < n && ring->simple; ++i) {
         const int i1 = (i + 1) % n;
@@ -222,9 +256,13 @@ void describe_ring(const double *x, const double *y, int count, ProjectedRing *r
             ring->simple = false;
             break;
         }
-        for (int j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) {
-                continue; // adjacent across the ring's start
+        int first = 0;
+        int last = 0;
+        edges_near_x(ring, ring->lo_x[i], ring->hi_x[i], &first, &last);
+        for (int c = first; c < last; ++c) {
+            const int j = ring->by_lo_x[c];
+            if (j < i + 2 || (i == 0 && j == n - 1)) {
+                continue; // itself, an edge met before, or adjacent across the ring's start
             }
             if (!boxes_near(ring->lo_x[i], ring->hi_x[i], ring->lo_y[i], ring->hi_y[i],
                             ring->lo_x[j], ring->hi_x[j], ring->lo_y[j], ring->hi_y[j])) {
@@ -359,7 +397,11 @@ bool simple_rings_common_m2(const ProjectedRing *a, const ProjectedRing *b, doub
         const double px = a->x[i], py = a->y[i];
         const double dxa = a->x[i1] - px, dya = a->y[i1] - py;
         const double near_a = TOUCH_M * a->length[i];
-        for (int j = 0; j < b->count; ++j) {
+        int first = 0;
+        int last = 0;
+        edges_near_x(b, a->lo_x[i], a->hi_x[i], &first, &last);
+        for (int c = first; c < last; ++c) {
+            const int j = b->by_lo_x[c];
             if (!boxes_near(a->lo_x[i], a->hi_x[i], a->lo_y[i], a->hi_y[i], b->lo_x[j], b->hi_x[j],
                             b->lo_y[j], b->hi_y[j])) {
                 continue;

@@ -983,6 +983,10 @@ fault("speed-ray-under-unproved", FP, ("estimated_off(s, d, *under, h_m) < -marg
       "a crossing taken as proved with the band's lower end near the aiming height")
 fault("speed-flux-cache-kept", AA, ("if (!have_flux_lm || lm_pair != flux_lm_at) {", "if (!have_flux_lm) {"),
       "the flux at the first pair's limit kept for pairs of another limit")
+fault("speed-area-edges-narrow", "sky/common_area.cpp", ("lo_x - 2.0 * TOUCH_M - ring->widest", "lo_x - 2.0 * TOUCH_M"),
+      "edges that start left of an x range left out of the search near it")
+fault("speed-area-edges-unsorted", "sky/common_area.cpp", ("        std::sort(ring->by_lo_x, ring->by_lo_x + n,", "        if (false) std::sort(ring->by_lo_x, ring->by_lo_x + n,"),
+      "the edges searched as if sorted by their boxes when they are not")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
       "the height estimate decides even within its bound")
 fault("speed-height-bowring-dropped", GE, ("const double num = z + ep2 * b * sin_beta * sin_beta * sin_beta;", "const double num = z;"),
