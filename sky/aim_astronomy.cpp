@@ -166,6 +166,17 @@ void build_night(const Campaign *base, const SkyStream *streams, int stream_coun
             row.stream = s;
             row.flux = flux_per_km2_h(profile_zhr(&profiles[s], lambda), streams[s].r);
             row.r = streams[s].r;
+            for (int p = 0; p < pair_count(base->station_count); ++p) {
+                int a = 0;
+                int b = 0;
+                pair_stations(base->station_count, p, &a, &b);
+                row.moonless_flux[p] =
+                    step.moon[a].alt_deg < 0.0 && step.moon[b].alt_deg < 0.0
+                        ? flux_to_magnitude(
+                              row.flux, row.r,
+                              pair_limiting_magnitude(base->camera[a].lm, base->camera[b].lm))
+                        : 0.0;
+            }
             if (!(row.flux > 0.0)) {
                 continue;
             }
@@ -330,20 +341,24 @@ double aim_expected(const AimAstronomy *table, const Campaign *campaign, double 
                         !sight_planes_angle_at_least(&sights[a], &sights[b], &min_angle)) {
                         continue;
                     }
-                    if (!have_lm) {
-                        for (int i = 0; i < campaign->station_count; ++i) {
-                            lm[i] =
-                                limiting_magnitude_under(&campaign->sight_sky[i], &step->moon[i]);
+                    double pair_flux = row->moonless_flux[p];
+                    if (step->moon[a].alt_deg >= 0.0 || step->moon[b].alt_deg >= 0.0) {
+                        if (!have_lm) {
+                            for (int i = 0; i < campaign->station_count; ++i) {
+                                lm[i] = limiting_magnitude_under(&campaign->sight_sky[i],
+                                                                 &step->moon[i]);
+                            }
+                            have_lm = true;
                         }
-                        have_lm = true;
+                        const double lm_pair = pair_limiting_magnitude(lm[a], lm[b]);
+                        if (!have_flux_lm || lm_pair != flux_lm_at) {
+                            flux_lm = flux_to_magnitude(row->flux, row->r, lm_pair);
+                            flux_lm_at = lm_pair;
+                            have_flux_lm = true;
+                        }
+                        pair_flux = flux_lm;
                     }
-                    const double lm_pair = pair_limiting_magnitude(lm[a], lm[b]);
-                    if (!have_flux_lm || lm_pair != flux_lm_at) {
-                        flux_lm = flux_to_magnitude(row->flux, row->r, lm_pair);
-                        flux_lm_at = lm_pair;
-                        have_flux_lm = true;
-                    }
-                    const double e = pair_expected_from_flux(flux_lm, campaign->common_km2[p],
+                    const double e = pair_expected_from_flux(pair_flux, campaign->common_km2[p],
                                                              weight, step_hours);
                     pair_sum[p] += e;
                     night_sum += e;

@@ -64,6 +64,10 @@ struct AimStreamRow {
     double radiant[3]; // direction of date, ECEF unit vector
     double flux;       // flux brighter than +6.5 (flux_per_km2_h), per km^2 per hour
     double r;          // population index
+    // Per pair, the flux down to its limit where the Moon is down at both
+    // of its stations (flux_to_magnitude at pair_limiting_magnitude of the
+    // cameras' own lm, which no aiming point changes); 0 where it is up.
+    double moonless_flux[MAX_PAIRS];
 };
 
 // The table of every step of every night a range of aiming longitudes needs.
@@ -104,7 +108,8 @@ void aim_campaign(const Campaign *base, const AimPoint *point, Campaign *out);
 //   lon_west_deg  the westernmost aiming longitude the table serves, deg
 //   lon_east_deg  the easternmost, deg, at most 360 deg east of it
 // Returned:
-//   table         every step of the run's grid, within any of those
+//   table         for campaigns with base's cameras and options: every
+//                 step of the run's grid, within any of those
 //                 longitudes' nights, at which two stations or more are
 //                 dark and a counted stream with a known ZHR is active
 //   (function value) false when ERFA refused a date of the period
@@ -123,7 +128,8 @@ bool build_aim_astronomy(const Campaign *base, const SkyStream *streams, int str
 //
 // Given:
 //   table      the shared astronomy (its longitudes covering the point's)
-//   campaign   the campaign aimed at the point (aim_campaign)
+//   campaign   the campaign aimed at the point (aim_campaign): the table's
+//              base with another aiming point, its cameras and options kept
 // Returned:
 //   per_pair   pair_count totals, or null
 //   per_night  night_count totals, or null

@@ -383,7 +383,21 @@ double ray_to_height_m(const double station_m[3], const double direction[3], dou
     double over = 0.0;
     const bool known =
         rising && certified_crossing(s, d, h_m, lo, off_lo, hi, off_hi, &under, &over);
-    for (int k = 0; k < BISECTION_MAX && hi - lo > BISECTION_TOL_M; ++k) {
+    int k = 0;
+    if (known) {
+        // rising: under the crossing lo moves up, over it hi moves down.
+        for (; k < BISECTION_MAX && hi - lo > BISECTION_TOL_M; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            if (mid <= under) {
+                lo = mid;
+            } else if (mid >= over) {
+                hi = mid;
+            } else {
+                break; // near the crossing: this step and the next by their heights
+            }
+        }
+    }
+    for (; k < BISECTION_MAX && hi - lo > BISECTION_TOL_M; ++k) {
         const double mid = 0.5 * (lo + hi);
         bool is_below = false;
         if (known && mid <= under) {

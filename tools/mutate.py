@@ -987,6 +987,12 @@ fault("speed-area-edges-narrow", "sky/common_area.cpp", ("lo_x - 2.0 * TOUCH_M -
       "edges that start left of an x range left out of the search near it")
 fault("speed-area-edges-unsorted", "sky/common_area.cpp", ("        std::sort(ring->by_lo_x, ring->by_lo_x + n,", "        if (false) std::sort(ring->by_lo_x, ring->by_lo_x + n,"),
       "the edges searched as if sorted by their boxes when they are not")
+fault("speed-moonless-flux-one-station", AA, ("if (step->moon[a].alt_deg >= 0.0 || step->moon[b].alt_deg >= 0.0) {", "if (step->moon[a].alt_deg >= 0.0) {"),
+      "a pair's moonless flux used with the Moon up at its second station")
+fault("speed-moonless-flux-camera", AA, ("pair_limiting_magnitude(base->camera[a].lm,", "pair_limiting_magnitude(base->camera[0].lm,"),
+      "a pair's moonless flux at the first camera's limit")
+fault("speed-ray-fast-side", FP, ("            if (mid <= under) {\n                lo = mid;", "            if (mid <= over) {\n                lo = mid;"),
+      "a ray's steps within the band taken as under the crossing")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
       "the height estimate decides even within its bound")
 fault("speed-height-bowring-dropped", GE, ("const double num = z + ep2 * b * sin_beta * sin_beta * sin_beta;", "const double num = z;"),
