@@ -924,7 +924,7 @@ fault("aim-sun-surely-down-0", AA, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG 
       "the ground point's Sun taken as down from its direction alone up to the horizon")
 fault("aim-sun-exact-geometric", AA, ("return sun_altitude_deg(&sky, g) < 0.0;", "return sun_geometric_altitude_deg(&sky, g) < 0.0;"),
       "the ground point's exact Sun without refraction")
-fault("aim-lm-no-moon", AA, ("limiting_magnitude_under(&campaign->sight_sky[i], &step->moon[i]);", "campaign->camera[i].lm + 0.0 * limiting_magnitude_under(&campaign->sight_sky[i], &step->moon[i]);"),
+fault("aim-lm-no-moon", AA, ("                                lm[i] = limiting_magnitude_under(", "                                lm[i] = campaign->camera[i].lm + 0.0 * limiting_magnitude_under("),
       "the cameras' limits without the Moon")
 fault("aim-dark-one-station", AA, ("(step->dark & (1U << a)) == 0U || (step->dark & (1U << b)) == 0U", "(step->dark & (1U << a)) == 0U"),
       "a pair counts when its first station is dark")
