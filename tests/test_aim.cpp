@@ -82,7 +82,16 @@ struct EngineCase {
     bool refraction;
     AimPoint given;
     std::vector<AimPoint> others;
+    bool own_cameras; // each station a camera of its own field and limit
 };
+
+// Cameras of their own: fields and limiting magnitudes that differ.
+Camera own_camera(double fov_deg, double lm) {
+    Camera c = {};
+    c.fov_deg = fov_deg;
+    c.lm = lm;
+    return c;
+}
 
 // aim_expected at the given point and at others agrees with run_nights on
 // a campaign built anew for each point, in total, per pair and per night.
@@ -95,7 +104,17 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
          -18.0,
          true,
          {51.5, 5.5, 100.0},
-         {{51.9, 5.1, 100.0}, {51.2, 6.3, 90.0}, {50.9, 5.9, 120.0}}},
+         {{51.9, 5.1, 100.0}, {51.2, 6.3, 90.0}, {50.9, 5.9, 120.0}},
+         false},
+        {"Perseids, no Moon, cameras of their own",
+         NIGHT_MJD_2026_08_11,
+         1,
+         30,
+         -18.0,
+         true,
+         {51.5, 5.5, 100.0},
+         {{51.9, 5.1, 100.0}, {51.2, 6.3, 90.0}},
+         true},
         // The Moon 70 % lit: the cameras' limits move with their lines of sight.
         {"Moon up",
          NIGHT_MJD_2026_08_11 + 11,
@@ -104,7 +123,8 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
          -12.0,
          true,
          {51.5, 5.5, 100.0},
-         {{51.8, 4.8, 100.0}, {51.1, 6.6, 100.0}}},
+         {{51.8, 4.8, 100.0}, {51.1, 6.6, 100.0}},
+         true},
         // The stations dark while the Sun is near the ground point's
         // horizon: its exact refracted altitude decides the rows.
         {"dark with the Sun near the horizon",
@@ -114,7 +134,8 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
          2.0,
          true,
          {51.5, 5.5, 100.0},
-         {{51.9, 6.8, 100.0}, {50.9, 4.1, 100.0}}},
+         {{51.9, 6.8, 100.0}, {50.9, 4.1, 100.0}},
+         false},
         {"no refraction",
          NIGHT_MJD_2026_08_11,
          1,
@@ -122,7 +143,8 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
          2.0,
          false,
          {51.5, 5.5, 100.0},
-         {{51.3, 6.2, 100.0}}},
+         {{51.3, 6.2, 100.0}},
+         false},
     };
     const std::vector<SkyStream> streams = streams_of({PERSEIDS, KAPPA_CYGNIDS, CAPRICORNIDS});
     for (const EngineCase &c : cases) {
@@ -131,8 +153,10 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
             c.sun_deg,       10.0,       c.step_min,         c.refraction,
             DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
         const CampaignPlace given = {c.given.lat_deg, c.given.lon_deg, c.given.height_km};
+        const Camera own[3] = {own_camera(50.0, 4.5), own_camera(60.0, 3.0), own_camera(40.0, 5.0)};
+        const Camera *cameras = c.own_cameras ? own : nullptr;
         Campaign base;
-        campaign_from_places(&given, BENELUX, 3, nullptr, &options, c.first_mjd, c.nights, &base);
+        campaign_from_places(&given, BENELUX, 3, cameras, &options, c.first_mjd, c.nights, &base);
         AimAstronomy table;
         ASSERT_TRUE(build_aim_astronomy(&base, streams.data(), static_cast<int>(streams.size()), -1,
                                         3.0, 8.0, &table));
@@ -142,7 +166,7 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
             SCOPED_TRACE(point.lat_deg);
             const CampaignPlace place = {point.lat_deg, point.lon_deg, point.height_km};
             Campaign campaign;
-            campaign_from_places(&place, BENELUX, 3, nullptr, &options, c.first_mjd, c.nights,
+            campaign_from_places(&place, BENELUX, 3, cameras, &options, c.first_mjd, c.nights,
                                  &campaign);
             const ExpectedSum want = engine_sum(&campaign, streams);
             ASSERT_GT(want.total, 0.1);
