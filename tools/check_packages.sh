@@ -15,6 +15,10 @@ tools/deps.sh cross
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/trelox-check-packages-XXXXXX")
 export WINEPREFIX=$work/wine WINEDEBUG=-all
+# Wine's server directory and lintian's scratch files go under $work too,
+# so that nothing of the check stays in the system's temporary directory.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
 cleanup() {
   if [ -d "$WINEPREFIX" ]; then
     /usr/lib/wine/wineserver -k 2>/dev/null || wineserver -k 2>/dev/null || true
