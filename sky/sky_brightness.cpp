@@ -82,16 +82,6 @@ double moon_phase_angle_deg(const double moon_geo_au[3], const double earth_heli
     return eraSepp(moon_to_sun, moon_to_earth) * ERFA_DR2D;
 }
 
-double sight_limiting_magnitude(double lm0, double sight_az_deg, double sight_el_deg,
-                                double moon_az_deg, double moon_alt_deg, double phase_deg,
-                                double k) {
-    const double separation = eraSeps(sight_az_deg * ERFA_DD2R, sight_el_deg * ERFA_DD2R,
-                                      moon_az_deg * ERFA_DD2R, moon_alt_deg * ERFA_DD2R) *
-                              ERFA_DR2D;
-    return camera_limiting_magnitude(lm0, 90.0 - sight_el_deg, moon_alt_deg, 90.0 - moon_alt_deg,
-                                     separation, phase_deg, k);
-}
-
 void sight_sky(double lm0, double sight_az_deg, double sight_el_deg, double k, SightSky *sight) {
     sight->lm0 = lm0;
     eraS2c(sight_az_deg * ERFA_DD2R, sight_el_deg * ERFA_DD2R, sight->direction);

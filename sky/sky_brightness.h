@@ -96,23 +96,6 @@ double camera_limiting_magnitude(double lm0, double zenith_deg, double moon_alt_
                                  double moon_zenith_deg, double separation_deg,
                                  double phase_angle_deg, double k);
 
-// A camera's limiting magnitude toward its line of sight.
-//
-// Given:
-//   lm0           the camera's limiting magnitude under a dark moonless sky
-//   sight_az_deg  the field centre's azimuth, deg from north via east
-//   sight_el_deg  and its geometric elevation, deg
-//   moon_az_deg   the Moon's azimuth at the camera, deg from north via east
-//   moon_alt_deg  and its altitude, deg (as moon_observed gives them)
-//   phase_deg     the Moon's phase angle, deg
-//   k             extinction, mag per airmass
-// Returned (function value):
-//   camera_limiting_magnitude with the field's zenith distance, the Moon's
-//   and their separation (eraSeps)
-double sight_limiting_magnitude(double lm0, double sight_az_deg, double sight_el_deg,
-                                double moon_az_deg, double moon_alt_deg, double phase_deg,
-                                double k);
-
 // What a camera's limiting magnitude needs of its line of sight: the same
 // for every instant of a run.
 struct SightSky {
@@ -131,7 +114,7 @@ struct SightSky {
 //   sight_el_deg  and its geometric elevation, deg
 //   k             extinction, mag per airmass
 // Returned:
-//   sight         its part, as sight_limiting_magnitude takes it
+//   sight         its part of camera_limiting_magnitude
 void sight_sky(double lm0, double sight_az_deg, double sight_el_deg, double k, SightSky *sight);
 
 // What a camera's limiting magnitude needs of the Moon at a station and an
@@ -151,7 +134,7 @@ struct MoonSky {
 //   phase_deg     the Moon's phase angle, deg
 //   k             extinction, mag per airmass
 // Returned:
-//   moon          its part, as sight_limiting_magnitude takes it
+//   moon          its part of camera_limiting_magnitude
 void moon_sky(double moon_az_deg, double moon_alt_deg, double phase_deg, double k, MoonSky *moon);
 
 // A camera's limiting magnitude from its two parts.
@@ -160,7 +143,9 @@ void moon_sky(double moon_az_deg, double moon_alt_deg, double phase_deg, double 
 //   sight  the line of sight's part (sight_sky)
 //   moon   the Moon's part at the same station (moon_sky)
 // Returned (function value):
-//   sight_limiting_magnitude of the values they were made from, the same bits
+//   camera_limiting_magnitude of the values they were made from (the
+//   field's and the Moon's zenith distances, their separation by eraSeps),
+//   the same bits
 //
 // Method: the separation by eraSepp of the two directions (as eraSeps takes
 // it from their angles), then camera_limiting_magnitude's formula.

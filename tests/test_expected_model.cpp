@@ -3,6 +3,8 @@
 // worked out by hand, closed forms and a brute-force scan of the shell;
 // and the footprints of rectangular fields.
 #include <GeographicLib/Geocentric.hpp>
+#include <erfa.h>
+#include <erfam.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -353,8 +355,12 @@ TEST(SkyBrightness, TheTwoPartsGiveTheWorkedCaseAndTheWholeFormulasBits) {
         const double lm0 = 3.0 + 3.0 * u(random);
         sight_sky(lm0, az, el, 0.2, &sight);
         moon_sky(moon_az, moon_alt, phase, 0.2, &moon);
+        const double separation_deg =
+            eraSeps(az * ERFA_DD2R, el * ERFA_DD2R, moon_az * ERFA_DD2R, moon_alt * ERFA_DD2R) *
+            ERFA_DR2D;
         EXPECT_EQ(limiting_magnitude_under(&sight, &moon),
-                  sight_limiting_magnitude(lm0, az, el, moon_az, moon_alt, phase, 0.2))
+                  camera_limiting_magnitude(lm0, 90.0 - el, moon_alt, 90.0 - moon_alt,
+                                            separation_deg, phase, 0.2))
             << k;
     }
 }
