@@ -33,40 +33,30 @@ double first_step_index(double start, int step_min) {
     return std::ceil(start * MINUTES_PER_DAY / step_min - FIRST_STEP_TOLERANCE);
 }
 
-void keep_shared(const SkyInstant *sky, AimSharedSky *shared) {
-    shared->mjd_utc = sky->mjd_utc;
-    shared->tt1 = sky->tt1;
-    shared->tt2 = sky->tt2;
-    shared->era = sky->era;
-    std::memcpy(shared->earth_helio_au, sky->earth_helio_au, sizeof shared->earth_helio_au);
-    std::memcpy(shared->moon_geo_au, sky->moon_geo_au, sizeof shared->moon_geo_au);
-    std::memcpy(shared->earth_bary_pv, sky->earth_bary_pv, sizeof shared->earth_bary_pv);
-    shared->cip_x = sky->cip_x;
-    shared->cip_y = sky->cip_y;
-    shared->cio_s = sky->cio_s;
-    std::memcpy(shared->cio_bpn, sky->cio_bpn, sizeof shared->cio_bpn);
-    std::memcpy(shared->earth_turn, sky->earth_turn, sizeof shared->earth_turn);
-    std::memcpy(shared->polar_motion, sky->polar_motion, sizeof shared->polar_motion);
-    shared->sin_era = sky->sin_era;
-    shared->cos_era = sky->cos_era;
+// The parts of an instant that every site shares, copied between a
+// SkyInstant and an AimSharedSky, either way: one list of them for both.
+template <typename From, typename To>
+void copy_shared(const From *from, To *to) {
+    to->mjd_utc = from->mjd_utc;
+    to->tt1 = from->tt1;
+    to->tt2 = from->tt2;
+    to->era = from->era;
+    std::memcpy(to->earth_helio_au, from->earth_helio_au, sizeof to->earth_helio_au);
+    std::memcpy(to->moon_geo_au, from->moon_geo_au, sizeof to->moon_geo_au);
+    std::memcpy(to->earth_bary_pv, from->earth_bary_pv, sizeof to->earth_bary_pv);
+    to->cip_x = from->cip_x;
+    to->cip_y = from->cip_y;
+    to->cio_s = from->cio_s;
+    std::memcpy(to->cio_bpn, from->cio_bpn, sizeof to->cio_bpn);
+    std::memcpy(to->earth_turn, from->earth_turn, sizeof to->earth_turn);
+    std::memcpy(to->polar_motion, from->polar_motion, sizeof to->polar_motion);
+    to->sin_era = from->sin_era;
+    to->cos_era = from->cos_era;
 }
 
+// An instant made of its kept shared parts, with no site yet.
 void restore_shared(const AimSharedSky *shared, SkyInstant *sky) {
-    sky->mjd_utc = shared->mjd_utc;
-    sky->tt1 = shared->tt1;
-    sky->tt2 = shared->tt2;
-    sky->era = shared->era;
-    std::memcpy(sky->earth_helio_au, shared->earth_helio_au, sizeof shared->earth_helio_au);
-    std::memcpy(sky->moon_geo_au, shared->moon_geo_au, sizeof shared->moon_geo_au);
-    std::memcpy(sky->earth_bary_pv, shared->earth_bary_pv, sizeof shared->earth_bary_pv);
-    sky->cip_x = shared->cip_x;
-    sky->cip_y = shared->cip_y;
-    sky->cio_s = shared->cio_s;
-    std::memcpy(sky->cio_bpn, shared->cio_bpn, sizeof shared->cio_bpn);
-    std::memcpy(sky->earth_turn, shared->earth_turn, sizeof shared->earth_turn);
-    std::memcpy(sky->polar_motion, shared->polar_motion, sizeof shared->polar_motion);
-    sky->sin_era = shared->sin_era;
-    sky->cos_era = shared->cos_era;
+    copy_shared(shared, sky);
     sky->site_count = 0;
 }
 
@@ -133,7 +123,7 @@ void build_night(const Campaign *base, const SkyStream *streams, int stream_coun
         AimStep step = {};
         int dark_count = 0;
         for (int i = 0; i < base->station_count; ++i) {
-            sky_instant_site(&base->sites[i], base->pressure_hpa[i], i, &sky);
+            sky_track_site(&base->sites[i], base->pressure_hpa[i], i, &track, &sky);
             if (station_dark(sun_geometric_altitude_deg(&sky, i), base->sun_limit_deg)) {
                 step.dark |= 1U << i;
                 ++dark_count;
@@ -142,8 +132,8 @@ void build_night(const Campaign *base, const SkyStream *streams, int stream_coun
         if (dark_count < 2) {
             continue;
         }
-        keep_shared(&sky, &step.sky);
-        sky_instant_site(&base->sites[g], base->pressure_hpa[g], g, &sky);
+        copy_shared(&sky, &step.sky);
+        sky_track_site(&base->sites[g], base->pressure_hpa[g], g, &track, &sky);
         sky.site_count = base->site_count;
         step.mjd = mjd;
         step.step_index = j;

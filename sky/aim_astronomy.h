@@ -117,7 +117,7 @@ void aim_campaign(const Campaign *base, const AimPoint *point, Campaign *out);
 // Method: per night, the steps from local mean noon at the eastern
 // longitude to local mean noon the next day at the western one (both ends
 // of the antimeridian where the range crosses it); per step the engine's
-// sky (sky_track_shared, sky_instant_site) at every station and the given
+// sky (sky_track_shared, sky_track_site) at every station and the given
 // ground point. The nights are computed in parallel, each with its own
 // daily grid, and joined in their order.
 bool build_aim_astronomy(const Campaign *base, const SkyStream *streams, int stream_count,
