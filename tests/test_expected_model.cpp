@@ -17,26 +17,9 @@
 #include "sky/geodesy.h"
 #include "sky/meteor_flux.h"
 #include "sky/sky_brightness.h"
+#include "wgs84_places.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEG = PI / 180.0;
-
-// WGS84, km.
-constexpr double WGS84_A_KM = 6378.137;
-constexpr double WGS84_F = 1.0 / 298.257223563;
-constexpr double WGS84_E2 = WGS84_F * (2.0 - WGS84_F);
-
-// Meridional (M) and transverse (N) radii of curvature of WGS84, km.
-double radius_m_km(double lat_deg) {
-    const double s = std::sin(lat_deg * DEG);
-    return WGS84_A_KM * (1.0 - WGS84_E2) / std::pow(1.0 - WGS84_E2 * s * s, 1.5);
-}
-double radius_n_km(double lat_deg) {
-    const double s = std::sin(lat_deg * DEG);
-    return WGS84_A_KM / std::sqrt(1.0 - WGS84_E2 * s * s);
-}
 
 // Earth-fixed position of a geodetic place, km (closed form).
 void ecef_km(double lat_deg, double lon_deg, double h_km, double p[3]) {
@@ -46,18 +29,6 @@ void ecef_km(double lat_deg, double lon_deg, double h_km, double p[3]) {
     p[0] = (n + h_km) * cp * std::cos(lon_deg * DEG);
     p[1] = (n + h_km) * cp * std::sin(lon_deg * DEG);
     p[2] = (n * (1.0 - WGS84_E2) + h_km) * sp;
-}
-
-struct Place {
-    double lat_deg;
-    double lon_deg;
-    double height_km;
-};
-
-SkySite site_at(const Place &p) {
-    SkySite s;
-    site_from_geodetic(p.lat_deg, p.lon_deg, p.height_km, &s);
-    return s;
 }
 
 // A camera as the brute-force scan sees it: a cone around the line of sight
