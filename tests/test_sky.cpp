@@ -462,6 +462,23 @@ TEST(SkyEphemeris, DailyGridAgreesWithAFullTransformEveryInstant) {
     EXPECT_LT(worst_illum, 1e-5);
 }
 
+namespace {
+
+// eraApco's parameters of a site at an instant, on the instant's shared
+// quantities, with eraRefco's refraction constants at the site's pressure.
+eraASTROM erfa_site_astrom(SkyInstant *sky, const SkySite *site, double pressure) {
+    double refa = 0.0;
+    double refb = 0.0;
+    eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
+    eraASTROM astrom = {};
+    eraApco(sky->tt1, sky->tt2, sky->earth_bary_pv, sky->earth_helio_au, sky->cip_x, sky->cip_y,
+            sky->cio_s, sky->era, site->lon_deg * ERFA_DD2R, site->lat_deg * ERFA_DD2R,
+            site->height_km * 1000.0, 0.0, 0.0, 0.0, refa, refb, &astrom);
+    return astrom;
+}
+
+} // namespace
+
 // A site's parameters on an instant's shared parts are eraApco's own, bit
 // for bit: eraApco called here on the same shared quantities, at sites all
 // over the ellipsoid, heights to 9 km, with and without refraction, over
@@ -496,13 +513,7 @@ TEST(SkyEphemeris, SiteParametersAreEraApcosBitForBit) {
         // eraApco leaves the record's geodetic latitude (phi) as it finds it.
         std::memset(&sky.astrom[0], 0, sizeof sky.astrom[0]);
         sky_instant_site(&site, pressure, 0, &sky);
-        double refa = 0.0;
-        double refb = 0.0;
-        eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
-        eraASTROM expected = {};
-        eraApco(sky.tt1, sky.tt2, sky.earth_bary_pv, sky.earth_helio_au, sky.cip_x, sky.cip_y,
-                sky.cio_s, sky.era, site.lon_deg * ERFA_DD2R, site.lat_deg * ERFA_DD2R,
-                site.height_km * 1000.0, 0.0, 0.0, 0.0, refa, refb, &expected);
+        const eraASTROM expected = erfa_site_astrom(&sky, &site, pressure);
         ASSERT_EQ(std::memcmp(&expected, &sky.astrom[0], sizeof expected), 0)
             << std::hexfloat << sky.mjd_utc << " " << la << " " << lo;
         ++compared;
@@ -547,13 +558,7 @@ TEST(SkyEphemeris, KeptSiteParametersAreEraApcosBitForBit) {
         }
         std::memset(&sky.astrom[slot], 0, sizeof sky.astrom[slot]);
         sky_track_site(&site, pressure, slot, &track, &sky);
-        double refa = 0.0;
-        double refb = 0.0;
-        eraRefco(pressure, AIR_TEMP_C, REL_HUMIDITY, WAVELENGTH_UM, &refa, &refb);
-        eraASTROM expected = {};
-        eraApco(sky.tt1, sky.tt2, sky.earth_bary_pv, sky.earth_helio_au, sky.cip_x, sky.cip_y,
-                sky.cio_s, sky.era, site.lon_deg * ERFA_DD2R, site.lat_deg * ERFA_DD2R,
-                site.height_km * 1000.0, 0.0, 0.0, 0.0, refa, refb, &expected);
+        eraASTROM expected = erfa_site_astrom(&sky, &site, pressure);
         ASSERT_EQ(std::memcmp(&expected, &sky.astrom[slot], sizeof expected), 0)
             << std::hexfloat << sky.mjd_utc << " " << site.lat_deg << " " << site.lon_deg;
         double observer[3];
