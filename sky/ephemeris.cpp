@@ -210,16 +210,13 @@ bool fill_node(double mjd_day, SkyNode *node) {
 
 // The track's node of a day, computed when not yet kept.
 const SkyNode *track_node(SkyTrack *track, double mjd_day) {
-    // The slot only decides where the node is kept, never its values.
+    // The slot only decides where the node is kept, never its values: days
+    // beyond any date ERFA serves all share slot 0.
     constexpr double WHOLE_DAYS_MAX = 1e15; // whole numbers below this are exact as long long
     int slot = 0;
     if (std::fabs(mjd_day) < WHOLE_DAYS_MAX) {
         const long long day = static_cast<long long>(mjd_day);
         slot = static_cast<int>(((day % SKY_TRACK_NODES) + SKY_TRACK_NODES) % SKY_TRACK_NODES);
-    } else {
-        const double slot_days = std::fmod(mjd_day, static_cast<double>(SKY_TRACK_NODES));
-        slot = static_cast<int>(slot_days < 0.0 ? slot_days + SKY_TRACK_NODES : slot_days) %
-               SKY_TRACK_NODES;
     }
     SkyNode *node = &track->node[slot];
     if (!node->valid || node->mjd_utc != mjd_day) {
@@ -268,8 +265,8 @@ void fill_utc_day(int year, int month, int day, double u1, double u2, double fd,
     }
     const double dlod = 2.0 * (dat12 - dat0);
     const double dleap = dat24 - (dat0 + dlod);
-    d->lod_scale = (ERFA_DAYSEC + dleap) / ERFA_DAYSEC;
-    d->si_scale = (ERFA_DAYSEC + dlod) / ERFA_DAYSEC;
+    d->leap_scale = (ERFA_DAYSEC + dleap) / ERFA_DAYSEC;
+    d->drift_scale = (ERFA_DAYSEC + dlod) / ERFA_DAYSEC;
     d->dat0 = dat0;
     d->dat0_days = dat0 / ERFA_DAYSEC;
     d->status = status;
@@ -312,8 +309,8 @@ bool utc_to_tai_ut1(double utc1, double utc2, SkyTrack *track, double *tai1, dou
     if (d->status < 0) {
         return false;
     }
-    fd *= d->lod_scale;
-    fd *= d->si_scale;
+    fd *= d->leap_scale;
+    fd *= d->drift_scale;
     double a2 = d->z1 - u1;
     a2 += d->z2;
     a2 += fd + d->dat0_days;

@@ -119,8 +119,8 @@ struct UtcDay {
     int year, month, day; // the date
     int status;           // the eraDat statuses' outcome: < 0 refused
     double dat0;          // TAI - UTC at 0h of the date, s (eraDat)
-    double lod_scale;     // (86400 + dleap) / 86400: a leap second spread over the day
-    double si_scale;      // (86400 + dlod) / 86400: pre-1972 UTC seconds to SI seconds
+    double leap_scale;    // (86400 + dleap) / 86400: a leap second spread over the day
+    double drift_scale;   // (86400 + dlod) / 86400: pre-1972 UTC seconds to SI seconds
     double z1, z2;        // eraCal2jd of the date: its 0h as a two-part JD
     double dat0_days;     // dat0 / 86400
 };

@@ -765,7 +765,7 @@ fault("exp-summary-worst-first", TR, ("return nights[x].total > nights[y].total;
       "the summary's worst nights first")
 fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_deg)", "? stream->zhr + 0.0 * profile->zhr_max"),
       "the ZHR at maximum on every night")
-fault("exp-moon-ignored", "sky/sky_brightness.cpp", ("camera_limiting_magnitude(lm0, 90.0 - sight_el_deg, moon_alt_deg,", "camera_limiting_magnitude(lm0, 90.0 - sight_el_deg, -90.0,"),
+fault("exp-moon-ignored", "sky/sky_brightness.cpp", ("    moon->alt_deg = moon_alt_deg;", "    moon->alt_deg = -90.0;"),
       "the cameras see no Moon")
 
 fault("plot-bars-radiant-down-reversed", CRD, ("row->ground_alt_deg <= 0.0", "row->ground_alt_deg >= 0.0"),
@@ -1012,7 +1012,7 @@ fault("spd-site-rotate-sign", EP, ("const double a10 = -s * r[0][0] + c * r[1][0
       "the longitude's turn of the Earth's matrix with a sign lost")
 fault("spd-utc-day-any-date", EP, ("if (!d->valid || d->year != year || d->month != month || d->day != day) {", "if (!d->valid) {"),
       "a kept UTC date taken for every instant of its slot")
-fault("spd-utc-leap-scale-dropped", EP, ("    fd *= d->lod_scale;\n", ""),
+fault("spd-utc-leap-scale-dropped", EP, ("    fd *= d->leap_scale;\n", ""),
       "the leap second's spread over its day not removed")
 fault("spd-utc-ut1-dat-dropped", EP, ("    double dat = d->dat0;\n", "    double dat = 0.0;\n"),
       "UT1 from TAI without TAI - UTC")
