@@ -16,17 +16,17 @@
 #include <erfaextra.h>
 #include <tbb/global_control.h>
 
+#include "aim/aim_report.h"
+#include "aim/aim_search.h"
 #include "app/sky_options.h"
 #include "app/trelox_aim.h"
+#include "campaign/campaign_load.h"
+#include "campaign/setup_checks.h"
 #include "core/input_warnings.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
-#include "sky/aim_report.h"
-#include "sky/aim_search.h"
-#include "sky/campaign_load.h"
-#include "sky/pending_files.h"
-#include "sky/plots/aim_map.h"
-#include "sky/setup_checks.h"
+#include "outputs/pending_files.h"
+#include "outputs/plots/aim_map.h"
 #include "sky/shower_catalogue.h"
 
 namespace {

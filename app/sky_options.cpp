@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "campaign/campaign_build.h"
+#include "campaign/setup_checks.h"
 #include "core/nearest_name.h"
 #include "core/text_file.h"
-#include "sky/campaign.h"
-#include "sky/setup_checks.h"
 
 namespace {
 

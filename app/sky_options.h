@@ -16,8 +16,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "sky/campaign_load.h"
-#include "sky/setup_checks.h"
+#include "campaign/campaign_load.h"
+#include "campaign/setup_checks.h"
 
 // Help without the parser's notation: each value by the name it is given,
 // no types, defaults, "REQUIRED" or "Needs:" (each description says its

@@ -26,12 +26,12 @@
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
-#include "sky/aim_astronomy.h"
-#include "sky/aim_search.h"
-#include "sky/csv_report.h"
-#include "sky/engine.h"
+#include "aim/aim_search.h"
+#include "engine/aim_astronomy.h"
+#include "engine/engine.h"
+#include "outputs/csv_report.h"
+#include "outputs/text_report.h"
 #include "sky/shower_catalogue.h"
-#include "sky/text_report.h"
 
 namespace {
 

@@ -25,14 +25,15 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include "campaign/campaign_build.h"
+#include "engine/engine.h"
+#include "outputs/csv_report.h"
+#include "outputs/text_report.h"
 #include "sky/convergence.h"
-#include "sky/csv_report.h"
 #include "sky/darkness.h"
-#include "sky/engine.h"
 #include "sky/ephemeris.h"
 #include "sky/solar_longitude.h"
 #include "sky/streams.h"
-#include "sky/text_report.h"
 
 namespace {
 

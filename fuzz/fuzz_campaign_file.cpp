@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "campaign/campaign_load.h"
 #include "fuzz/fuzz_work_dir.h"
-#include "sky/campaign_load.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     enter_fuzz_work_dir();

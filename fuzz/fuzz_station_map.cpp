@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_work_dir.h"
-#include "sky/plots/station_map.h"
+#include "outputs/plots/station_map.h"
 
 namespace {
 

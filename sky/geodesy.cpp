@@ -91,3 +91,8 @@ bool below_height_estimated(const double ecef_m[3], double height_m, double esti
     GeographicLib::Geocentric::WGS84().Reverse(ecef_m[0], ecef_m[1], ecef_m[2], lat, lon, h);
     return h < height_m;
 }
+
+double reduced_longitude(double lon_deg) {
+    const double r = std::remainder(lon_deg, 360.0);
+    return r == -180.0 ? 180.0 : r;
+}

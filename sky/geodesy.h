@@ -98,4 +98,12 @@ bool below_height(const double ecef_m[3], double height_m);
 //   below_height(ecef_m, height_m)
 bool below_height_estimated(const double ecef_m[3], double height_m, double estimate_m);
 
+// A longitude in the usual range.
+//
+// Given:
+//   lon_deg  longitude, deg, east positive, finite
+// Returned (function value):
+//   the same meridian in (-180, 180] deg (354.5 is -5.5)
+double reduced_longitude(double lon_deg);
+
 #endif

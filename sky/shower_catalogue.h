@@ -32,7 +32,7 @@
 
 #include <vector>
 
-#include "sky/setup_checks.h"
+#include "core/input_problem.h"
 #include "sky/streams.h"
 
 // Characters of a shower catalogue's line, its line feed included.

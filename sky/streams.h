@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/catalogue_file.h"
-#include "sky/setup_checks.h"
+#include "core/input_problem.h"
 
 // Streams a catalogue may hold.
 constexpr int MAX_SKY_STREAMS = 512;

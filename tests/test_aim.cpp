@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "sky/aim_astronomy.h"
+#include "engine/aim_astronomy.h"
 #ifdef TRELOX_HAVE_AIM_OUTPUTS
-#include "sky/aim_report.h"
+#include "aim/aim_report.h"
 #endif
-#include "sky/aim_search.h"
-#include "sky/engine.h"
+#include "aim/aim_search.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <GeographicLib/AzimuthalEquidistant.hpp>
 #include <geos_c.h>
 
-#include "sky/campaign.h"
+#include "campaign/campaign_build.h"
 #include "sky/common_area.h"
 #include "sky/footprint.h"
 #include "sky/geodesy.h"

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "camera_frame.h"
-#include "sky/campaign.h"
+#include "campaign/campaign_build.h"
 #include "sky/common_area.h"
 #include "sky/footprint.h"
 #include "sky/geodesy.h"

@@ -19,8 +19,8 @@
 
 #include <erfa.h>
 
+#include "outputs/time_text.h"
 #include "sky/local_time.h"
-#include "sky/time_text.h"
 
 namespace {
 

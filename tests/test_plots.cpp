@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "camera_frame.h"
+#include "campaign/campaign_build.h"
 #include "chart_svg.h"
 #include "e2e.h"
-#include "sky/campaign.h"
+#include "outputs/plots/campaign_sheet.h"
+#include "outputs/plots/chart.h"
+#include "outputs/plots/chart_reader.h"
+#include "outputs/plots/map_reader.h"
+#include "outputs/plots/station_map.h"
 #include "sky/footprint.h"
-#include "sky/plots/campaign_sheet.h"
-#include "sky/plots/chart.h"
-#include "sky/plots/chart_reader.h"
-#include "sky/plots/map_reader.h"
-#include "sky/plots/station_map.h"
 
 namespace {
 

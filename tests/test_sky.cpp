@@ -11,18 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "campaign/campaign_build.h"
+#include "engine/engine.h"
+#include "outputs/csv_report.h"
+#include "outputs/number_text.h"
+#include "outputs/text_report.h"
+#include "outputs/time_text.h"
 #include "sky/convergence.h"
-#include "sky/csv_report.h"
 #include "sky/darkness.h"
-#include "sky/engine.h"
 #include "sky/ephemeris.h"
 #include "sky/geodesy.h"
 #include "sky/local_time.h"
 #include "sky/nights.h"
-#include "sky/number_text.h"
 #include "sky/streams.h"
-#include "sky/text_report.h"
-#include "sky/time_text.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ check() {
   [ -d "$root/$dir" ] || return 0
   find "$root/$dir" -type f \( -name '*.h' -o -name '*.cpp' \) | sort | while read -r file; do
     rel=${file#"$root"/}
-    case $dir in sky) case $rel in sky/plots/*) continue ;; esac ;; esac
+    case $dir in sky) case $rel in outputs/plots/*) continue ;; esac ;; esac
     grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | while IFS= read -r line; do
       target=$(printf '%s\n' "$line" | sed 's/.*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/')
       ok=no
@@ -25,7 +25,7 @@ check() {
         case $target in "$allowed"/*) ok=yes ;; esac
       done
       # A folder's own subfolders are a layer above it.
-      case $dir in sky) case $target in sky/plots/*) ok=no ;; esac ;; esac
+      case $dir in sky) case $target in outputs/plots/*) ok=no ;; esac ;; esac
       if [ $ok = no ]; then
         echo "$rel:${line%%:*}: includes \"$target\", above or beside its layer"
       fi

@@ -278,20 +278,20 @@ EP = "sky/ephemeris.cpp"
 DK = "sky/darkness.cpp"
 DKH = "sky/darkness.h"
 ST = "sky/streams.cpp"
-EN = "sky/engine.cpp"
+EN = "engine/engine.cpp"
 CA = "sky/campaign.cpp"
 NI = "sky/nights.cpp"
-BR = "sky/best_rows.cpp"
-BRH = "sky/best_rows.h"
+BR = "engine/best_rows.cpp"
+BRH = "engine/best_rows.h"
 FP = "sky/footprint.cpp"
-SS = "sky/setup_checks.cpp"
-LD = "sky/campaign_load.cpp"
-WR = "sky/campaign_writer.cpp"
-CFR = "core/campaign_file.cpp"
+SS = "campaign/setup_checks.cpp"
+LD = "campaign/campaign_load.cpp"
+WR = "campaign/campaign_writer.cpp"
+CFR = "campaign/campaign_file.cpp"
 NN = "core/nearest_name.cpp"
-SSH = "sky/setup_checks.h"
-TT = "sky/time_text.cpp"
-CR = "sky/csv_report.cpp"
+SSH = "campaign/setup_checks.h"
+TT = "outputs/time_text.cpp"
+CR = "outputs/csv_report.cpp"
 FW = "report/flat_model_warnings.cpp"
 fault("sky-site-height-m", GE, ("height_km * M_PER_KM, x, y, z);", "height_km, x, y, z);"),
       "a site's height in km taken as metres")
@@ -358,7 +358,7 @@ fault("sky-dark-flag-either", EN, ("station_dark(step->sun_alt_deg[a], campaign-
       "flag D when dark at either station of the pair")
 fault("sky-rate-deg-as-rad", EN, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
       "rate from the sine of degrees taken as radians (ERFA_DD2R dropped)")
-fault("sky-best-takes-r", "sky/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_DARK) != 0U &&"),
+fault("sky-best-takes-r", "engine/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_DARK) != 0U &&"),
       "rows flagged R count, and so may be best")
 fault("sky-pointing-geometric", EN, ("const double alt = refracted_altitude(az, view.elevation_deg * ERFA_DD2R, astrom);",
                                      "const double alt = view.elevation_deg * ERFA_DD2R;"),
@@ -481,12 +481,12 @@ fault("cli-terminal-always", SR, ("if (isatty(STDERR_FILENO) == 1) {\n        te
       "the files named also when standard error is no terminal")
 
 # --- trelox-sky: pictures (plot-)
-CH = "sky/plots/chart.cpp"
-CRD = "sky/plots/chart_reader.cpp"
-SRD = "sky/plots/sheet_reader.cpp"
-MRD = "sky/plots/map_reader.cpp"
-CS = "sky/plots/campaign_sheet.cpp"
-SM = "sky/plots/station_map.cpp"
+CH = "outputs/plots/chart.cpp"
+CRD = "outputs/plots/chart_reader.cpp"
+SRD = "outputs/plots/sheet_reader.cpp"
+MRD = "outputs/plots/map_reader.cpp"
+CS = "outputs/plots/campaign_sheet.cpp"
+SM = "outputs/plots/station_map.cpp"
 fault("plot-axis-180", CH, ("ANGLE_AXIS_MAX_DEG = 90.0;", "ANGLE_AXIS_MAX_DEG = 180.0;"), "chart's angle axis to 180 deg")
 fault("plot-axis-upside-down", CH, ("return frame->plot_bottom - deg / ANGLE_AXIS_MAX_DEG", "return frame->plot_top + deg / ANGLE_AXIS_MAX_DEG"),
       "chart's angle axis upside down")
@@ -542,8 +542,8 @@ fault("plot-fov-below-kept", FP, ("    if (c0 + r < low) {\n        return false
       "a field wholly under 3 deg gets a flat footprint")
 
 # --- rectangular fields and cameras of their own (sky-rect-)
-TR = "sky/text_report.cpp"
-MR = "sky/plots/map_reader.cpp"
+TR = "outputs/text_report.cpp"
+MR = "outputs/plots/map_reader.cpp"
 fault("sky-rect-vertical-mirror", FP, ("        f.right = cross(u, top);", "        f.right = cross(top, u);"),
       "a camera looking straight up sees its image mirrored")
 fault("sky-rect-rotation-sense", FP, [("scale(f.top, -std::sin(rot)));", "scale(f.top, std::sin(rot)));"),
@@ -664,7 +664,7 @@ fault("plot-footprint-lon-turn-by-turn", FP, [("const double ref_lon = std::rema
       "footprint's longitudes moved into range a turn at a time (seconds for 1e10 deg)")
 
 # --- warnings of both programs (warn-)
-NT = "sky/number_text.h"
+NT = "outputs/number_text.h"
 # --- the night engine and its readers
 fault("eng-sun-rate-low", DK, ("ROTATION_DEG_PER_H = 16.0;", "ROTATION_DEG_PER_H = 6.0;"),
       "the Sun's altitude rate bound too low: search steps that can cross the limit passed")
@@ -690,7 +690,7 @@ fault("eng-csv-shared-lm", CR, ("        end_text(&e, lm[b]);", "        end_tex
       "each pair's second camera given the first one's limiting magnitude")
 fault("eng-csv-shared-alt", CR, ("        end_text(&e, number_text(&alt[a]));", "        end_text(&e, number_text(&alt[b]));"),
       "each pair's first radiant altitude taken from its second station")
-fault("eng-text-out-cut", "sky/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
+fault("eng-text-out-cut", "outputs/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
       "a best line longer than the line buffer cut")
 fault("eng-apco-turn-rate-order", EP, ("EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;", "EARTH_TURN_RAD_PER_S = ERFA_D2PI / ERFA_DAYSEC * 1.00273781191135448;"),
       "a site's velocity from the Earth's rate rounded in another order than eraPvtob's")
@@ -710,11 +710,11 @@ fault("eng-csv-kept-any-value", CR, ("    if (!kept->kept || std::memcmp(&kept->
       "a station's sight angle written as kept from its first pair whatever the value")
 fault("eng-longitude-first-step", EN, ("step_longitude[static_cast<size_t>(k)], &row);", "step_longitude[0], &row);"),
       "every row's activity at the night's first step")
-fault("eng-clock-cached-step", "sky/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
+fault("eng-clock-cached-step", "outputs/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
 
 # --- what trelox-sky refuses, standard twilight, whole runs or none
-PF = "sky/pending_files.cpp"
+PF = "outputs/pending_files.cpp"
 fault("ref-geometric-sun", DK, ("    geometric.refa = 0.0;\n    geometric.refb = 0.0;\n", ""),
       "dark judged on the refracted Sun")
 fault("ref-short-window-dropped", DK, ("        if (!(lowest_deg < campaign->sun_limit_deg)) {", "        if (true) {"),
@@ -750,16 +750,16 @@ fault("ref-direct-dropped", PF, ("const bool direct = ::lstat(final_path.c_str()
       "a link named as an output replaced by the file")
 
 # --- the expected meteors in the engine and the text
-TR = "sky/text_report.cpp"
+TR = "outputs/text_report.cpp"
 fault("exp-lm-higher", "sky/meteor_flux.h", ("    return std::fmin(lm_a, lm_b);", "    return std::fmax(lm_a, lm_b);"),
       "the pair's limiting magnitude from its better camera")
-fault("exp-min-angle-any", "sky/best_rows.cpp", ("angle_deg >= min_angle_deg);", "angle_deg >= 0.0);"),
+fault("exp-min-angle-any", "engine/best_rows.cpp", ("angle_deg >= min_angle_deg);", "angle_deg >= 0.0);"),
       "rows of any convergence angle count")
 fault("exp-weight-rad", "sky/meteor_flux.cpp", ("std::sin(ground_alt_deg * ERFA_DD2R)", "std::sin(ground_alt_deg)"),
       "sin h of degrees taken as radians")
 fault("exp-step-hour", EN, ("const double step_hours = campaign->step_min / 60.0;", "const double step_hours = 1.0;"),
       "every row counted as an hour")
-fault("exp-dark-dropped", "sky/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_NEAR_RADIANT) == 0U &&"),
+fault("exp-dark-dropped", "engine/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_NEAR_RADIANT) == 0U &&"),
       "rows in twilight count")
 fault("exp-summary-worst-first", TR, ("return nights[x].total > nights[y].total;", "return nights[x].total < nights[y].total;"),
       "the summary's worst nights first")
@@ -903,22 +903,22 @@ fault("names-csv-unquoted", CR, ("            csv_field(&name, campaign->station
       "a name with a comma not quoted in the stations CSV")
 fault("names-csv-number", CR, ("if (campaign->station_name[i][0] != '\\0') {\n            csv_field", "if (false) {\n            csv_field"),
       "the stations CSV numbers named stations")
-fault("names-text-pad", "sky/text_report.cpp", ("const int pad = widest - text_chars(text);", "const int pad = 0;"),
+fault("names-text-pad", "outputs/text_report.cpp", ("const int pad = widest - text_chars(text);", "const int pad = 0;"),
       "the nights' pointing lines not padded to the longest name")
-fault("names-map", "sky/plots/map_reader.cpp", ('std::snprintf(site->name, sizeof site->name, "%s", campaign->station_name[i]);', 'std::snprintf(site->name, sizeof site->name, "Station %d", i + 1);'),
+fault("names-map", "outputs/plots/map_reader.cpp", ('std::snprintf(site->name, sizeof site->name, "%s", campaign->station_name[i]);', 'std::snprintf(site->name, sizeof site->name, "Station %d", i + 1);'),
       "the map numbers named stations")
-fault("names-sheet", "sky/plots/sheet_reader.cpp", ("        copy_name(st->name, sizeof st->name, campaign->station_name[i]);\n", ""),
+fault("names-sheet", "outputs/plots/sheet_reader.cpp", ("        copy_name(st->name, sizeof st->name, campaign->station_name[i]);\n", ""),
       "the sheet numbers named stations")
-fault("names-chart-legend", "sky/plots/chart.cpp", ("if (chart->station_name[s][0] != '\\0') {", "if (false) {"),
+fault("names-chart-legend", "outputs/plots/chart.cpp", ("if (chart->station_name[s][0] != '\\0') {", "if (false) {"),
       "the chart's legend numbers named stations")
-fault("names-chart-reader", "sky/plots/chart_reader.cpp", ('std::snprintf(chart->station_name[i], CHART_NAME_CHARS, "%s", name);', ""),
+fault("names-chart-reader", "outputs/plots/chart_reader.cpp", ('std::snprintf(chart->station_name[i], CHART_NAME_CHARS, "%s", name);', ""),
       "the chart reader drops the names")
 
 
 # --- trelox-aim: the shared astronomy, the search, its files (aim-)
-AA = "sky/aim_astronomy.cpp"
-AS = "sky/aim_search.cpp"
-AR = "sky/aim_report.cpp"
+AA = "engine/aim_astronomy.cpp"
+AS = "aim/aim_search.cpp"
+AR = "aim/aim_report.cpp"
 AP = "app/aim_run.cpp"
 fault("aim-sun-surely-down-0", AA, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG = 0.0;"),
       "the ground point's Sun taken as down from its direction alone up to the horizon")
@@ -1001,7 +1001,7 @@ fault("speed-height-decision-flipped", GE, ("        return estimate < height_m;
       "the estimate's decision moved by a millimetre")
 
 # --- speed: what a run works out once and keeps (spd-)
-CRH = "sky/csv_report.h"
+CRH = "outputs/csv_report.h"
 SHC = "sky/shower_catalogue.cpp"
 fault("spd-site-kept-any-site", EP, ("if (!track->site_kept[index] || !constants_of(c, site, pressure)) {", "if (!track->site_kept[index]) {"),
       "a slot's kept constants taken for whatever site comes")

@@ -1,0 +1,348 @@
+#include "campaign/campaign_build.h"
+
+#include <cmath>
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include "campaign/setup_checks.h"
+#include "engine/aim_geometry.h"
+#include "sky/local_time.h"
+#include "sky/nights.h"
+
+void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *stations,
+                          int station_count, const Camera *cameras, const CampaignOptions *options,
+                          double first_mjd, int night_count, Campaign *campaign) {
+    *campaign = Campaign{};
+    campaign->station_count = station_count;
+    campaign->site_count = station_count + 1;
+    campaign->sun_limit_deg = options->sun_limit_deg;
+    campaign->min_radiant_deg = options->min_radiant_deg;
+    campaign->step_min = options->step_min;
+    campaign->refraction = options->refraction;
+    for (int i = 0; i < station_count; ++i) {
+        site_from_geodetic(stations[i].lat_deg, stations[i].lon_deg, stations[i].height_km,
+                           &campaign->sites[i]);
+        campaign->pressure_hpa[i] =
+            site_pressure_hpa(campaign->sites[i].height_km, options->refraction);
+    }
+    campaign->first_mjd = first_mjd;
+    campaign->night_count = night_count;
+    for (int i = 0; i < station_count; ++i) {
+        if (cameras != nullptr) {
+            campaign->camera[i] = cameras[i];
+        } else {
+            campaign->camera[i] = Camera{};
+            campaign->camera[i].fov_deg = options->fov_deg;
+            campaign->camera[i].lm = options->lm;
+        }
+    }
+    campaign->extinction = options->extinction;
+    campaign->min_angle_deg = options->min_angle_deg;
+    aim_geometry(aim, campaign);
+}
+
+void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,
+                   int height_count, const CampaignOptions *options, Campaign *campaign) {
+    // Longitudes are reduced once, here: 354 30 0 is 5 30 0 west.
+    const CampaignPlace aim = {setup_degrees(&as_read->aim_lat),
+                               reduced_longitude(setup_degrees(&as_read->aim_lon)), rs->aim_height};
+    CampaignPlace stations[MAX_STATIONS];
+    for (int i = 0; i < rs->station_count; ++i) {
+        stations[i] = {setup_degrees(&as_read->station_lat[i]),
+                       reduced_longitude(setup_degrees(&as_read->station_lon[i])),
+                       i < height_count ? heights_km[i] : 0.0};
+    }
+    double first_mjd = 0.0;
+    int night_count = 0;
+    campaign_nights(rs, &first_mjd, &night_count);
+    campaign_from_places(&aim, stations, rs->station_count, nullptr, options, first_mjd,
+                         night_count, campaign);
+}
+
+namespace {
+
+constexpr double M_PER_KM = 1000.0;
+
+bool refuse_at(InputProblem *problem, TextPlace at) {
+    problem->line = at.line;
+    problem->column = at.column;
+    return false;
+}
+
+// A camera's turn about its line of sight, deg, either way.
+constexpr double MAX_ROTATION_DEG = 360.0;
+
+bool check_place(const FileNumber *lat, const FileNumber *lon, const char *which,
+                 InputProblem *problem) {
+    if (!check_latitude(lat->value, which, problem)) {
+        return refuse_at(problem, lat->at);
+    }
+    if (!(lon->value >= MIN_FILE_LON_DEG && lon->value <= MAX_FILE_LON_DEG)) {
+        std::snprintf(problem->what, sizeof problem->what,
+                      "longitude of %.60s %g deg is outside %g to %g deg", which, lon->value,
+                      MIN_FILE_LON_DEG, MAX_FILE_LON_DEG);
+        return refuse_at(problem, lon->at);
+    }
+    return true;
+}
+
+// A camera key of a station in the range of its run-wide option.
+bool check_camera_key(const FileNumber *value, const char *key, RunOption rule, const char *which,
+                      InputProblem *problem) {
+    if (!value->given || option_in_range(rule, value->value)) {
+        return true;
+    }
+    std::snprintf(problem->what, sizeof problem->what, "%s of %.60s is %g, not %s; give %s", key,
+                  which, value->value, option_what(rule), option_give(rule).c_str());
+    return refuse_at(problem, value->at);
+}
+
+// A station's camera: its own keys over the run-wide fov and lm.
+bool file_camera(const FileStation *s, const CampaignOptions *options, const char *which,
+                 Camera *camera, InputProblem *problem) {
+    if (!check_camera_key(&s->fov_deg, "fov_deg", RUN_FOV, which, problem) ||
+        !check_camera_key(&s->fov_width_deg, "fov_width_deg", RUN_FOV, which, problem) ||
+        !check_camera_key(&s->fov_height_deg, "fov_height_deg", RUN_FOV, which, problem) ||
+        !check_camera_key(&s->lm, "lm", RUN_LM, which, problem)) {
+        return false;
+    }
+    if (s->rotation_deg.given && !(std::fabs(s->rotation_deg.value) <= MAX_ROTATION_DEG)) {
+        std::snprintf(problem->what, sizeof problem->what,
+                      "rotation_deg of %.60s is %g; give degrees from %g to %g", which,
+                      s->rotation_deg.value, -MAX_ROTATION_DEG, MAX_ROTATION_DEG);
+        return refuse_at(problem, s->rotation_deg.at);
+    }
+    *camera = Camera{};
+    camera->lm = s->lm.given ? s->lm.value : options->lm;
+    if (s->fov_width_deg.given) {
+        camera->rectangular = true;
+        camera->fov_width_deg = s->fov_width_deg.value;
+        camera->fov_height_deg = s->fov_height_deg.value;
+        camera->rotation_deg = s->rotation_deg.given ? s->rotation_deg.value : 0.0;
+    } else {
+        camera->fov_deg = s->fov_deg.given ? s->fov_deg.value : options->fov_deg;
+    }
+    return true;
+}
+
+} // namespace
+
+bool campaign_from_file(const CampaignFile *file, const CampaignOptions *options,
+                        Campaign *campaign, InputProblem *problem) {
+    *problem = InputProblem{};
+    const FileDate *dates[2] = {&file->start, &file->end};
+    const char *which[2] = {"start", "end"};
+    double mjd[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+        if (!check_calendar_date(dates[k]->year, dates[k]->month, dates[k]->day, which[k],
+                                 problem)) {
+            return refuse_at(problem, dates[k]->at);
+        }
+        double djm0 = 0.0;
+        eraCal2jd(dates[k]->year, dates[k]->month, dates[k]->day, &djm0, &mjd[k]);
+    }
+    if (!check_period(mjd[0], mjd[1], problem)) {
+        return refuse_at(problem, file->end.at);
+    }
+    if (!check_aim_height(file->aim_height_km.value, problem)) {
+        return refuse_at(problem, file->aim_height_km.at);
+    }
+    if (!check_place(&file->aim_lat_deg, &file->aim_lon_deg, "the aiming point", problem)) {
+        return false;
+    }
+    CampaignPlace stations[MAX_STATIONS];
+    Camera cameras[MAX_STATIONS];
+    for (int i = 0; i < file->station_count; ++i) {
+        const FileStation *s = &file->station[i];
+        char words[80];
+        std::snprintf(words, sizeof words, "station %d%s%s%s", i + 1, s->name[0] ? " (" : "",
+                      s->name, s->name[0] ? ")" : "");
+        if (!check_place(&s->lat_deg, &s->lon_deg, words, problem) ||
+            !file_camera(s, options, words, &cameras[i], problem)) {
+            return false;
+        }
+        stations[i] = {s->lat_deg.value, reduced_longitude(s->lon_deg.value),
+                       s->height_m.value / M_PER_KM};
+    }
+    char near[TIME_ZONE_BYTES];
+    if (file->time_zone[0] != '\0' && !time_zone_known(file->time_zone) &&
+        time_zone_suggestion(file->time_zone, near, sizeof near)) {
+        std::snprintf(problem->what, sizeof problem->what,
+                      "time zone \"%.60s\" is not in the system's zone database; did you mean "
+                      "\"%s\"?",
+                      file->time_zone, near);
+        return refuse_at(problem, file->time_zone_at);
+    }
+    if (file->time_zone[0] != '\0' && !time_zone_known(file->time_zone)) {
+        std::snprintf(problem->what, sizeof problem->what,
+                      "time zone \"%.60s\" is not in the system's zone database; give an IANA "
+                      "name such as \"Europe/Amsterdam\" or \"America/Phoenix\", or leave "
+                      "time_zone out for UT",
+                      file->time_zone);
+        return refuse_at(problem, file->time_zone_at);
+    }
+    const CampaignPlace aim = {file->aim_lat_deg.value, reduced_longitude(file->aim_lon_deg.value),
+                               file->aim_height_km.value};
+    campaign_from_places(&aim, stations, file->station_count, cameras, options, mjd[0],
+                         static_cast<int>(mjd[1] - mjd[0]) + 1, campaign);
+    for (int i = 0; i < file->station_count; ++i) {
+        std::snprintf(campaign->station_name[i], STATION_NAME_BYTES, "%s", file->station[i].name);
+    }
+    std::snprintf(campaign->time_zone, TIME_ZONE_BYTES, "%s", file->time_zone);
+    return true;
+}
+
+void campaign_source(const char *path, const CampaignFile *file, CampaignSource *source) {
+    *source = CampaignSource{};
+    source->path = path;
+    source->aim_height = file->aim_height_km.at;
+    for (int i = 0; i < file->station_count; ++i) {
+        source->station[i] = file->station[i].at;
+        source->position[i] = file->station[i].lat_deg.at;
+        source->height[i] = file->station[i].height_m.at;
+    }
+}
+
+void station_words(const Campaign *campaign, int i, char *text, int size) {
+    const char *name = campaign->station_name[i];
+    if (name[0] != '\0') {
+        std::snprintf(text, static_cast<size_t>(size), "station %d (%s)", i + 1, name);
+    } else {
+        std::snprintf(text, static_cast<size_t>(size), "station %d", i + 1);
+    }
+}
+
+void warn_campaign(const Campaign *campaign, const CampaignSource *source, const char *program,
+                   FILE *out) {
+    for (int i = 0; i < campaign->station_count; ++i) {
+        StationView view;
+        station_view(&campaign->aim, &campaign->sites[i], &view);
+        if (view.elevation_deg < LOW_SIGHT_DEG) {
+            char where[200];
+            if (source == nullptr) {
+                const int line = setup_line_station_lat(i);
+                std::snprintf(where, sizeof where, "station %d (setup lines %d-%d)", i + 1, line,
+                              line + 1);
+            } else {
+                char words[96];
+                station_words(campaign, i, words, sizeof words);
+                std::snprintf(where, sizeof where, "%.60s:%d:%d: %.60s", source->path,
+                              source->position[i].line, source->position[i].column, words);
+            }
+            std::fprintf(out,
+                         "%s: warning: %s sees the aiming point %.1f deg above its horizon, %.0f "
+                         "km away: meteors that low are far and faint; aim nearer the station "
+                         "or move it closer\n",
+                         program, where, view.elevation_deg, view.range_km);
+        }
+    }
+}
+
+namespace {
+
+// The campaign file's refusals of check_campaign, in its terms: heights in
+// metres (height_m), the places of the values.
+bool refuse_file_geometry(const Campaign *campaign, const CampaignSource *source, int i, int j,
+                          int kind, double value, double range_km, InputProblem *problem) {
+    char words[96];
+    station_words(campaign, i, words, sizeof words);
+    const SkySite *s = &campaign->sites[i];
+    switch (kind) {
+    case 0:
+        std::snprintf(problem->what, sizeof problem->what,
+                      "%.60s at %g m is outside %g to %g m: height_m is in metres", words,
+                      s->height_km * M_PER_KM, MIN_STATION_HEIGHT_KM * M_PER_KM,
+                      MAX_STATION_HEIGHT_KM * M_PER_KM);
+        return refuse_at(problem, source->height[i]);
+    case 1:
+        std::snprintf(problem->what, sizeof problem->what,
+                      "%.60s at %g m stands at or above the aiming point's %g km: height_m is in "
+                      "metres, height_km of [aim] in km",
+                      words, s->height_km * M_PER_KM, campaign->aim.height_km);
+        return refuse_at(problem, source->height[i]);
+    case 2:
+        std::snprintf(problem->what, sizeof problem->what,
+                      "%.60s sees the aiming point %.1f deg below its horizon, %.0f km away: a "
+                      "latitude or longitude mistyped, or its sign?",
+                      words, -value, range_km);
+        return refuse_at(problem, source->position[i]);
+    default: {
+        char other[96];
+        station_words(campaign, j, other, sizeof other);
+        std::snprintf(
+            problem->what, sizeof problem->what,
+            "%.60s and %.60s are %.0f m apart: a pair needs two places; a station entered "
+            "twice?",
+            other, words, value * M_PER_KM);
+        return refuse_at(problem, source->station[i]);
+    }
+    }
+}
+
+} // namespace
+
+bool check_campaign(const Campaign *campaign, const CampaignSource *source, InputProblem *problem) {
+    problem->line = 0;
+    problem->column = 0;
+    problem->on_command_line = false;
+    const SkySite *aim = &campaign->aim;
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const SkySite *s = &campaign->sites[i];
+        const int line = setup_line_station_lat(i);
+        if (!(s->height_km >= MIN_STATION_HEIGHT_KM && s->height_km <= MAX_STATION_HEIGHT_KM)) {
+            if (source != nullptr) {
+                return refuse_file_geometry(campaign, source, i, 0, 0, 0.0, 0.0, problem);
+            }
+            problem->on_command_line = true;
+            std::snprintf(problem->what, sizeof problem->what,
+                          "station %d at %g km is outside %g to %g km: heights are in km (650 m is "
+                          "0.65)",
+                          i + 1, s->height_km, MIN_STATION_HEIGHT_KM, MAX_STATION_HEIGHT_KM);
+            return false;
+        }
+        if (s->height_km >= aim->height_km) {
+            if (source != nullptr) {
+                return refuse_file_geometry(campaign, source, i, 0, 1, 0.0, 0.0, problem);
+            }
+            problem->line = SETUP_LINE_HEIGHT;
+            std::snprintf(problem->what, sizeof problem->what,
+                          "station %d at %g km stands at or above the aiming point's %g km: "
+                          "heights are in km (650 m is 0.65)",
+                          i + 1, s->height_km, aim->height_km);
+            return false;
+        }
+        StationView view;
+        station_view(aim, s, &view);
+        if (!(view.elevation_deg > 0.0)) {
+            if (source != nullptr) {
+                return refuse_file_geometry(campaign, source, i, 0, 2, view.elevation_deg,
+                                            view.range_km, problem);
+            }
+            std::snprintf(problem->what, sizeof problem->what,
+                          "station %d (lines %d-%d) sees the aiming point %.1f deg below its "
+                          "horizon, %.0f km away: a line deleted, added or shifted?",
+                          i + 1, line, line + 1, -view.elevation_deg, view.range_km);
+            return false;
+        }
+        for (int j = 0; j < i; ++j) {
+            const double *a = campaign->sites[j].ecef_km;
+            const double *b = s->ecef_km;
+            const double km =
+                std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                          (a[2] - b[2]) * (a[2] - b[2]));
+            if (km < MIN_STATION_SPACING_KM) {
+                if (source != nullptr) {
+                    return refuse_file_geometry(campaign, source, i, j, 3, km, 0.0, problem);
+                }
+                const int other = setup_line_station_lat(j);
+                std::snprintf(problem->what, sizeof problem->what,
+                              "stations %d and %d (lines %d-%d and %d-%d) are %.0f m apart: "
+                              "a pair needs two places; a station entered twice?",
+                              j + 1, i + 1, other, other + 1, line, line + 1, km * 1000.0);
+                return false;
+            }
+        }
+    }
+    return true;
+}
