@@ -7,6 +7,8 @@
 #include <erfam.h>
 #include <tbb/parallel_for.h>
 
+#include "engine/aim_geometry.h"
+#include "engine/step_evaluation.h"
 #include "sky/geodesy.h"
 
 namespace {
@@ -32,7 +34,7 @@ double station_elevation(const SkySite *station, const AimPoint *point) {
 }
 
 // Evaluates the points in region, in parallel, into their candidates.
-void evaluate_all(const AimAstronomy *table, const Campaign *base,
+void evaluate_all(const NightTable *table, const Campaign *base,
                   std::vector<AimCandidate> *candidates) {
     tbb::parallel_for(size_t{0}, candidates->size(), [&](size_t k) {
         AimCandidate *c = &(*candidates)[k];
@@ -46,7 +48,7 @@ bool better(const AimCandidate &a, const AimCandidate &b) {
 }
 
 // One start's compass search; its points appended to path in their order.
-void refine(const AimAstronomy *table, const Campaign *base, const AimSearchOptions *options,
+void refine(const NightTable *table, const Campaign *base, const AimSearchOptions *options,
             const AimGrid *grid, const AimCandidate &start, std::vector<AimCandidate> *path) {
     AimCandidate centre = start;
     double dlat = 0.5 * grid->lat_step_deg;
@@ -107,6 +109,24 @@ void refine(const AimAstronomy *table, const Campaign *base, const AimSearchOpti
 
 } // namespace
 
+void aim_campaign(const Campaign *base, const AimPoint *point, Campaign *out) {
+    const CampaignPlace aim = {point->lat_deg, reduced_longitude(point->lon_deg), point->height_km};
+    *out = *base;
+    aim_geometry(&aim, out);
+}
+
+void build_search_table(const Campaign *base, const SkyStream *streams, int stream_count,
+                        int only_stream, double lon_west_deg, double lon_east_deg,
+                        NightTable *table) {
+    plan_nights(base, streams, stream_count, KEEP_COUNTING_STEPS, table);
+    counting_longitudes(lon_west_deg, lon_east_deg, table);
+    std::vector<CountingNight> nights(static_cast<size_t>(base->night_count));
+    tbb::parallel_for(0, base->night_count, [&](int n) {
+        counting_night(table, base, streams, only_stream, n, &nights[static_cast<size_t>(n)]);
+    });
+    join_counting_nights(nights.data(), table);
+}
+
 bool aim_in_region(const Campaign *base, const AimPoint *point, double min_elevation_deg) {
     for (int i = 0; i < base->station_count; ++i) {
         if (!(station_elevation(&base->sites[i], point) >= min_elevation_deg)) {
@@ -116,10 +136,10 @@ bool aim_in_region(const Campaign *base, const AimPoint *point, double min_eleva
     return true;
 }
 
-double aim_point_expected(const AimAstronomy *table, const Campaign *base, const AimPoint *point) {
+double aim_point_expected(const NightTable *table, const Campaign *base, const AimPoint *point) {
     Campaign campaign;
     aim_campaign(base, point, &campaign);
-    return aim_expected(table, &campaign, nullptr, nullptr);
+    return table_expected(table, &campaign, nullptr, nullptr);
 }
 
 bool aim_region_box(const Campaign *base, const AimSearchOptions *options, double *lat_south_deg,
@@ -165,13 +185,13 @@ bool aim_region_box(const Campaign *base, const AimSearchOptions *options, doubl
     return *lat_south_deg < *lat_north_deg && *lon_west_deg < *lon_east_deg;
 }
 
-void aim_search(const AimAstronomy *table, const Campaign *base, const AimSearchOptions *options,
+void aim_search(const NightTable *table, const Campaign *base, const AimSearchOptions *options,
                 AimSearchResult *result) {
     result->coarse.clear();
     result->refined.clear();
     result->given = {{base->aim.lat_deg, base->aim.lon_deg, base->aim.height_km}, 0.0, true, 0};
     result->given.in_region = aim_in_region(base, &result->given.point, options->min_elevation_deg);
-    result->given.expected = aim_expected(table, base, nullptr, nullptr);
+    result->given.expected = table_expected(table, base, nullptr, nullptr);
     result->evaluations = 1;
     result->best = result->given;
 

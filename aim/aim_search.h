@@ -1,10 +1,10 @@
-#ifndef TRELOX_SKY_AIM_SEARCH_H
-#define TRELOX_SKY_AIM_SEARCH_H
+#ifndef TRELOX_AIM_AIM_SEARCH_H
+#define TRELOX_AIM_AIM_SEARCH_H
 
 // The search for the aiming point of the most expected well-triangulated
 // double-station meteors: over the region where every station sees the
 // aiming point high enough, a coarse grid, then a local refinement around
-// its best cells. Each point's value is aim_expected over one shared table;
+// its best cells. Each point's value is table_expected over one counting table;
 // the points are evaluated in parallel (oneTBB) and every choice is made in
 // a fixed order afterwards, so that the result is the same whatever the
 // number of threads. Computes and writes nothing else.
@@ -12,7 +12,43 @@
 #include <vector>
 
 #include "campaign/campaign_build.h"
-#include "engine/aim_astronomy.h"
+#include "engine/night_table.h"
+
+// A trial aiming point.
+struct AimPoint {
+    double lat_deg;   // geodetic latitude, deg
+    double lon_deg;   // longitude, deg, east positive (any turn: reduced where used)
+    double height_km; // above the ellipsoid, km
+};
+
+// The campaign with another aiming point.
+//
+// Given:
+//   base   the campaign as read (stations, cameras, options, nights, names)
+//   point  the aiming point
+// Returned:
+//   out    base aimed at the point (aim_geometry, its longitude reduced):
+//          the stations, cameras, options, nights, names and time zone kept
+void aim_campaign(const Campaign *base, const AimPoint *point, Campaign *out);
+
+// The counting table of a search.
+//
+// Given:
+//   base          the campaign as read: its aiming point's ground point is
+//                 where the radiants' Earth-fixed directions are taken
+//   streams       stream_count catalogue streams
+//   only_stream   index of the one stream to count, -1 for every stream
+//   lon_west_deg  the westernmost aiming longitude the table serves, deg
+//   lon_east_deg  the easternmost, deg, at most 360 deg east of it
+// Returned:
+//   table         KEEP_COUNTING_STEPS for campaigns with base's cameras and
+//                 options aimed within those longitudes (table_expected)
+//
+// Method: plan_nights, counting_longitudes, then counting_night for every
+// night in parallel (oneTBB), joined in their order.
+void build_search_table(const Campaign *base, const SkyStream *streams, int stream_count,
+                        int only_stream, double lon_west_deg, double lon_east_deg,
+                        NightTable *table);
 
 // The least elevation at which every station must see the aiming point, deg.
 constexpr double DEFAULT_MIN_ELEVATION_DEG = 20.0;
@@ -40,7 +76,7 @@ struct AimSearchOptions {
 // A point evaluated.
 struct AimCandidate {
     AimPoint point;
-    double expected; // aim_expected; 0 outside the region (not evaluated)
+    double expected; // table_expected; 0 outside the region (not evaluated)
     bool in_region;  // every station sees it at least min_elevation_deg high
     int order;       // place in the search's fixed order: ties go to the lower
 };
@@ -62,7 +98,7 @@ struct AimSearchResult {
     std::vector<AimCandidate> refined; // the refinement's points, in their fixed order
     AimCandidate given;                // the campaign's own point (order 0)
     AimCandidate best;                 // the best of all, the given point on a tie
-    int evaluations;                   // aim_expected calls, the given point's included
+    int evaluations;                   // table_expected calls, the given point's included
 };
 
 // The region's box.
@@ -104,8 +140,8 @@ bool aim_in_region(const Campaign *base, const AimPoint *point, double min_eleva
 //   base   the campaign as read
 //   point  the aiming point
 // Returned (function value):
-//   aim_expected of the campaign aimed there (aim_campaign)
-double aim_point_expected(const AimAstronomy *table, const Campaign *base, const AimPoint *point);
+//   table_expected of the campaign aimed there (aim_campaign)
+double aim_point_expected(const NightTable *table, const Campaign *base, const AimPoint *point);
 
 // Searches for the best aiming point.
 //
@@ -127,7 +163,7 @@ double aim_point_expected(const AimAstronomy *table, const Campaign *base, const
 // passed. The best is the highest value of all, the lowest order on a tie:
 // the given point, then the grid in its index order, then the refinement's
 // points in theirs.
-void aim_search(const AimAstronomy *table, const Campaign *base, const AimSearchOptions *options,
+void aim_search(const NightTable *table, const Campaign *base, const AimSearchOptions *options,
                 AimSearchResult *result);
 
 // The distinct runners-up.

@@ -409,9 +409,9 @@ int run_aim(int argc, char **argv) {
         west = std::fmin(west, base->aim.lon_deg);
         east = std::fmax(east, base->aim.lon_deg);
     }
-    std::unique_ptr<AimAstronomy> table(new AimAstronomy());
-    build_aim_astronomy(base, loaded->streams.data(), static_cast<int>(loaded->streams.size()),
-                        only_stream, west, east, table.get());
+    std::unique_ptr<NightTable> table(new NightTable());
+    build_search_table(base, loaded->streams.data(), static_cast<int>(loaded->streams.size()),
+                       only_stream, west, east, table.get());
     std::unique_ptr<AimSearchResult> search(new AimSearchResult());
     aim_search(table.get(), base, &search_options, search.get());
 
@@ -423,7 +423,7 @@ int run_aim(int argc, char **argv) {
     if (search->best.order != search->given.order) {
         const AimPoint written = as_written(search->best.point, opt.vary_height);
         aim_campaign(base, &written, best.get());
-        const double value = aim_expected(table.get(), best.get(), nullptr, nullptr);
+        const double value = table_expected(table.get(), best.get(), nullptr, nullptr);
         if (value > search->given.expected) {
             report->best_point = search->best;
             report->best_point.point = written;
@@ -438,7 +438,7 @@ int run_aim(int argc, char **argv) {
     report->given = base;
     report->best = best.get();
     report->night_expected.assign(static_cast<size_t>(base->night_count), 0.0);
-    aim_expected(table.get(), best.get(), report->pair_expected, report->night_expected.data());
+    table_expected(table.get(), best.get(), report->pair_expected, report->night_expected.data());
     const double no_classic[MAX_STATIONS] = {};
     station_summaries(best.get(), no_classic, no_classic, base->first_mjd, report->stations);
     aim_alternatives(search.get(), ALTERNATIVES, &report->alternatives);

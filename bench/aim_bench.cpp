@@ -7,7 +7,7 @@
 //   run:     as trelox-sky runs it: the campaign assembled (its pairs' common
 //            areas), then run_nights with the text and CSV readers into
 //            temporary files (median of RUNS);
-//   table:   the shared astronomy (build_aim_astronomy) over the region;
+//   table:   the shared astronomy (build_search_table) over the region;
 //   point:   one aiming point's expected meteors from the table
 //            (aim_point_expected: the campaign aimed there with its common
 //            areas, then every step), the mean over POINTS points of the
@@ -27,8 +27,8 @@
 #include <tbb/parallel_for.h>
 
 #include "aim/aim_search.h"
-#include "engine/aim_astronomy.h"
 #include "engine/engine.h"
+#include "engine/step_evaluation.h"
 #include "outputs/csv_report.h"
 #include "outputs/text_report.h"
 #include "sky/shower_catalogue.h"
@@ -95,7 +95,7 @@ double median_batch_time(F run_batch, double *sink) {
 }
 
 // A batch of points evaluated in parallel; the sum, so that none is passed.
-double batch(const AimAstronomy *table, const Campaign *base, const std::vector<AimPoint> &points,
+double batch(const NightTable *table, const Campaign *base, const std::vector<AimPoint> &points,
              std::vector<double> *values) {
     tbb::parallel_for(size_t{0}, points.size(), [&](size_t k) {
         (*values)[k] = aim_point_expected(table, base, &points[k]);
@@ -136,9 +136,9 @@ int main() {
     const AimSearchOptions search_options = {DEFAULT_MIN_ELEVATION_DEG, false, 0.0, 0.0};
     double south = 0.0, north = 0.0, west = 0.0, east = 0.0;
     aim_region_box(&campaign, &search_options, &south, &north, &west, &east);
-    AimAstronomy table;
+    NightTable table;
     auto t0 = std::chrono::steady_clock::now();
-    build_aim_astronomy(&campaign, streams.data(), stream_count, -1, west, east, &table);
+    build_search_table(&campaign, streams.data(), stream_count, -1, west, east, &table);
     const double table_s = seconds_since(t0);
 
     // Points spread over the region's box (those outside it cost the same).
@@ -174,8 +174,8 @@ int main() {
     AimSearchResult result;
     t0 = std::chrono::steady_clock::now();
     {
-        AimAstronomy search_table;
-        build_aim_astronomy(&campaign, streams.data(), stream_count, -1, west, east, &search_table);
+        NightTable search_table;
+        build_search_table(&campaign, streams.data(), stream_count, -1, west, east, &search_table);
         aim_search(&search_table, &campaign, &search_options, &result);
     }
     const double search = seconds_since(t0);
@@ -185,7 +185,7 @@ int main() {
     std::printf(
         "run (campaign, run_nights with the text and CSV readers): %.2f ms (median of %d)\n",
         run * 1e3, RUNS);
-    std::printf("table (build_aim_astronomy): %.2f ms\n", table_s * 1e3);
+    std::printf("table (build_search_table): %.2f ms\n", table_s * 1e3);
     std::printf("point (aim_point_expected, 1 thread): %.3f ms (mean of %d, median of %d)\n",
                 point * 1e3, POINTS, RUNS);
     std::printf("search (table and aim_search, all cores): %.1f ms wall, %d points and the table: "

@@ -1,5 +1,5 @@
-#ifndef TRELOX_SKY_ENGINE_H
-#define TRELOX_SKY_ENGINE_H
+#ifndef TRELOX_ENGINE_ENGINE_H
+#define TRELOX_ENGINE_ENGINE_H
 
 // The night engine: every night of a campaign, step by step and stream by
 // stream, handed as plain records to the readers it is given (the text
@@ -7,12 +7,11 @@
 // computes and writes nothing itself.
 
 #include "engine/best_rows.h"
+#include "engine/night_table.h"
+#include "engine/step_evaluation.h"
 #include "sky/campaign.h"
 #include "sky/darkness.h"
 #include "sky/streams.h"
-
-// Rows of one night at the shortest step: a whole day of minutes, and one.
-constexpr int MAX_NIGHT_STEPS = 24 * 60 + 1;
 
 // One station's pointing, rigorous and classic.
 struct StationSummary {
@@ -21,18 +20,6 @@ struct StationSummary {
     double azimuth_south_deg;     // the azimuth from south via west (the classic convention)
     double classic_azimuth_deg;   // the flat model's azimuth, from south via west
     double classic_elevation_deg; // the flat model's elevation
-};
-
-// One instant of a night's rows, shared by every stream.
-struct NightStep {
-    SkyInstant sky;
-    // The Sun: at each station its geometric centre (darkness is judged on
-    // it), at the ground point as seen through the atmosphere (the rows'
-    // rule: the Sun below the horizon), deg.
-    double sun_alt_deg[MAX_SKY_SITES];
-    double moon_alt_deg;     // the Moon at the aiming point's ground point
-    double moon_illum;       // illuminated fraction, 0 to 1
-    double lm[MAX_STATIONS]; // each camera's limiting magnitude under this sky
 };
 
 // One night's summary.
@@ -61,28 +48,16 @@ struct NightSummary {
     TimeSpan view_moon_up[MAX_MOON_SPANS];
 };
 
-// One row of one stream: a time step and every pair.
-struct StreamRow {
-    double mjd;
-    double radiant_alt_deg[MAX_STATIONS];
-    double angle_deg[MAX_PAIRS];
-    double sight_a_deg[MAX_PAIRS];
-    double sight_b_deg[MAX_PAIRS];
-    unsigned flags[MAX_PAIRS]; // ROW_DARK, ROW_LOW_RADIANT, ROW_NEAR_RADIANT, ROW_MOON_UP
-    bool has_rate[MAX_PAIRS];
-    double rate[MAX_PAIRS];     // ZHR(t) * sin(lower radiant altitude of the pair)
-    double zhr;                 // the stream's ZHR at the instant (its activity profile)
-    double ground_alt_deg;      // the radiant's geometric altitude at the ground point, deg
-    double expected[MAX_PAIRS]; // well-triangulated double-station meteors of the step
-};
-
-// A reader of the campaign. The engine calls, for each night in order:
-// night, then for each stream active that night stream_begin, stream_row
-// per step, stream_end; after the last night, finish. A false return stops
-// the run. Any call may be null.
+// A reader of the campaign. The engine calls plan once, then for each
+// night in order: night, then for each stream active that night
+// stream_begin, stream_row per step, stream_end; after the last night,
+// finish. A false return stops the run. Any call may be null.
 struct NightReader {
     void *context;   // handed to every call
     bool wants_view; // the night's view (sunset, rows widened to hours, its Moon) is filled
+    // The campaign's nights are planned (their dates, bounds and active
+    // streams), before the first night.
+    bool (*plan)(void *context, const NightTable *table);
     // A night: its summary and its steps (the Sun below the horizon at the
     // aiming point's ground point); night_index counts from 0.
     bool (*night)(void *context, const NightSummary *night, const NightStep *steps, int step_count,
@@ -120,12 +95,12 @@ void station_summaries(const Campaign *campaign, const double *classic_az_south_
 // Returned (function value):
 //   false when a reader stopped the run
 //
-// Method: per night, its bounds (night_bounds), the common dark window and
-// the Moon's spans in it (dark_window, moon_up_spans), the Sun and Moon at
-// mid-dark; then every step of campaign->step_min minutes from the night's
-// start whose Sun is below the ground point's horizon; per active stream and
-// step, the radiant at every station and in Earth-fixed axes, and every
-// pair's convergence geometry and flags.
+// Method: the night table's plan (plan_nights, KEEP_ROW_STEPS); per night,
+// the common dark window and the Moon's spans in it (dark_window,
+// moon_up_spans), the Sun and Moon at mid-dark; then the night's row steps
+// (night_row_steps); per active stream and step, the radiant at every
+// station and in Earth-fixed axes (stream_at_step), and every pair's row
+// (evaluate_step, FILL_ROWS).
 bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_count,
                 NightReader *readers, int reader_count, NightStep *steps);
 

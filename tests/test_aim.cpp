@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/aim_astronomy.h"
+#include "engine/step_evaluation.h"
 #ifdef TRELOX_HAVE_AIM_OUTPUTS
 #include "aim/aim_report.h"
 #endif
@@ -93,7 +93,7 @@ Camera own_camera(double fov_deg, double lm) {
     return c;
 }
 
-// aim_expected at the given point and at others agrees with run_nights on
+// table_expected at the given point and at others agrees with run_nights on
 // a campaign built anew for each point, in total, per pair and per night.
 TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
     const std::vector<EngineCase> cases = {
@@ -157,9 +157,9 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
         const Camera *cameras = c.own_cameras ? own : nullptr;
         Campaign base;
         campaign_from_places(&given, BENELUX, 3, cameras, &options, c.first_mjd, c.nights, &base);
-        AimAstronomy table;
-        ASSERT_TRUE(build_aim_astronomy(&base, streams.data(), static_cast<int>(streams.size()), -1,
-                                        3.0, 8.0, &table));
+        NightTable table;
+        build_search_table(&base, streams.data(), static_cast<int>(streams.size()), -1, 3.0, 8.0,
+                           &table);
         std::vector<AimPoint> points = {c.given};
         points.insert(points.end(), c.others.begin(), c.others.end());
         for (const AimPoint &point : points) {
@@ -174,7 +174,7 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
             aim_campaign(&base, &point, &aimed);
             double pair[MAX_PAIRS];
             std::vector<double> night(static_cast<size_t>(c.nights));
-            const double got = aim_expected(&table, &aimed, pair, night.data());
+            const double got = table_expected(&table, &aimed, pair, night.data());
             EXPECT_NEAR(got, want.total, 1e-6 * want.total);
             for (int p = 0; p < 3; ++p) {
                 EXPECT_NEAR(pair[p], want.pair[p], 1e-6 * want.total);
@@ -190,7 +190,7 @@ TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
 // A table of one campaign's astronomy over its whole region.
 struct SearchCase {
     Campaign base;
-    AimAstronomy table;
+    NightTable table;
     AimSearchOptions options;
 };
 
@@ -204,8 +204,8 @@ void make_search_case(const CampaignPlace *aim, const CampaignPlace *stations, i
     c->options = {DEFAULT_MIN_ELEVATION_DEG, false, 0.0, 0.0};
     double south = 0.0, north = 0.0, west = 0.0, east = 0.0;
     ASSERT_TRUE(aim_region_box(&c->base, &c->options, &south, &north, &west, &east));
-    ASSERT_TRUE(build_aim_astronomy(&c->base, streams.data(), static_cast<int>(streams.size()), -1,
-                                    west, east, &c->table));
+    build_search_table(&c->base, streams.data(), static_cast<int>(streams.size()), -1, west, east,
+                       &c->table);
 }
 
 // The best point of a brute-force scan of a fine grid over the region's box.
