@@ -6,8 +6,6 @@
 
 #include "campaign/campaign_file.h"
 #include "outputs/plots/night_labels.h"
-#include "sky/nights.h"
-#include "sky/solar_longitude.h"
 
 static_assert(MAX_STATIONS <= CHART_MAX_STATIONS, "the chart holds every station");
 static_assert(MAX_PAIRS <= CHART_MAX_PAIRS, "the chart holds every pair");
@@ -33,39 +31,31 @@ std::string safe_file_name(const char *name) {
 }
 
 // The night of the period nearest each stream's maximum, among the nights
-// on which it is active; -1 (every night) when the period is short or all
-// nights are asked for, or when the stream is active on none.
-void choose_chart_nights(bool all_nights, ChartReader *charts) {
-    const Campaign *campaign = charts->campaign;
+// on which it is active (the engine's plan); -1 (every night) when the
+// period is short or all nights are asked for, or when the stream is
+// active on none.
+bool charts_plan(void *context, const NightTable *table) {
+    ChartReader *charts = static_cast<ChartReader *>(context);
     charts->chart_night.assign(static_cast<size_t>(charts->stream_count), -1);
-    if (all_nights || campaign->night_count <= CHART_ALL_NIGHTS_UP_TO) {
-        return;
+    if (charts->all_nights || table->night_count <= CHART_ALL_NIGHTS_UP_TO) {
+        return true;
     }
     std::vector<double> nearest(static_cast<size_t>(charts->stream_count), 0.0);
-    for (int n = 0; n < campaign->night_count; ++n) {
-        const double mjd_date = campaign->first_mjd + n;
-        int y = 0;
-        int m = 0;
-        int d = 0;
-        night_date(mjd_date, &y, &m, &d);
-        double start = 0.0;
-        double end = 0.0;
-        night_bounds(mjd_date, campaign->aim.lon_deg, &start, &end);
-        const double middle = 0.5 * (start + end);
-        for (int s = 0; s < charts->stream_count; ++s) {
-            const StreamRecord *r = &charts->streams[s].record;
-            if (!stream_active_on_night(r, m, d)) {
-                continue;
-            }
-            const double distance =
-                std::fabs(middle - nearest_maximum_instant(&charts->streams[s], middle));
-            const size_t k = static_cast<size_t>(s);
+    for (int n = 0; n < table->night_count; ++n) {
+        const NightPlan *plan = &table->nights[static_cast<size_t>(n)];
+        const double middle = 0.5 * (plan->start + plan->end);
+        for (int a = 0; a < plan->active_count; ++a) {
+            const ActiveStream *active =
+                &table->active[static_cast<size_t>(plan->first_active + a)];
+            const double distance = std::fabs(middle - active->max_mjd);
+            const size_t k = static_cast<size_t>(active->stream);
             if (charts->chart_night[k] < 0 || distance < nearest[k]) {
                 charts->chart_night[k] = n;
                 nearest[k] = distance;
             }
         }
     }
+    return true;
 }
 
 bool wants_chart(const ChartReader *charts, int stream_index) {
@@ -225,7 +215,8 @@ void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
     charts->chart.resize(1);
     std::memset(&charts->chart[0], 0, sizeof charts->chart[0]);
     charts->failed.clear();
-    choose_chart_nights(all_nights, charts);
+    charts->all_nights = all_nights;
+    charts->chart_night.assign(static_cast<size_t>(stream_count), -1);
     fill_chart_head(campaign, &charts->chart[0]);
 }
 
@@ -233,6 +224,7 @@ NightReader chart_reader(ChartReader *charts) {
     NightReader reader = {};
     reader.context = charts;
     reader.wants_view = true;
+    reader.plan = charts_plan;
     reader.night = charts_night;
     reader.stream_begin = charts_stream_begin;
     reader.stream_row = charts_stream_row;

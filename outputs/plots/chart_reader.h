@@ -1,5 +1,5 @@
-#ifndef TRELOX_SKY_PLOTS_CHART_READER_H
-#define TRELOX_SKY_PLOTS_CHART_READER_H
+#ifndef TRELOX_OUTPUTS_PLOTS_CHART_READER_H
+#define TRELOX_OUTPUTS_PLOTS_CHART_READER_H
 
 // The charts of a run (--plots DIR): one per active stream and night, SVG and
 // PNG, filled from the night engine's rows. A reader of the night engine.
@@ -22,7 +22,8 @@ struct ChartReader {
     const Campaign *campaign; // stations and nights
     const SkyStream *streams; // the streams given to run_nights
     int stream_count;
-    std::vector<int> chart_night;   // per stream: the night to chart, -1 every night
+    bool all_nights;                // a chart for every night, whatever the period's length
+    std::vector<int> chart_night;   // per stream: the night to chart, -1 every night (the plan's)
     LocalZone zone;                 // the campaign's time zone, looked up once (null: UT)
     ZoneSpans zone_spans;           // the current night's stretches of one offset
     const NightSummary *night;      // the current night (the engine's)
@@ -43,8 +44,9 @@ struct ChartReader {
 //   pending     the run's files: each chart is written under a temporary
 //               name recorded there (kept)
 // Returned:
-//   charts      ready; on which nights each stream is charted; the
-//               campaign's time zone looked up (its axis labels local time)
+//   charts      ready, the campaign's time zone looked up (its axis labels
+//               local time); on which nights each stream is charted is
+//               chosen from the engine's plan of the nights
 void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
                   const SkyStream *streams, int stream_count, PendingFiles *pending,
                   ChartReader *charts);
