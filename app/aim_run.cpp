@@ -199,40 +199,22 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, AimOptions *o
 }
 
 // What the run reads: the campaign (from a campaign file or a classic
-// setup file), the input's bytes, the streams.
+// setup file), the streams, and the input's bytes (the best point is
+// written in the input's own form).
 struct AimInput {
-    LoadedCampaign loaded;
+    RunInput run;
     std::string input_bytes;
-    std::string catalogue_path;
-    std::vector<SkyStream> streams;
 };
 
 // The campaign of the input file and the command line, as trelox-sky loads
-// it (load_campaign: the same checks and warnings), then the catalogue.
-// Returns 0 or the status after the message.
+// it (the same checks and warnings), then the catalogue. Returns 0 or the
+// status after the message.
 int load_input(const AimOptions &opt, AimInput *input) {
-    const CountOptions &count = opt.count;
-    GivenOptions given = {};
     // The rows' low-radiant flag does not change the count: trelox-sky's default.
     const double min_radiant = 10.0;
-    given.options = {count.sun, min_radiant, count.step,       count.refraction,
-                     count.fov, count.lm,    count.extinction, count.min_angle};
-    for (int k = 0; k < RUN_OPTION_COUNT; ++k) {
-        given.given[k] = count.given[k];
-    }
-    if (const int status = load_campaign(opt.setup.c_str(), count.heights.data(),
-                                         static_cast<int>(count.heights.size()), &given, PROGRAM,
-                                         stderr, &input->loaded)) {
+    const GivenOptions given = given_options(opt.count, min_radiant);
+    if (const int status = load_run_input(PROGRAM, opt.setup, opt.count, &given, &input->run)) {
         return status;
-    }
-    input->catalogue_path = find_catalogue(count.catalogue);
-    if (input->catalogue_path.empty()) {
-        return no_catalogue(PROGRAM);
-    }
-    input->streams.reserve(MAX_SKY_STREAMS);
-    InputProblem problem = {};
-    if (!read_shower_catalogue(input->catalogue_path.c_str(), &input->streams, &problem)) {
-        return input_error(PROGRAM, input->catalogue_path, problem.line, problem.what);
     }
     std::ifstream in(opt.setup, std::ios::binary);
     std::ostringstream bytes;
@@ -270,14 +252,6 @@ AimPoint as_written(const AimPoint &p, bool vary_height) {
         out.height_km = static_cast<double>(static_cast<float>(h));
     }
     return out;
-}
-
-// Whether two names are one file.
-bool same_file(const std::string &a, const std::string &b) {
-    struct stat sa;
-    struct stat sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 bool write_bytes(const std::string &bytes, const std::string &path) {
@@ -341,18 +315,10 @@ int run_aim(int argc, char **argv) {
                  "trelox-aim"};
     CommandLine cl = {};
     define_options(&app, opt, &cl);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError &e) {
-        if (const int status = check_flags(app, cl.count)) {
-            return status;
-        }
-        if (e.get_exit_code() == 0) {
-            app.exit(e);
-            return 0;
-        }
-        return command_line_mistake(PROGRAM, std::string(e.what()) +
-                                                 "; trelox-aim --help lists the options");
+    const int parsed =
+        parse_command_line(PROGRAM, argc, argv, &app, [&] { return check_flags(app, cl.count); });
+    if (parsed >= 0) {
+        return parsed;
     }
     if (const int status = check_command_line(app, cl, &opt)) {
         return status;
@@ -362,17 +328,17 @@ int run_aim(int argc, char **argv) {
     if (const int status = load_input(opt, loaded.get())) {
         return status;
     }
-    const Campaign *base = &loaded->loaded.campaign;
-    const bool campaign_file = loaded->loaded.campaign_file;
+    const Campaign *base = &loaded->run.loaded.campaign;
+    const bool campaign_file = loaded->run.loaded.campaign_file;
     int only_stream = -1;
     if (!opt.stream.empty()) {
-        only_stream = stream_of_code(loaded->streams, opt.stream);
+        only_stream = stream_of_code(loaded->run.streams, opt.stream);
         if (only_stream < 0) {
             return command_line_mistake(PROGRAM,
                                         "--stream: " + opt.stream + " is no shower code of " +
-                                            loaded->catalogue_path + "; give " + GIVE_STREAM);
+                                            loaded->run.catalogue_path + "; give " + GIVE_STREAM);
         }
-        opt.stream = loaded->streams[static_cast<size_t>(only_stream)].code;
+        opt.stream = loaded->run.streams[static_cast<size_t>(only_stream)].code;
     }
     if (opt.vary_height) {
         for (int i = 0; i < base->station_count; ++i) {
@@ -410,8 +376,9 @@ int run_aim(int argc, char **argv) {
         east = std::fmax(east, base->aim.lon_deg);
     }
     std::unique_ptr<NightTable> table(new NightTable());
-    build_search_table(base, loaded->streams.data(), static_cast<int>(loaded->streams.size()),
-                       only_stream, west, east, table.get());
+    build_search_table(base, loaded->run.streams.data(),
+                       static_cast<int>(loaded->run.streams.size()), only_stream, west, east,
+                       table.get());
     std::unique_ptr<AimSearchResult> search(new AimSearchResult());
     aim_search(table.get(), base, &search_options, search.get());
 
@@ -433,7 +400,7 @@ int run_aim(int argc, char **argv) {
         }
     }
     report->setup = opt.setup;
-    report->catalogue = loaded->catalogue_path;
+    report->catalogue = loaded->run.catalogue_path;
     report->stream = opt.stream;
     report->given = base;
     report->best = best.get();
@@ -463,10 +430,10 @@ int run_aim(int argc, char **argv) {
     const bool moved = report->best_point.order != report->given_point.order;
     std::string frm = loaded->input_bytes;
     if (moved && campaign_file) {
-        frm = aim_campaign_text(loaded->input_bytes, &loaded->loaded.file,
+        frm = aim_campaign_text(loaded->input_bytes, &loaded->run.loaded.file,
                                 &report->best_point.point, opt.vary_height);
     } else if (moved) {
-        frm = aim_setup_text(loaded->input_bytes, &loaded->loaded.as_read,
+        frm = aim_setup_text(loaded->input_bytes, &loaded->run.loaded.as_read,
                              &report->best_point.point, opt.vary_height);
     }
     if (!write_bytes(frm, pending_path(&pending, frm_path))) {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "campaign/campaign_build.h"
 #include "campaign/setup_checks.h"
 #include "core/nearest_name.h"
 #include "core/text_file.h"
+#include "sky/shower_catalogue.h"
 
 namespace {
 
@@ -324,4 +327,43 @@ int no_catalogue(const char *program) {
                  "be read; name one with -c FILE\n",
                  program, CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE);
     return 1;
+}
+
+GivenOptions given_options(const CountOptions &count, double min_radiant) {
+    GivenOptions given = {};
+    given.options = {count.sun, min_radiant, count.step,       count.refraction,
+                     count.fov, count.lm,    count.extinction, count.min_angle};
+    for (int k = 0; k < RUN_OPTION_COUNT; ++k) {
+        given.given[k] = count.given[k];
+    }
+    return given;
+}
+
+int load_run_input(const char *program, const std::string &setup, const CountOptions &count,
+                   const GivenOptions *given, RunInput *input) {
+    if (const int status = load_campaign(setup.c_str(), count.heights.data(),
+                                         static_cast<int>(count.heights.size()), given, program,
+                                         stderr, &input->loaded)) {
+        return status;
+    }
+    input->catalogue_path = find_catalogue(count.catalogue);
+    if (input->catalogue_path.empty()) {
+        return no_catalogue(program);
+    }
+    input->streams.reserve(MAX_SKY_STREAMS);
+    InputProblem problem = {};
+    if (!read_shower_catalogue(input->catalogue_path.c_str(), &input->streams, &problem)) {
+        return input_error(program, input->catalogue_path, problem.line, problem.what);
+    }
+    return 0;
+}
+
+bool same_file(const std::string &a, const std::string &b) {
+    if (a == b) {
+        return true;
+    }
+    struct stat sa;
+    struct stat sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }

@@ -18,6 +18,7 @@
 
 #include "campaign/campaign_load.h"
 #include "campaign/setup_checks.h"
+#include "sky/streams.h"
 
 // Help without the parser's notation: each value by the name it is given,
 // no types, defaults, "REQUIRED" or "Needs:" (each description says its
@@ -162,5 +163,73 @@ std::string find_catalogue(const std::string &given);
 
 // No catalogue found: the message, and status 1.
 int no_catalogue(const char *program);
+
+// The run-wide options of a campaign as the command line left them.
+//
+// Given:
+//   count        the count options as read
+//   min_radiant  the low-radiant limit (--min-radiant), deg
+// Returned (function value):
+//   each option's value (as given, else its default) and which were given
+GivenOptions given_options(const CountOptions &count, double min_radiant);
+
+// What a sky run reads: the campaign and the stream catalogue.
+struct RunInput {
+    LoadedCampaign loaded;          // the campaign, checked and warned of (load_campaign)
+    std::string catalogue_path;     // the catalogue read (find_catalogue)
+    std::vector<SkyStream> streams; // its streams
+};
+
+// Reads a run's campaign, then its catalogue: the first step of every sky
+// program.
+//
+// Given:
+//   program  name that begins each message
+//   setup    the campaign file or classic setup file
+//   count    the count options (the stations' heights, -c)
+//   given    the run-wide options (given_options)
+// Returned:
+//   input    the campaign and the streams
+//   (function value) 0, or the status after the message (load_campaign's;
+//            1 for a catalogue that is missing or cannot be used)
+int load_run_input(const char *program, const std::string &setup, const CountOptions &count,
+                   const GivenOptions *given, RunInput *input);
+
+// Whether two names are one file: the same name, or the same file reached
+// by two names.
+bool same_file(const std::string &a, const std::string &b);
+
+// Parses the command line with a program's own checks of its flags.
+//
+// Given:
+//   program      name that begins each message ("trelox-sky")
+//   argc, argv   the command line
+//   check_flags  the program's check of its flags (none given a value):
+//                0, or the status after its message
+// Given and returned:
+//   app          the parser with the program's options
+// Returned (function value):
+//   -1 when the run goes on; else the status to end with: 0 after --help
+//   or --version, 2 after a mistake's message
+template <typename CheckFlags>
+int parse_command_line(const char *program, int argc, char **argv, CLI::App *app,
+                       CheckFlags check_flags) {
+    try {
+        app->parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        // --help and --version end the parse (and a value given to one of
+        // them may end it as a parse error).
+        if (const int status = check_flags()) {
+            return status;
+        }
+        if (e.get_exit_code() == 0) {
+            app->exit(e);
+            return 0;
+        }
+        return command_line_mistake(program, std::string(e.what()) + "; " + program +
+                                                 " --help lists the options");
+    }
+    return -1;
+}
 
 #endif

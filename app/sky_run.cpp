@@ -403,18 +403,6 @@ NightReader progress_reader(Progress *progress) {
 
 #endif
 
-// Whether two names are one file (the same name, or the same file reached
-// by two names).
-bool same_file(const std::string &a, const std::string &b) {
-    if (a == b) {
-        return true;
-    }
-    struct stat sa;
-    struct stat sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // --write-campaign: the classic setup file (with --heights and the options
 // given) as a campaign file, written under a temporary name and put in
 // place when complete.
@@ -465,20 +453,10 @@ int run_sky(int argc, char **argv) {
                  "trelox-sky"};
     CommandLine cl = {};
     define_options(&app, opt, &cl);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError &e) {
-        // --help and --version end the parse (and a value given to one of
-        // them may end it as a parse error).
-        if (const int status = check_flags(app, cl)) {
-            return status;
-        }
-        if (e.get_exit_code() == 0) {
-            app.exit(e);
-            return 0;
-        }
-        return command_line_mistake(std::string(e.what()) +
-                                    "; trelox-sky --help lists the options");
+    const int parsed =
+        parse_command_line(PROGRAM, argc, argv, &app, [&] { return check_flags(app, cl); });
+    if (parsed >= 0) {
+        return parsed;
     }
     if (const int status = check_command_line(app, cl, &opt)) {
         return status;
@@ -491,21 +469,15 @@ int run_sky(int argc, char **argv) {
     }
 #endif
 
-    GivenOptions given = {};
-    given.options = {opt.count.sun, opt.min_radiant, opt.count.step,       opt.count.refraction,
-                     opt.count.fov, opt.count.lm,    opt.count.extinction, opt.count.min_angle};
-    for (int k = 0; k < RUN_OPTION_COUNT; ++k) {
-        given.given[k] = opt.count.given[k];
-    }
+    const GivenOptions given = given_options(opt.count, opt.min_radiant);
     if (!opt.write_campaign.empty()) {
         return write_campaign(opt, &given);
     }
-    LoadedCampaign loaded;
-    if (const int status = load_campaign(opt.setup.c_str(), opt.count.heights.data(),
-                                         static_cast<int>(opt.count.heights.size()), &given,
-                                         "trelox-sky", stderr, &loaded)) {
+    RunInput input;
+    if (const int status = load_run_input(PROGRAM, opt.setup, opt.count, &given, &input)) {
         return status;
     }
+    LoadedCampaign &loaded = input.loaded;
     // --time-zone, known (checked with the command line), over the campaign file's own.
     if (!opt.time_zone.empty()) {
         std::snprintf(loaded.campaign.time_zone, sizeof loaded.campaign.time_zone, "%s",
@@ -513,21 +485,7 @@ int run_sky(int argc, char **argv) {
     }
     const Campaign &campaign = loaded.campaign;
     const RunSetup &rs = loaded.classic;
-
-    const std::string catalogue_path = find_catalogue(opt.count.catalogue);
-    if (catalogue_path.empty()) {
-        std::fprintf(stderr,
-                     "trelox-sky: no stream catalogue: neither %s nor %s in the current "
-                     "directory nor %s can be read; name one with -c FILE\n",
-                     CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE);
-        return 1;
-    }
-    std::vector<SkyStream> streams;
-    streams.reserve(MAX_SKY_STREAMS);
-    InputProblem problem = {};
-    if (!read_shower_catalogue(catalogue_path.c_str(), &streams, &problem)) {
-        return input_error(catalogue_path, problem.line, problem.what);
-    }
+    const std::vector<SkyStream> &streams = input.streams;
 
     // The classic program's flat-model pointing, shown beside the rigorous one.
     double classic_az[MAX_STATIONS];
@@ -578,7 +536,7 @@ int run_sky(int argc, char **argv) {
     for (const SkyStream &s : streams) {
         assumed = assumed || s.assumed_profile;
     }
-    const SkyRunInfo info = {opt.setup.c_str(), catalogue_path.c_str(), assumed,
+    const SkyRunInfo info = {opt.setup.c_str(), input.catalogue_path.c_str(), assumed,
                              loaded.campaign_file};
     write_text_header(text.file, &campaign, &info);
     write_text_stations(text.file, &campaign, summary);
