@@ -36,6 +36,7 @@ have_file /usr/include/tbb/tbb.h || need+=(libtbb-dev)
 if [ "$level" = test ] || [ "$level" = ci ]; then
   have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
   have_cmd groff || need+=(groff-base)
+  have_cmd python3 || need+=(python3)
   have_cmd xmllint || need+=(libxml2-utils)
   have_cmd pdfinfo || need+=(poppler-utils)
 fi
