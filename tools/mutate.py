@@ -279,7 +279,11 @@ DK = "sky/darkness.cpp"
 DKH = "sky/darkness.h"
 ST = "sky/streams.cpp"
 EN = "engine/engine.cpp"
-CA = "sky/campaign.cpp"
+CA = "campaign/campaign_build.cpp"
+CAH = "campaign/campaign_build.h"
+AG = "engine/aim_geometry.cpp"
+SE = "engine/step_evaluation.cpp"
+TBL = "engine/night_table.cpp"
 NI = "sky/nights.cpp"
 BR = "engine/best_rows.cpp"
 BRH = "engine/best_rows.h"
@@ -352,11 +356,11 @@ fault("sky-newyear-and", ST, ("return date >= first || date <= last;", "return d
       "a stream across the new year never active")
 fault("sky-drift-sign", ST, ("std::isfinite(max_mjd) ? mjd_utc - max_mjd : 0.0;", "std::isfinite(max_mjd) ? max_mjd - mjd_utc : 0.0;"),
       "radiant drift backwards from the maximum")
-fault("sky-lower-as-higher", EN, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
+fault("sky-lower-as-higher", SE, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
       "the higher radiant altitude of the pair taken as the lower")
-fault("sky-dark-flag-either", EN, ("station_dark(step->sun_alt_deg[a], campaign->sun_limit_deg) &&", "station_dark(step->sun_alt_deg[a], campaign->sun_limit_deg) ||"),
+fault("sky-dark-flag-either", SE, ("if ((sky->dark & (1U << a)) != 0U && (sky->dark & (1U << b)) != 0U) {", "if ((sky->dark & (1U << a)) != 0U || (sky->dark & (1U << b)) != 0U) {"),
       "flag D when dark at either station of the pair")
-fault("sky-rate-deg-as-rad", EN, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
+fault("sky-rate-deg-as-rad", SE, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
       "rate from the sine of degrees taken as radians (ERFA_DD2R dropped)")
 fault("sky-best-takes-r", "engine/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_DARK) != 0U &&"),
       "rows flagged R count, and so may be best")
@@ -441,8 +445,8 @@ fault("skyapp-heights-count", LD, ("height_count > 0 && height_count != rs.stati
       "a height for every station refused")
 fault("skyapp-heights-m", CA, ("i < height_count ? heights_km[i] : 0.0}", "i < height_count ? heights_km[i] / 1000.0 : 0.0}"),
       "--heights in km taken as metres")
-fault("skyapp-ground-at-height", CA, ("site_from_geodetic(aim->lat_deg, aim->lon_deg, 0.0, &campaign->sites[station_count]);",
-                                      "site_from_geodetic(aim->lat_deg, aim->lon_deg, aim->height_km, &campaign->sites[station_count]);"),
+fault("skyapp-ground-at-height", AG, ("site_from_geodetic(aim->lat_deg, aim->lon_deg, 0.0, &campaign->sites[g]);",
+                                      "site_from_geodetic(aim->lat_deg, aim->lon_deg, aim->height_km, &campaign->sites[g]);"),
       "the ground point at the aiming height")
 fault("skyapp-night-more", NI, ("end_mjd > *first_mjd ? static_cast<int>(end_mjd - *first_mjd) : 1",
                                 "static_cast<int>(end_mjd - *first_mjd) + 1"),
@@ -668,7 +672,7 @@ NT = "outputs/number_text.h"
 # --- the night engine and its readers
 fault("eng-sun-rate-low", DK, ("ROTATION_DEG_PER_H = 16.0;", "ROTATION_DEG_PER_H = 6.0;"),
       "the Sun's altitude rate bound too low: search steps that can cross the limit passed")
-fault("eng-steps-skip-more", EN, ("sun_up_until = mjd + ground_sun / sun_rate;", "sun_up_until = mjd + 4.0 * ground_sun / sun_rate;"),
+fault("eng-steps-skip-more", TBL, ("sun_up_until = mjd + ground_sun / sun_rate;", "sun_up_until = mjd + 4.0 * ground_sun / sun_rate;"),
       "night steps passed that the Sun's rate does not rule out")
 fault("eng-lazy-outside-any", DK, ("        if (value >= 0.0) {\n            *lead = i;", "        if (value >= -5.0) {\n            *lead = i;"),
       "a station 5 deg below the limit decides 'not dark'")
@@ -680,7 +684,7 @@ fault("eng-number-round-up", NT, ("(fraction > 0.5 ? 1U : 0U)", "(fraction > 0.2
       "fast path rounds up from a quarter")
 fault("eng-number-sign", NT, ("const bool minus = std::signbit(value);", "const bool minus = value < 0.0;"),
       "a negative value that rounds to zero loses its minus")
-fault("eng-low-sight-5", "sky/campaign.h", ("LOW_SIGHT_DEG = 10.0;", "LOW_SIGHT_DEG = 5.0;"), "low line of sight warned below 5 deg")
+fault("eng-low-sight-5", CAH, ("LOW_SIGHT_DEG = 10.0;", "LOW_SIGHT_DEG = 5.0;"), "low line of sight warned below 5 deg")
 fault("eng-sheet-dated", CS, ("    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, sheet->created);\n", ""),
       "the sheet dated by the clock")
 fault("eng-csv-head-kept", CR, ("        e.p = line.text + head;\n", ""), "each pair's CSV line appended to the one before")
@@ -702,13 +706,13 @@ fault("eng-maxima-near-date-dropped", SL, ("return std::fabs(maximum - date) <= 
       "a year's maximum taken for the nearest however far it lies from its catalogue date")
 fault("eng-maxima-sure-wide", SL, ("std::fabs(mjd_utc - maximum) <= SURE_NEAREST_DAYS;", "std::fabs(mjd_utc - maximum) <= 250.0;"),
       "a year's maximum taken for the nearest up to 250 days away")
-fault("eng-sight-b-from-a", EN, ("row->sight_b_deg[p] = sights[b].sight_deg;", "row->sight_b_deg[p] = sights[a].sight_deg;"),
+fault("eng-sight-b-from-a", SE, ("row->sight_b_deg[p] = sights[b].sight_deg;", "row->sight_b_deg[p] = sights[a].sight_deg;"),
       "each pair's second sight angle taken from its first station")
 fault("eng-sight-planes-norm", CV, ("const double norms = a->normal_norm * b->normal_norm;", "const double norms = a->normal_norm * a->normal_norm;"),
       "the planes' angle normalised by the first plane's normal twice")
 fault("eng-csv-kept-any-value", CR, ("    if (!kept->kept || std::memcmp(&kept->value, &value, sizeof value) != 0) {", "    if (!kept->kept) {"),
       "a station's sight angle written as kept from its first pair whatever the value")
-fault("eng-longitude-first-step", EN, ("step_longitude[static_cast<size_t>(k)], &row);", "step_longitude[0], &row);"),
+fault("eng-longitude-first-step", EN, ("active->max_mjd, step_longitude[static_cast<size_t>(k)], &step->sky,", "active->max_mjd, step_longitude[0], &step->sky,"),
       "every row's activity at the night's first step")
 fault("eng-clock-cached-step", "outputs/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
       "every row of a night printed with its first step's time")
@@ -726,15 +730,15 @@ fault("ref-station-lowest", DK, ("lowest->highest_station_deg = std::fmax(lowest
       "no-window message from the lowest station's Sun")
 fault("ref-below-horizon", CA, ("if (!(view.elevation_deg > 0.0)) {", "if (view.elevation_deg < -1.0) {"),
       "a sight up to 1 deg below the horizon taken")
-fault("ref-height-90", "sky/campaign.h", ("MAX_STATION_HEIGHT_KM = 9.0;", "MAX_STATION_HEIGHT_KM = 900.0;"),
+fault("ref-height-90", CAH, ("MAX_STATION_HEIGHT_KM = 9.0;", "MAX_STATION_HEIGHT_KM = 900.0;"),
       "station heights up to 900 km taken")
 fault("ref-at-aim-height", CA, ("if (s->height_km >= aim->height_km) {", "if (s->height_km > aim->height_km) {"),
       "a station at the aiming height taken")
-fault("ref-spacing-1m", "sky/campaign.h", ("MIN_STATION_SPACING_KM = 0.1;", "MIN_STATION_SPACING_KM = -1.0;"),
+fault("ref-spacing-1m", CAH, ("MIN_STATION_SPACING_KM = 0.1;", "MIN_STATION_SPACING_KM = -1.0;"),
       "one station twice taken")
 fault("ref-minus-zero", SS, ("    if (!(dms->degrees == 0.0F && std::signbit(dms->degrees) &&", "    if (!(dms->degrees == 0.0F && false &&"),
       "-0 degrees with minutes taken")
-fault("ref-lon-unreduced", SS, ("    const double r = std::remainder(lon_deg, 360.0);", "    const double r = lon_deg;"),
+fault("ref-lon-unreduced", GE, ("    const double r = std::remainder(lon_deg, 360.0);", "    const double r = lon_deg;"),
       "longitudes beyond 180 not reduced")
 fault("ref-years-2200", SSH, ("LAST_SOUND_YEAR = 2100;", "LAST_SOUND_YEAR = 2200;"), "years to 2200 not warned of")
 fault("ref-moon-aberration", DK, ("    eraRxp(const_cast<double(*)[3]>(sky->astrom[site].bpn), topo, cirs);",
@@ -757,13 +761,13 @@ fault("exp-min-angle-any", "engine/best_rows.cpp", ("angle_deg >= min_angle_deg)
       "rows of any convergence angle count")
 fault("exp-weight-rad", "sky/meteor_flux.cpp", ("std::sin(ground_alt_deg * ERFA_DD2R)", "std::sin(ground_alt_deg)"),
       "sin h of degrees taken as radians")
-fault("exp-step-hour", EN, ("const double step_hours = campaign->step_min / 60.0;", "const double step_hours = 1.0;"),
+fault("exp-step-hour", SE, ("geometry->step_hours = campaign->step_min / MINUTES_PER_HOUR;", "geometry->step_hours = 1.0;"),
       "every row counted as an hour")
 fault("exp-dark-dropped", "engine/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_NEAR_RADIANT) == 0U &&"),
       "rows in twilight count")
 fault("exp-summary-worst-first", TR, ("return nights[x].total > nights[y].total;", "return nights[x].total < nights[y].total;"),
       "the summary's worst nights first")
-fault("exp-zhr-at-maximum", EN, ("? profile_zhr(profile, solar_longitude_deg)", "? stream->zhr + 0.0 * profile->zhr_max"),
+fault("exp-zhr-at-maximum", TBL, ("? profile_zhr(profile, solar_lon_deg)", "? stream->zhr + 0.0 * profile->zhr_max"),
       "the ZHR at maximum on every night")
 fault("exp-moon-ignored", "sky/sky_brightness.cpp", ("    moon->alt_deg = moon_alt_deg;", "    moon->alt_deg = -90.0;"),
       "the cameras see no Moon")
@@ -916,23 +920,22 @@ fault("names-chart-reader", "outputs/plots/chart_reader.cpp", ('std::snprintf(ch
 
 
 # --- trelox-aim: the shared astronomy, the search, its files (aim-)
-AA = "engine/aim_astronomy.cpp"
 AS = "aim/aim_search.cpp"
 AR = "aim/aim_report.cpp"
 AP = "app/aim_run.cpp"
-fault("aim-sun-surely-down-0", AA, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG = 0.0;"),
+fault("aim-sun-surely-down-0", SE, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG = 0.0;"),
       "the ground point's Sun taken as down from its direction alone up to the horizon")
-fault("aim-sun-exact-geometric", AA, ("return sun_altitude_deg(&sky, g) < 0.0;", "return sun_geometric_altitude_deg(&sky, g) < 0.0;"),
+fault("aim-sun-exact-geometric", SE, ("return sun_altitude_deg(&sky, g) < 0.0;", "return sun_geometric_altitude_deg(&sky, g) < 0.0;"),
       "the ground point's exact Sun without refraction")
-fault("aim-lm-no-moon", AA, ("                                lm[i] = limiting_magnitude_under(", "                                lm[i] = campaign->camera[i].lm + 0.0 * limiting_magnitude_under("),
+fault("aim-lm-no-moon", SE, ("            sky->lm[i] = limiting_magnitude_under(", "            sky->lm[i] = campaign->camera[i].lm + 0.0 * limiting_magnitude_under("),
       "the cameras' limits without the Moon")
-fault("aim-dark-one-station", AA, ("(step->dark & (1U << a)) == 0U || (step->dark & (1U << b)) == 0U", "(step->dark & (1U << a)) == 0U"),
+fault("aim-dark-one-station", SE, ("(sky->dark & (1U << a)) == 0U || (sky->dark & (1U << b)) == 0U", "(sky->dark & (1U << a)) == 0U"),
       "a pair counts when its first station is dark")
-fault("aim-near-radiant-dropped", AA, ("if (near[a] || near[b]) {", "if (false) {"),
+fault("aim-near-radiant-dropped", SE, ("near[a] || near[b] ? ROW_DARK | ROW_NEAR_RADIANT : ROW_DARK", "false ? ROW_DARK | ROW_NEAR_RADIANT : ROW_DARK"),
       "rows near the radiant count")
-fault("aim-night-next", AA, ("night_bounds(table->first_mjd + n, campaign->aim.lon_deg, &start, &end);", "night_bounds(table->first_mjd + n + 1, campaign->aim.lon_deg, &start, &end);"),
+fault("aim-night-next", SE, ("night_bounds(table->first_mjd + n, campaign->aim.lon_deg, &start, &end);", "night_bounds(table->first_mjd + n + 1, campaign->aim.lon_deg, &start, &end);"),
       "each night's steps taken from the next night's bounds")
-fault("aim-table-three-dark", AA, ("if (dark_count < 2) {", "if (dark_count < 3) {"),
+fault("aim-table-three-dark", TBL, ("if (dark_count < 2) {", "if (dark_count < 3) {"),
       "steps kept only when three stations are dark")
 fault("aim-region-higher", AS, ("station_elevation(&base->sites[i], point) >= min_elevation_deg)", "station_elevation(&base->sites[i], point) >= min_elevation_deg + 3.0)"),
       "the region 3 deg higher than asked")
@@ -967,13 +970,13 @@ fault("speed-near-margin-ignored", CV, ("    if (gap > SIGHT_DECISION_MARGIN * s
       "near-radiant decided by the scaled difference even at the bound")
 fault("speed-near-opposite-lost", CV, ("const double cs = std::fabs(sight->along);", "const double cs = sight->along;"),
       "a sight opposite the radiant not near it")
-fault("aim-min-angle-any", AA, ("    angle_bound(campaign->min_angle_deg, &min_angle);", "    angle_bound(0.0, &min_angle);"),
+fault("aim-min-angle-any", SE, ("    angle_bound(campaign->min_angle_deg, &geometry->min_angle);", "    angle_bound(0.0, &geometry->min_angle);"),
       "trelox-aim counts rows of any convergence angle")
 fault("speed-moon-part-zenith", "sky/sky_brightness.cpp", ("    moon->through = through_air(90.0 - moon_alt_deg, k);", "    moon->through = through_air(moon_alt_deg, k);"),
       "the Moon's extinction at its altitude for its zenith distance")
 fault("speed-moon-down-counted", "sky/sky_brightness.cpp", ("    if (moon->alt_deg < 0.0) {\n        return sight->lm0;", "    if (moon->alt_deg < -90.0) {\n        return sight->lm0;"),
       "a Moon below the horizon dims the cameras")
-fault("speed-sight-part-stale", "sky/campaign.cpp", ("        sight_sky(campaign->camera[i].lm, view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->camera[0].lm, view.azimuth_deg, view.elevation_deg,"),
+fault("speed-sight-part-stale", AG, ("        sight_sky(campaign->camera[i].lm, view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->camera[0].lm, view.azimuth_deg, view.elevation_deg,"),
       "every camera's limit from the first camera's")
 fault("speed-ray-over-side", FP, ("        } else if (known && mid >= over) {\n            is_below = false;", "        } else if (known && mid >= over) {\n            is_below = true;"),
       "a ray's steps past the crossing taken as under the aiming height")
@@ -981,15 +984,15 @@ fault("speed-ray-band-inside", FP, ("        if (known && mid <= under) {", "   
       "a ray's steps just past the crossing taken as under it")
 fault("speed-ray-under-unproved", FP, ("estimated_off(s, d, *under, h_m) < -margin &&", "estimated_off(s, d, *under, h_m) < margin &&"),
       "a crossing taken as proved with the band's lower end near the aiming height")
-fault("speed-flux-cache-kept", AA, ("if (!have_flux_lm || lm_pair != flux_lm_at) {", "if (!have_flux_lm) {"),
+fault("speed-flux-cache-kept", SE, ("if (!last->known || lm_pair != last->lm) {", "if (!last->known) {"),
       "the flux at the first pair's limit kept for pairs of another limit")
 fault("speed-area-edges-narrow", "sky/common_area.cpp", ("lo_x - 2.0 * TOUCH_M - ring->widest", "lo_x - 2.0 * TOUCH_M"),
       "edges that start left of an x range left out of the search near it")
 fault("speed-area-edges-unsorted", "sky/common_area.cpp", ("        std::sort(ring->by_lo_x, ring->by_lo_x + n,", "        if (false) std::sort(ring->by_lo_x, ring->by_lo_x + n,"),
       "the edges searched as if sorted by their boxes when they are not")
-fault("speed-moonless-flux-one-station", AA, ("if (step->moon[a].alt_deg >= 0.0 || step->moon[b].alt_deg >= 0.0) {", "if (step->moon[a].alt_deg >= 0.0) {"),
+fault("speed-moonless-flux-one-station", SE, ("sky->moon[a].alt_deg < 0.0 && sky->moon[b].alt_deg < 0.0) {", "sky->moon[a].alt_deg < 0.0) {"),
       "a pair's moonless flux used with the Moon up at its second station")
-fault("speed-moonless-flux-camera", AA, ("pair_limiting_magnitude(base->camera[a].lm,", "pair_limiting_magnitude(base->camera[0].lm,"),
+fault("speed-moonless-flux-camera", TBL, ("pair_limiting_magnitude(base->camera[a].lm,", "pair_limiting_magnitude(base->camera[0].lm,"),
       "a pair's moonless flux at the first camera's limit")
 fault("speed-ray-fast-side", FP, ("            if (mid <= under) {\n                lo = mid;", "            if (mid <= over) {\n                lo = mid;"),
       "a ray's steps within the band taken as under the crossing")
@@ -1065,6 +1068,48 @@ def run(cmd, cwd, log, timeout=None):
         except subprocess.TimeoutExpired:
             return -1
 
+
+
+# --- the one engine: its plan of the nights, counting table, aiming geometry
+# and step evaluation (eng2-); the programs' shared first steps (app2-)
+fault("eng2-plan-max-from-start", TBL, ("&streams[s], 0.5 * (plan->start + plan->end), &maxima", "&streams[s], plan->start, &maxima"),
+      "a radiant drifts from the maximum nearest the night's start")
+fault("eng2-plan-active-all", TBL, ("            if (!stream_active_on_night(&streams[s].record, plan->month, plan->day)) {\n                continue;\n            }\n", ""),
+      "every stream active on every night")
+fault("eng2-plan-active-count-short", TBL, ("plan->active_count = static_cast<int>(table->active.size()) - plan->first_active;", "plan->active_count = static_cast<int>(table->active.size()) - plan->first_active - (plan->first_active > 0 ? 1 : 0);"),
+      "a night's last active stream left out after the first night")
+fault("eng2-counting-only-stream-ignored", TBL, ("if ((only_stream < 0 || stream->stream == only_stream) &&", "if ((true || stream->stream == only_stream) &&"),
+      "--stream counts every stream")
+fault("eng2-counting-zhr-unknown-kept", TBL, ("            streams[stream->stream].zhr_known) {\n            counted.push_back(stream);", "            true) {\n            counted.push_back(stream);"),
+      "streams without a ZHR kept in the counting table")
+fault("eng2-join-rows-unshifted", TBL, ("            step.first_row += row_offset;\n", ""),
+      "every night's steps point into the first night's rows")
+fault("eng2-lons-antimeridian-strict", TBL, ("if (turn_east <= lon_east_deg) {", "if (turn_east < lon_east_deg - 1.0) {"),
+      "a range reaching just across the antimeridian served without both of its sides")
+fault("eng2-geometry-ground-pressure-aim", AG, ("site_pressure_hpa(campaign->sites[g].height_km, campaign->refraction);", "site_pressure_hpa(aim->height_km, campaign->refraction);"),
+      "the ground point refracts as at the aiming height")
+fault("eng2-geometry-up-lat-lon", AG, ("campaign->ground_up[2] = std::sin(lat);", "campaign->ground_up[2] = std::sin(lon);"),
+      "the ground point's normal with its longitude for its latitude")
+fault("eng2-row-sky-moon-any", SE, ("sky->moon_up = step->moon_alt_deg > 0.0;", "sky->moon_up = step->moon_alt_deg > -5.0;"),
+      "flag M while the Moon is 5 deg below the horizon")
+fault("eng2-row-sky-lm-first", SE, ("        sky->lm[i] = step->lm[i];", "        sky->lm[i] = step->lm[0];"),
+      "every camera counted at the first camera's limit under the Moon")
+fault("eng2-sums-weight-unchecked", SE, ("    if (!(weight > 0.0)) {\n        return;\n    }\n", ""),
+      "the search's sums passed over no radiant below the ground point's horizon early (equivalent: row_qualifies refuses them)")
+fault("eng2-sums-total-skipped", SE, ("        *sums->total += e;\n", ""),
+      "the nights' totals without their meteors")
+fault("eng2-chart-plan-nearest-later", CRD, ("if (charts->chart_night[k] < 0 || distance < nearest[k]) {", "if (charts->chart_night[k] < 0 || distance <= nearest[k] + 0.5) {"),
+      "a later night charted over the one nearest the maximum")
+fault("eng2-chart-plan-short-period", CRD, ("if (charts->all_nights || table->night_count <= CHART_ALL_NIGHTS_UP_TO) {", "if (charts->all_nights || table->night_count < CHART_ALL_NIGHTS_UP_TO) {"),
+      "a period of seven nights charted only near the maxima")
+fault("app2-given-not-given", SO, ("        given.given[k] = count.given[k];\n", ""),
+      "the command line's options never beat the campaign file's")
+fault("app2-same-file-other-inode", SO, ("sa.st_dev == sb.st_dev &&\n           sa.st_ino == sb.st_ino;", "sa.st_dev == sb.st_dev &&\n           sa.st_ino != sb.st_ino;"),
+      "two names of one file taken as two files")
+fault("app2-parse-help-mistake", "app/sky_options.h", ("        if (e.get_exit_code() == 0) {\n            app->exit(e);\n            return 0;\n        }\n", ""),
+      "--help ends as a mistake")
+fault("input-problem-column-dropped", CFR, ("    problem->column = at.column;\n", ""),
+      "a campaign file's refusals without their column")
 
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
