@@ -200,7 +200,7 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
                     observed_place(ra, dec, &step->sky.astrom[i], &az, &alt);
                     row.radiant_alt_deg[i] = alt * ERFA_DR2D;
                 }
-                evaluate_step(campaign, &geometry, &at, FILL_ROWS,
+                evaluate_step(campaign, &geometry, &at, 1, FILL_ROWS,
                               &step_sky[static_cast<size_t>(k)], &row, nullptr);
                 for (int r = 0; r < reader_count; ++r) {
                     if (readers[r].stream_row != nullptr) {

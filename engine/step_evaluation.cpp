@@ -28,11 +28,11 @@ struct PairFlux {
     double flux;
 };
 
-double pair_flux(const Campaign *campaign, const StreamStep *stream, int p, int a, int b,
-                 StepSky *sky, PairFlux *last) {
-    if (stream->moonless_known && sky->moon[a].alt_deg < 0.0 && sky->moon[b].alt_deg < 0.0) {
-        return stream->moonless_flux[p];
-    }
+// The flux down to a pair's limit under a sky with the Moon up at one of
+// its stations (or a table without moonless fluxes): its cameras' limits
+// under the Moon, worked out once per step.
+double flux_under_sky(const Campaign *campaign, const StreamStep *stream, int a, int b,
+                      StepSky *sky, PairFlux *last) {
     if (!sky->lm_known) {
         for (int i = 0; i < campaign->station_count; ++i) {
             sky->lm[i] = limiting_magnitude_under(&campaign->sight_sky[i], &sky->moon[i]);
@@ -46,6 +46,17 @@ double pair_flux(const Campaign *campaign, const StreamStep *stream, int p, int 
         last->known = true;
     }
     return last->flux;
+}
+
+// The flux a pair records: a counting table's moonless flux where the Moon
+// is down at both of its stations (the same value: the cameras' limits are
+// then their own lm), else under the step's sky.
+inline double pair_flux(const Campaign *campaign, const StreamStep *stream, int p, int a, int b,
+                        StepSky *sky, PairFlux *last) {
+    if (stream->moonless_known && sky->moon[a].alt_deg < 0.0 && sky->moon[b].alt_deg < 0.0) {
+        return stream->moonless_flux[p];
+    }
+    return flux_under_sky(campaign, stream, a, b, sky, last);
 }
 
 // Every pair's row.
@@ -96,40 +107,44 @@ void fill_rows(const Campaign *campaign, const StepGeometry *geometry, const Str
     }
 }
 
-// The pairs' expected meteors alone.
-void add_sums(const Campaign *campaign, const StepGeometry *geometry, const StreamStep *stream,
-              StepSky *sky, const StepSums *sums) {
-    const double weight = radiant_weight(ground_altitude_deg(stream->radiant, campaign->ground_up));
-    if (!(weight > 0.0)) {
-        return;
-    }
-    // Each dark station's sight of the radiant, shared by its pairs: its
-    // plane, and whether it lies near the radiant.
-    StationSight sights[MAX_STATIONS];
-    bool near[MAX_STATIONS];
-    for (int i = 0; i < campaign->station_count; ++i) {
-        if ((sky->dark & (1U << i)) != 0U) {
-            line_sight_planes(geometry->lines[i], stream->radiant, &sights[i]);
-            near[i] = sight_near_radiant(&sights[i]);
-        }
-    }
-    PairFlux last = {};
-    for (int p = 0; p < geometry->pairs; ++p) {
-        const int a = geometry->pair_a[p];
-        const int b = geometry->pair_b[p];
-        if ((sky->dark & (1U << a)) == 0U || (sky->dark & (1U << b)) == 0U) {
+// The pairs' expected meteors alone, stream by stream.
+void add_sums(const Campaign *campaign, const StepGeometry *geometry, const StreamStep *streams,
+              int stream_count, StepSky *sky, const StepSums *sums) {
+    for (int w = 0; w < stream_count; ++w) {
+        const StreamStep *stream = &streams[w];
+        const double weight =
+            radiant_weight(ground_altitude_deg(stream->radiant, campaign->ground_up));
+        if (!(weight > 0.0)) {
             continue;
         }
-        const unsigned flags = near[a] || near[b] ? ROW_DARK | ROW_NEAR_RADIANT : ROW_DARK;
-        if (!row_qualifies(flags, weight, true) ||
-            !sight_planes_angle_at_least(&sights[a], &sights[b], &geometry->min_angle)) {
-            continue;
+        // Each dark station's sight of the radiant, shared by its pairs: its
+        // plane, and whether it lies near the radiant.
+        StationSight sights[MAX_STATIONS];
+        bool near[MAX_STATIONS];
+        for (int i = 0; i < campaign->station_count; ++i) {
+            if ((sky->dark & (1U << i)) != 0U) {
+                line_sight_planes(geometry->lines[i], stream->radiant, &sights[i]);
+                near[i] = sight_near_radiant(&sights[i]);
+            }
         }
-        const double e =
-            pair_expected_from_flux(pair_flux(campaign, stream, p, a, b, sky, &last),
-                                    campaign->common_km2[p], weight, geometry->step_hours);
-        sums->per_pair[p] += e;
-        *sums->total += e;
+        PairFlux last = {};
+        for (int p = 0; p < geometry->pairs; ++p) {
+            const int a = geometry->pair_a[p];
+            const int b = geometry->pair_b[p];
+            if ((sky->dark & (1U << a)) == 0U || (sky->dark & (1U << b)) == 0U) {
+                continue;
+            }
+            const unsigned flags = near[a] || near[b] ? ROW_DARK | ROW_NEAR_RADIANT : ROW_DARK;
+            if (!row_qualifies(flags, weight, true) ||
+                !sight_planes_angle_at_least(&sights[a], &sights[b], &geometry->min_angle)) {
+                continue;
+            }
+            const double e =
+                pair_expected_from_flux(pair_flux(campaign, stream, p, a, b, sky, &last),
+                                        campaign->common_km2[p], weight, geometry->step_hours);
+            sums->per_pair[p] += e;
+            *sums->total += e;
+        }
     }
 }
 
@@ -178,12 +193,15 @@ void row_step_sky(const Campaign *campaign, const NightStep *step, StepSky *sky)
     sky->lm_known = true;
 }
 
-void evaluate_step(const Campaign *campaign, const StepGeometry *geometry, const StreamStep *stream,
-                   StepFill fill, StepSky *sky, StreamRow *row, const StepSums *sums) {
+void evaluate_step(const Campaign *campaign, const StepGeometry *geometry,
+                   const StreamStep *streams, int stream_count, StepFill fill, StepSky *sky,
+                   StreamRow *rows, const StepSums *sums) {
     if (fill == FILL_ROWS) {
-        fill_rows(campaign, geometry, stream, sky, row);
+        for (int w = 0; w < stream_count; ++w) {
+            fill_rows(campaign, geometry, &streams[w], sky, &rows[w]);
+        }
     } else {
-        add_sums(campaign, geometry, stream, sky, sums);
+        add_sums(campaign, geometry, streams, stream_count, sky, sums);
     }
 }
 
@@ -211,12 +229,13 @@ double table_expected(const NightTable *table, const Campaign *campaign, double 
                 !ground_sun_down(step, campaign)) {
                 continue;
             }
-            StepSky sky = {step->dark, false, step->moon, false, {}};
-            for (int w = 0; w < step->row_count; ++w) {
-                evaluate_step(campaign, &geometry,
-                              &table->rows[static_cast<size_t>(step->first_row + w)], FILL_SUMS,
-                              &sky, nullptr, &sums);
-            }
+            StepSky sky;
+            sky.dark = step->dark;
+            sky.moon_up = false; // the M flag does not change a count
+            sky.moon = step->moon;
+            sky.lm_known = false;
+            evaluate_step(campaign, &geometry, &table->rows[static_cast<size_t>(step->first_row)],
+                          step->row_count, FILL_SUMS, &sky, nullptr, &sums);
         }
         if (per_night != nullptr) {
             per_night[n] = night_sum;

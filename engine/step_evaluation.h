@@ -73,26 +73,28 @@ void step_geometry(const Campaign *campaign, StepGeometry *geometry);
 //             cameras' limits (lm known)
 void row_step_sky(const Campaign *campaign, const NightStep *step, StepSky *sky);
 
-// Evaluates one stream at one step for every pair.
+// Evaluates a step: each of its streams for every pair.
 //
 // Given:
-//   campaign  the campaign aimed at the point: stations, aiming point,
-//             ground point's normal, cameras' sights, common areas, the
-//             options
-//   geometry  step_geometry of campaign
-//   stream    the stream's radiant, ZHR, flux and population index at the
-//             step (stream_at_step; a counting table's row)
-//   fill      what to fill
+//   campaign      the campaign aimed at the point: stations, aiming point,
+//                 ground point's normal, cameras' sights, common areas, the
+//                 options
+//   geometry      step_geometry of campaign
+//   streams       stream_count streams at the step: each one's radiant, ZHR,
+//                 flux and population index (stream_at_step; a counting
+//                 table's rows)
+//   fill          what to fill
 // Given and returned:
-//   sky       the step's sky; its lm worked out from its Moon when first
-//             needed, kept for the step's other streams
-//   row       FILL_ROWS: given its mjd and radiant_alt_deg (each station's
-//             observed altitude of the radiant, deg); returned with every
-//             pair's angle, sight angles, flags, rate and expected meteors,
-//             the ZHR and the ground point's radiant altitude. FILL_SUMS:
-//             unused (may be null)
-//   sums      FILL_SUMS: each pair's expected meteors, added to per_pair[p]
-//             and, in the same order, to *total. FILL_ROWS: unused
+//   sky           the step's sky; its lm worked out from its Moon when first
+//                 needed, kept for the step's other streams
+//   rows          FILL_ROWS: stream_count rows, each given its mjd and
+//                 radiant_alt_deg (each station's observed altitude of the
+//                 radiant, deg); returned with every pair's angle, sight
+//                 angles, flags, rate and expected meteors, the ZHR and the
+//                 ground point's radiant altitude. FILL_SUMS: unused (null)
+//   sums          FILL_SUMS: each pair's expected meteors, stream by stream
+//                 and pair by pair, added to per_pair[p] and, in the same
+//                 order, to *total. FILL_ROWS: unused (null)
 //
 // Method: the radiant's weight is the sine of its geometric altitude at
 // the ground point (radiant_weight). A pair's row counts (row_qualifies)
@@ -109,8 +111,9 @@ struct StepSums {
     double *per_pair; // pair sums
     double *total;    // the sum over pairs and calls
 };
-void evaluate_step(const Campaign *campaign, const StepGeometry *geometry, const StreamStep *stream,
-                   StepFill fill, StepSky *sky, StreamRow *row, const StepSums *sums);
+void evaluate_step(const Campaign *campaign, const StepGeometry *geometry,
+                   const StreamStep *streams, int stream_count, StepFill fill, StepSky *sky,
+                   StreamRow *rows, const StepSums *sums);
 
 // The expected meteors of an aiming point, from a counting table.
 //

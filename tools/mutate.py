@@ -1094,7 +1094,7 @@ fault("eng2-row-sky-moon-any", SE, ("sky->moon_up = step->moon_alt_deg > 0.0;", 
       "flag M while the Moon is 5 deg below the horizon")
 fault("eng2-row-sky-lm-first", SE, ("        sky->lm[i] = step->lm[i];", "        sky->lm[i] = step->lm[0];"),
       "every camera counted at the first camera's limit under the Moon")
-fault("eng2-sums-weight-unchecked", SE, ("    if (!(weight > 0.0)) {\n        return;\n    }\n", ""),
+fault("eng2-sums-weight-unchecked", SE, ("        if (!(weight > 0.0)) {\n            continue;\n        }\n", ""),
       "the search's sums passed over no radiant below the ground point's horizon early (equivalent: row_qualifies refuses them)")
 fault("eng2-sums-total-skipped", SE, ("        *sums->total += e;\n", ""),
       "the nights' totals without their meteors")
