@@ -41,7 +41,7 @@ void sum_row(void *context, const NightStep *, const StreamRow *row) {
     }
 }
 
-// The engine's sum for a campaign: every night run through run_nights.
+// The rows' sum for a campaign: every night run through run_nights.
 ExpectedSum engine_sum(const Campaign *campaign, const std::vector<SkyStream> &streams) {
     ExpectedSum sum;
     sum.pairs = pair_count(campaign->station_count);
@@ -93,9 +93,12 @@ Camera own_camera(double fov_deg, double lm) {
     return c;
 }
 
-// table_expected at the given point and at others agrees with run_nights on
-// a campaign built anew for each point, in total, per pair and per night.
-TEST(AimExpected, AgreesWithTheNightEngineAtEachPoint) {
+// The step evaluation's two fills agree: the search's sums from a counting
+// table (its steps kept for a range of longitudes, its moonless fluxes, the
+// ground point's Sun from its direction, the angle decided by its cosine)
+// are the rows' expected meteors of run_nights on a campaign built anew for
+// each point, in total, per pair and per night.
+TEST(AimExpected, TheSearchsSumsAreTheRowsExpectedMeteorsAtEachPoint) {
     const std::vector<EngineCase> cases = {
         {"Perseids, no Moon",
          NIGHT_MJD_2026_08_11,
