@@ -576,10 +576,11 @@ int run_sky(int argc, char **argv) {
         }
     }
 #endif
+    bool ran = true;
     if (plot_failed.empty()) {
         std::vector<NightStep> steps(MAX_NIGHT_STEPS);
-        run_nights(&campaign, streams.data(), static_cast<int>(streams.size()), readers.data(),
-                   static_cast<int>(readers.size()), steps.data());
+        ran = run_nights(&campaign, streams.data(), static_cast<int>(streams.size()),
+                         readers.data(), static_cast<int>(readers.size()), steps.data());
     }
 
     const bool text_ok = close_written_file(text.file);
@@ -596,6 +597,12 @@ int run_sky(int argc, char **argv) {
     if (!text_ok || !csv_ok || !stations_ok) {
         const std::string &failed = !text_ok ? text.path : (!csv_ok ? csv.path : stations_csv.path);
         return fail(failed, "could not be written in full (disk full?)");
+    }
+    // A reader that stopped the run without a file of its own to blame: the
+    // text report, whose nights in its scratch file could not be written or
+    // copied after the summary.
+    if (!ran) {
+        return fail(text.path, "could not be written in full (disk full?)");
     }
     const std::vector<std::string> written = pending.final_paths;
     if (!commit_pending(&pending)) {
