@@ -394,7 +394,8 @@ bool progress_night(void *context, const NightSummary *night, const NightStep *s
 }
 
 NightReader progress_reader(Progress *progress) {
-    find_time_zone(progress->campaign->time_zone, &progress->zone);
+    // The campaign's zone is known or "" (checked before the run): no failure here.
+    (void)find_time_zone(progress->campaign->time_zone, &progress->zone);
     NightReader reader = {};
     reader.context = progress;
     reader.night = progress_night;
@@ -520,6 +521,7 @@ int run_sky(int argc, char **argv) {
     if (!open_output(opt.prefix + ".txt", &pending, &text)) {
         return fail(text.path, "cannot be created");
     }
+    // On a failure the files opened are closed unchecked: fail() removes them.
     if (!open_output(opt.prefix + ".csv", &pending, &csv)) {
         std::fclose(text.file);
         return fail(csv.path, "cannot be created");

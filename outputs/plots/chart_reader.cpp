@@ -206,7 +206,8 @@ void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
     charts->campaign = campaign;
     charts->streams = streams;
     charts->stream_count = stream_count;
-    find_time_zone(campaign->time_zone, &charts->zone);
+    // The campaign's zone is known or "" (checked before the run): no failure here.
+    (void)find_time_zone(campaign->time_zone, &charts->zone);
     charts->zone_spans = {};
     charts->night = nullptr;
     charts->night_index = 0;
