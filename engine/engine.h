@@ -102,7 +102,7 @@ void station_summaries(const Campaign *campaign, const double *classic_az_south_
 // (night_row_steps); per active stream and step, the radiant at every
 // station and in Earth-fixed axes (stream_at_step), and every pair's row
 // (evaluate_step, FILL_ROWS).
-bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_count,
-                NightReader *readers, int reader_count, NightStep *steps);
+[[nodiscard]] bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_count,
+                              NightReader *readers, int reader_count, NightStep *steps);
 
 #endif
