@@ -60,7 +60,7 @@ void write_aim_text(FILE *text, const AimReport *report);
 //   path    file name
 // Returned (function value):
 //   false when it could not be written in full
-bool write_aim_json(const AimReport *report, const char *path);
+[[nodiscard]] bool write_aim_json(const AimReport *report, const char *path);
 
 // Writes the coarse grid as GeoJSON (RFC 7946): one Polygon per cell in the
 // region (its edges half a step from its centre), properties expected (the
@@ -72,7 +72,7 @@ bool write_aim_json(const AimReport *report, const char *path);
 //   path    file name
 // Returned (function value):
 //   false when it could not be written in full
-bool write_aim_grid(const AimReport *report, const char *path);
+[[nodiscard]] bool write_aim_grid(const AimReport *report, const char *path);
 
 // An angle as a setup file's degrees, minutes and seconds, to the whole
 // second, in the form the reader takes back exactly.

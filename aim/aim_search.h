@@ -120,8 +120,9 @@ struct AimSearchResult {
 // at the height is seen that high (bisection of station_view's elevation,
 // which falls with the distance), taken 3 % wider; the stations' boxes
 // intersected.
-bool aim_region_box(const Campaign *base, const AimSearchOptions *options, double *lat_south_deg,
-                    double *lat_north_deg, double *lon_west_deg, double *lon_east_deg);
+[[nodiscard]] bool aim_region_box(const Campaign *base, const AimSearchOptions *options,
+                                  double *lat_south_deg, double *lat_north_deg,
+                                  double *lon_west_deg, double *lon_east_deg);
 
 // Whether every station sees a point at least min_elevation_deg high.
 //

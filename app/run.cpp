@@ -51,7 +51,7 @@ int run(int argc, char **argv) {
     if (setup_file == nullptr) {
         warn_unreadable_setup(argv[1], errno, PROGRAM, stderr);
         std::fputs("\nInput file does not exist\n", stdout);
-        std::fclose(report);
+        std::fclose(report); // a fatal stop: the close changes nothing
         return 1;
     }
 
@@ -69,7 +69,7 @@ int run(int argc, char **argv) {
         std::printf("Observing period is longer than %i days. Please correct.\n", MAX_PERIOD_DAYS);
     }
     if (setup_status != SetupStatus::ok) {
-        std::fclose(report);
+        std::fclose(report); // a fatal stop: the close changes nothing
         return 1;
     }
 
@@ -79,7 +79,7 @@ int run(int argc, char **argv) {
 
     FILE *catalogue = open_stream_catalogue();
     if (catalogue == nullptr) {
-        std::fclose(report);
+        std::fclose(report); // a fatal stop: the close changes nothing
         return 1;
     }
     write_trail_angle_section(report, catalogue, &rs);

@@ -74,12 +74,13 @@ CountOptions default_count_options();
 // Prints "PROGRAM: MESSAGE" on standard error.
 //
 // Returned (function value): 2, the status of a command-line mistake
-int command_line_mistake(const char *program, const std::string &message);
+[[nodiscard]] int command_line_mistake(const char *program, const std::string &message);
 
 // Prints "PROGRAM: FILE: line N: WHAT" (without the line when 0).
 //
 // Returned (function value): 1, the status of an input that cannot be used
-int input_error(const char *program, const std::string &file, int line, const char *what);
+[[nodiscard]] int input_error(const char *program, const std::string &file, int line,
+                              const char *what);
 
 // A number as the help and the messages show it (-18, 0.5, 1000).
 std::string number_text(double value);
@@ -91,7 +92,7 @@ std::string give_altitude();
 // (a + too), point and exponent; no blanks, no hexadecimal, nothing
 // infinite or not a number, nothing beyond the type's range.
 template <typename T>
-bool read_number(const std::string &word, T *value) {
+[[nodiscard]] bool read_number(const std::string &word, T *value) {
     const char *begin = word.c_str();
     const char *end = begin + word.size();
     if (end - begin > 1 && *begin == '+' &&
@@ -109,21 +110,22 @@ CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
 
 // The value of an option given once: "" when not given; a mistake (its
 // status, after the message) when given more than once or without a value.
-int option_value(const char *program, const CLI::Option *opt, const std::string &give,
-                 std::string *value);
+[[nodiscard]] int option_value(const char *program, const CLI::Option *opt, const std::string &give,
+                               std::string *value);
 
 // A flag given with a value (--no-refraction=1): the flags take none.
-int check_flag(const char *program, const CLI::Option *flag);
+[[nodiscard]] int check_flag(const char *program, const CLI::Option *flag);
 
 // An option of a run read into value when given, in the range of its
 // RunOption (option_in_range, the campaign file's too); *given set then.
-int read_ranged(const char *program, const CLI::Option *opt, RunOption option, double *value,
-                bool *given);
+[[nodiscard]] int read_ranged(const char *program, const CLI::Option *opt, RunOption option,
+                              double *value, bool *given);
 
 // The words the parser took for no option: an unknown option is a mistake
 // (named first, with the known one it most likely means); the others are
 // more setup files, appended to files.
-int check_other_words(const char *program, const CLI::App &app, std::vector<std::string> *files);
+[[nodiscard]] int check_other_words(const char *program, const CLI::App &app,
+                                    std::vector<std::string> *files);
 
 // Defines each count option, in the help's order for the part given:
 // -c (define_catalogue_option); --heights, --step, --sun
@@ -141,15 +143,19 @@ void define_model_options(CLI::App *app, const CountOptions &defaults, const cha
 // --sun (read_altitude), refraction (read_refraction_options), --fov,
 // --lm, --extinction and --min-angle (read_model_options). Each returns 0,
 // or the status of a mistake after its message.
-int read_catalogue_option(const char *program, const CountCommandLine &cl, CountOptions *opt);
-int read_sky_options(const char *program, const CountCommandLine &cl, CountOptions *opt);
-int read_refraction_options(const char *program, const CountCommandLine &cl, CountOptions *opt);
-int read_model_options(const char *program, const CountCommandLine &cl, CountOptions *opt);
+[[nodiscard]] int read_catalogue_option(const char *program, const CountCommandLine &cl,
+                                        CountOptions *opt);
+[[nodiscard]] int read_sky_options(const char *program, const CountCommandLine &cl,
+                                   CountOptions *opt);
+[[nodiscard]] int read_refraction_options(const char *program, const CountCommandLine &cl,
+                                          CountOptions *opt);
+[[nodiscard]] int read_model_options(const char *program, const CountCommandLine &cl,
+                                     CountOptions *opt);
 
 // --heights given for another number of stations than the setup file's:
 // the message, and status 2.
-int heights_count_mistake(const char *program, size_t given, int station_count,
-                          const std::string &setup);
+[[nodiscard]] int heights_count_mistake(const char *program, size_t given, int station_count,
+                                        const std::string &setup);
 
 // Where the catalogue is looked for when -c does not name one: here, the
 // shower catalogue first, then the classic one; then the installed one.
@@ -162,7 +168,7 @@ constexpr const char *INSTALLED_CATALOGUE = TRELOX_DATA_DIR "/showers.tsv";
 std::string find_catalogue(const std::string &given);
 
 // No catalogue found: the message, and status 1.
-int no_catalogue(const char *program);
+[[nodiscard]] int no_catalogue(const char *program);
 
 // The run-wide options of a campaign as the command line left them.
 //
@@ -192,8 +198,9 @@ struct RunInput {
 //   input    the campaign and the streams
 //   (function value) 0, or the status after the message (load_campaign's;
 //            1 for a catalogue that is missing or cannot be used)
-int load_run_input(const char *program, const std::string &setup, const CountOptions &count,
-                   const GivenOptions *given, RunInput *input);
+[[nodiscard]] int load_run_input(const char *program, const std::string &setup,
+                                 const CountOptions &count, const GivenOptions *given,
+                                 RunInput *input);
 
 // Whether two names are one file: the same name, or the same file reached
 // by two names.
@@ -212,8 +219,8 @@ bool same_file(const std::string &a, const std::string &b);
 //   -1 when the run goes on; else the status to end with: 0 after --help
 //   or --version, 2 after a mistake's message
 template <typename CheckFlags>
-int parse_command_line(const char *program, int argc, char **argv, CLI::App *app,
-                       CheckFlags check_flags) {
+[[nodiscard]] int parse_command_line(const char *program, int argc, char **argv, CLI::App *app,
+                                     CheckFlags check_flags) {
     try {
         app->parse(argc, argv);
     } catch (const CLI::ParseError &e) {

@@ -394,7 +394,8 @@ bool progress_night(void *context, const NightSummary *night, const NightStep *s
 }
 
 NightReader progress_reader(Progress *progress) {
-    find_time_zone(progress->campaign->time_zone, &progress->zone);
+    // The campaign's zone is known or "" (checked before the run): no failure here.
+    (void)find_time_zone(progress->campaign->time_zone, &progress->zone);
     NightReader reader = {};
     reader.context = progress;
     reader.night = progress_night;
@@ -520,6 +521,7 @@ int run_sky(int argc, char **argv) {
     if (!open_output(opt.prefix + ".txt", &pending, &text)) {
         return fail(text.path, "cannot be created");
     }
+    // On a failure the files opened are closed unchecked: fail() removes them.
     if (!open_output(opt.prefix + ".csv", &pending, &csv)) {
         std::fclose(text.file);
         return fail(csv.path, "cannot be created");
@@ -576,10 +578,11 @@ int run_sky(int argc, char **argv) {
         }
     }
 #endif
+    bool ran = true;
     if (plot_failed.empty()) {
         std::vector<NightStep> steps(MAX_NIGHT_STEPS);
-        run_nights(&campaign, streams.data(), static_cast<int>(streams.size()), readers.data(),
-                   static_cast<int>(readers.size()), steps.data());
+        ran = run_nights(&campaign, streams.data(), static_cast<int>(streams.size()),
+                         readers.data(), static_cast<int>(readers.size()), steps.data());
     }
 
     const bool text_ok = close_written_file(text.file);
@@ -596,6 +599,12 @@ int run_sky(int argc, char **argv) {
     if (!text_ok || !csv_ok || !stations_ok) {
         const std::string &failed = !text_ok ? text.path : (!csv_ok ? csv.path : stations_csv.path);
         return fail(failed, "could not be written in full (disk full?)");
+    }
+    // A reader that stopped the run without a file of its own to blame: the
+    // text report, whose nights in its scratch file could not be written or
+    // copied after the summary.
+    if (!ran) {
+        return fail(text.path, "could not be written in full (disk full?)");
     }
     const std::vector<std::string> written = pending.final_paths;
     if (!commit_pending(&pending)) {

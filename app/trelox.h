@@ -9,6 +9,6 @@
 //   argc, argv  command line; arguments after the first are ignored
 // Returned (function value):
 //   exit status: 0 after the template or a complete plan, 1 after a fatal stop
-int run(int argc, char **argv);
+[[nodiscard]] int run(int argc, char **argv);
 
 #endif

@@ -12,6 +12,6 @@
 // Returned (function value):
 //   exit status: 0 done (also after --help, --version), 1 an input that
 //   cannot be used or an output that cannot be written, 2 a command-line mistake
-int run_aim(int argc, char **argv);
+[[nodiscard]] int run_aim(int argc, char **argv);
 
 #endif

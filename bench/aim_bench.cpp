@@ -70,7 +70,9 @@ double time_run(const CampaignPlace *aim, const CampaignPlace *places,
     csv_report.file = csv;
     csv_report.campaign = campaign;
     NightReader readers[2] = {text_report_reader(&text_report), csv_report_reader(&csv_report)};
-    run_nights(campaign, streams, stream_count, readers, 2, steps.data());
+    if (!run_nights(campaign, streams, stream_count, readers, 2, steps.data())) {
+        std::fprintf(stderr, "aim_bench: the run stopped (a report could not be written)\n");
+    }
     std::fflush(text);
     std::fflush(csv);
     const double s = seconds_since(t0);
@@ -135,7 +137,10 @@ int main() {
 
     const AimSearchOptions search_options = {DEFAULT_MIN_ELEVATION_DEG, false, 0.0, 0.0};
     double south = 0.0, north = 0.0, west = 0.0, east = 0.0;
-    aim_region_box(&campaign, &search_options, &south, &north, &west, &east);
+    if (!aim_region_box(&campaign, &search_options, &south, &north, &west, &east)) {
+        std::fprintf(stderr, "aim_bench: the stations see no common region\n");
+        return 1;
+    }
     NightTable table;
     auto t0 = std::chrono::steady_clock::now();
     build_search_table(&campaign, streams.data(), stream_count, -1, west, east, &table);

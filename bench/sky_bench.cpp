@@ -93,7 +93,10 @@ int main() {
     };
     SkyStream streams[RADIANTS];
     for (int s = 0; s < RADIANTS; ++s) {
-        parse_sky_stream(lines[s], &streams[s]);
+        if (!parse_sky_stream(lines[s], &streams[s])) {
+            std::fprintf(stderr, "sky_bench: stream line %d is not a record\n", s + 1);
+            return 1;
+        }
         streams[s].line = s + 1;
     }
 
@@ -111,8 +114,11 @@ int main() {
     for (int k = 0; k < STEPS; ++k) {
         SkyInstant sky;
         const double mjd = FIRST_MJD + k * STEP_DAYS;
-        sky_track_instant(mjd, campaign.sites, campaign.pressure_hpa, campaign.site_count, &track,
-                          &sky);
+        if (!sky_track_instant(mjd, campaign.sites, campaign.pressure_hpa, campaign.site_count,
+                               &track, &sky)) {
+            std::fprintf(stderr, "sky_bench: ERFA refuses MJD %.6f\n", mjd);
+            return 1;
+        }
         double sun[MAX_SKY_SITES];
         sun_altitudes(&sky, campaign.site_count, sun);
         sink += sun[0] + moon_illuminated_fraction(&sky) + moon_altitude_deg(&sky, STATIONS);
@@ -164,7 +170,10 @@ int main() {
     csv_report.campaign = &campaign;
     NightReader readers[2] = {text_report_reader(&text_report), csv_report_reader(&csv_report)};
     t0 = std::chrono::steady_clock::now();
-    run_nights(&campaign, streams, RADIANTS, readers, 2, steps.data());
+    if (!run_nights(&campaign, streams, RADIANTS, readers, 2, steps.data())) {
+        std::fprintf(stderr, "sky_bench: the run stopped (a report could not be written)\n");
+        return 1;
+    }
     std::fflush(text);
     std::fflush(csv);
     const double run_seconds = seconds_since(t0);

@@ -74,8 +74,8 @@ constexpr double MAX_FILE_LON_DEG = 360.0;
 //             (option_in_range), rotation_deg within +-360; the time zone one
 //             of the system's zone database (date/tz); the geometry is left
 //             to check_campaign
-bool campaign_from_file(const CampaignFile *file, const CampaignOptions *options,
-                        Campaign *campaign, InputProblem *problem);
+[[nodiscard]] bool campaign_from_file(const CampaignFile *file, const CampaignOptions *options,
+                                      Campaign *campaign, InputProblem *problem);
 
 // Where a campaign file wrote what check_campaign and warn_campaign name.
 // A null source stands for a classic setup file: its fixed lines, and the
@@ -130,7 +130,8 @@ constexpr double MIN_STATION_SPACING_KM = 0.1;
 //             aiming point, sees it above its horizon (geometric elevation
 //             above 0), and lies at least MIN_STATION_SPACING_KM from every
 //             other station
-bool check_campaign(const Campaign *campaign, const CampaignSource *source, InputProblem *problem);
+[[nodiscard]] bool check_campaign(const Campaign *campaign, const CampaignSource *source,
+                                  InputProblem *problem);
 
 // Lines of sight lower than this over a station's horizon are warned of:
 // meteors there are far, faint and seen through the most air.

@@ -166,6 +166,7 @@ const toml::node *required(const Table &t, const char *key, InputProblem *proble
     const toml::node *node = t.table->get(key);
     if (node == nullptr) {
         const KnownKey *k = find_key(t.known, t.known_count, key);
+        // The null node is the refusal; refuse only words it.
         refuse(problem, t.at, "%s has no %s; give %s", t.name.c_str(), key,
                k != nullptr ? k->give : "it");
     }

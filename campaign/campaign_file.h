@@ -112,7 +112,7 @@ struct CampaignFile {
 //            to MAX_STATIONS stations with lat, lon and height_m present;
 //            a camera circular (fov_deg) or rectangular (fov_width_deg with
 //            fov_height_deg, rotation_deg optional), not both
-bool read_campaign_file(const char *path, CampaignFile *file, InputProblem *problem);
+[[nodiscard]] bool read_campaign_file(const char *path, CampaignFile *file, InputProblem *problem);
 
 // An angle from a campaign file's text, such as "51 30 0 N".
 //
@@ -126,7 +126,7 @@ bool read_campaign_file(const char *path, CampaignFile *file, InputProblem *prob
 //   deg         minutes / 60 + degrees + seconds / 3600, negative for the
 //               second letter (S, W) or a minus
 //   (function value) true when text has this form
-bool angle_from_text(const std::string &text, const char *hemisphere, double *deg);
+[[nodiscard]] bool angle_from_text(const std::string &text, const char *hemisphere, double *deg);
 
 // An angle in degrees as trelox's setup reader keeps it (single precision,
 // its own degree in radians): for the comparison with trelox's flat model.

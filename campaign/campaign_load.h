@@ -57,8 +57,8 @@ bool is_campaign_file_name(const char *path);
 //                 height of --heights out of range); 2 a command-line
 //                 mistake: --heights with a campaign file, or not one height
 //                 per station of the setup file
-int load_campaign(const char *path, const double *heights_km, int height_count,
-                  const GivenOptions *given, const char *program, FILE *err,
-                  LoadedCampaign *loaded);
+[[nodiscard]] int load_campaign(const char *path, const double *heights_km, int height_count,
+                                const GivenOptions *given, const char *program, FILE *err,
+                                LoadedCampaign *loaded);
 
 #endif

@@ -207,13 +207,13 @@ bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *
     }
     // The reader has compared the dates: the period's problems in its words.
     if (status == SetupStatus::start_after_end) {
-        check_period(1.0, 0.0, problem);
+        (void)check_period(1.0, 0.0, problem); // refuses, for its message
         problem->line = SETUP_LINE_END;
         problem->column = 0;
         return false;
     }
     if (status == SetupStatus::period_too_long) {
-        check_period(0.0, MAX_PERIOD_DAYS + 1.0, problem);
+        (void)check_period(0.0, MAX_PERIOD_DAYS + 1.0, problem); // refuses, for its message
         problem->line = SETUP_LINE_END;
         problem->column = 0;
         return false;

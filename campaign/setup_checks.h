@@ -40,8 +40,8 @@ double setup_degrees(const SetupDms *dms);
 // MAX_HEIGHT_KM; latitudes within +-90 deg and longitudes finite; no -0
 // degrees with minutes or seconds (trelox reads its minus as lost and warns;
 // here the user is asked which was meant); at least two stations.
-bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *as_read,
-                     InputProblem *problem);
+[[nodiscard]] bool check_sky_setup(SetupStatus status, const RunSetup *rs,
+                                   const SetupAsRead *as_read, InputProblem *problem);
 
 // The checks of check_sky_setup one by one, for a campaign file's values
 // too. Each returns true when the value can be used; otherwise it sets
@@ -54,10 +54,11 @@ bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *
 // check_aim_height: height_km from MIN_HEIGHT_KM to MAX_HEIGHT_KM.
 // check_latitude: lat_deg within +-90 deg; which names the place ("the
 //   aiming point", "station 2").
-bool check_calendar_date(int year, int month, int day, const char *which, InputProblem *problem);
-bool check_period(double first_mjd, double last_mjd, InputProblem *problem);
-bool check_aim_height(double height_km, InputProblem *problem);
-bool check_latitude(double lat_deg, const char *which, InputProblem *problem);
+[[nodiscard]] bool check_calendar_date(int year, int month, int day, const char *which,
+                                       InputProblem *problem);
+[[nodiscard]] bool check_period(double first_mjd, double last_mjd, InputProblem *problem);
+[[nodiscard]] bool check_aim_height(double height_km, InputProblem *problem);
+[[nodiscard]] bool check_latitude(double lat_deg, const char *which, InputProblem *problem);
 
 // The ranges of the run's options (RunOption, campaign/campaign_file.h), one
 // home for the command line and a campaign file's [options] alike, and for

@@ -48,7 +48,7 @@ FILE *open_catalogue(const char *path);
 //
 // Method: lines of at most 80 characters (the rest of a longer line reads as
 // a line of its own), parsed as "%18s %i/%i %i/%i %i/%i%f%f%f%f".
-bool read_stream_record(FILE *catalogue, StreamRecord *record);
+[[nodiscard]] bool read_stream_record(FILE *catalogue, StreamRecord *record);
 
 // Parses one catalogue line.
 //
@@ -57,6 +57,6 @@ bool read_stream_record(FILE *catalogue, StreamRecord *record);
 // Returned:
 //   record  filled from the line (all other fields zero)
 //   (function value) true when the line yields all eleven values
-bool parse_stream_line(const char *line, StreamRecord *record);
+[[nodiscard]] bool parse_stream_line(const char *line, StreamRecord *record);
 
 #endif

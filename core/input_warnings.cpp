@@ -258,6 +258,7 @@ void warn_position(const SetupAsRead *as_read, int number, const SetupDms *dms, 
     char named[128];
     name_line(as_read, number, named, sizeof named);
     Word words[WORDS_MAX];
+    // warn_columns found the line's three values: words[0] is the first.
     split_words(line + VALUE_LABEL, words);
     const double m = std::fabs(static_cast<double>(dms->minutes));
     const double s = std::fabs(static_cast<double>(dms->seconds));
@@ -306,6 +307,7 @@ void warn_setup(const SetupAsRead *as_read, const RunSetup *rs, SetupStatus stat
         return;
     }
     if (as_read->line[SETUP_LINE_HEIGHT - 1][0] != '\0') {
+        // The line's only check: whether it warned changes nothing after it.
         warn_columns(as_read, SETUP_LINE_HEIGHT, VALUE_LABEL, 1, program, out);
     }
     warn_position(as_read, SETUP_LINE_AIM_LAT, &as_read->aim_lat, true, program, out);

@@ -238,7 +238,8 @@ SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read) {
             break;
         }
         // The look-ahead reads into an emptied buffer, so the end of the
-        // file reads as an empty line and ends the list.
+        // file reads as an empty line and ends the list (read_piece's false
+        // leaves it so: nothing more to tell).
         line.text[0] = '\0';
         FilePlace begun;
         read_piece(setup, line.text, &place, &begun);

@@ -20,7 +20,7 @@ extern const char *const SETUP_TEMPLATE[SETUP_TEMPLATE_LINES];
 //   path  file name ("trelox.frm" for the classic program)
 // Returned (function value):
 //   false when the file could not be created or written in full
-bool write_template(const char *path);
+[[nodiscard]] bool write_template(const char *path);
 
 // Lines of the setup file: characters taken in one read, the label widths
 // before the values, and the layout's line numbers (1-based).
@@ -111,7 +111,7 @@ enum class SetupStatus {
 // list was cut short; it changes nothing read). Positions share
 // one set of working values: a value a line does not give keeps the value
 // of the position line before.
-SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read);
+[[nodiscard]] SetupStatus read_setup(FILE *setup, RunSetup *rs, SetupAsRead *as_read);
 
 // Angle from degrees, minutes and seconds; minutes and seconds take the
 // sign of the degrees (a degrees value of -0 counts as positive).

@@ -46,7 +46,7 @@ FILE *open_text_for_reading(const char *path);
 // Method: characters up to and including a line feed, at most limit of
 // them, carriage returns dropped before they count. The rest of a longer
 // line is what the next read takes.
-bool read_text_line(FILE *file, int limit, char *line);
+[[nodiscard]] bool read_text_line(FILE *file, int limit, char *line);
 
 // One line of report text being assembled, written in one go.
 constexpr int TEXT_LINE_MAX = 512;
@@ -104,6 +104,6 @@ void write_text(FILE *file, const char *format, ...) __attribute__((format(print
 //   file  open stream, closed on return
 // Returned (function value):
 //   false when any write, the flush or the close failed (a full disk)
-bool close_written_file(FILE *file);
+[[nodiscard]] bool close_written_file(FILE *file);
 
 #endif

@@ -135,8 +135,8 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
     NightTable table;
     plan_nights(campaign, streams, stream_count, KEEP_ROW_STEPS, &table);
     for (int r = 0; r < reader_count; ++r) {
-        if (readers[r].plan != nullptr && !readers[r].plan(readers[r].context, &table)) {
-            return false;
+        if (readers[r].plan != nullptr) {
+            readers[r].plan(readers[r].context, &table);
         }
     }
     bool any_zhr = false;

@@ -51,13 +51,14 @@ struct NightSummary {
 // A reader of the campaign. The engine calls plan once, then for each
 // night in order: night, then for each stream active that night
 // stream_begin, stream_row per step, stream_end; after the last night,
-// finish. A false return stops the run. Any call may be null.
+// finish. A false return of night, stream_end or finish stops the run. Any
+// call may be null.
 struct NightReader {
     void *context;   // handed to every call
     bool wants_view; // the night's view (sunset, rows widened to hours, its Moon) is filled
     // The campaign's nights are planned (their dates, bounds and active
     // streams), before the first night.
-    bool (*plan)(void *context, const NightTable *table);
+    void (*plan)(void *context, const NightTable *table);
     // A night: its summary and its steps (the Sun below the horizon at the
     // aiming point's ground point); night_index counts from 0.
     bool (*night)(void *context, const NightSummary *night, const NightStep *steps, int step_count,
@@ -101,7 +102,7 @@ void station_summaries(const Campaign *campaign, const double *classic_az_south_
 // (night_row_steps); per active stream and step, the radiant at every
 // station and in Earth-fixed axes (stream_at_step), and every pair's row
 // (evaluate_step, FILL_ROWS).
-bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_count,
-                NightReader *readers, int reader_count, NightStep *steps);
+[[nodiscard]] bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_count,
+                              NightReader *readers, int reader_count, NightStep *steps);
 
 #endif

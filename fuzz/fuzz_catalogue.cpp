@@ -37,8 +37,9 @@ void classic_catalogue(const uint8_t *data, size_t size) {
     date_to_jd(1996, 12, 20, 0, 0, 0, &rs.jd_start, &gst);
     date_to_jd(1997, 1, 5, 0, 0, 0, &rs.jd_end, &gst);
     char line[81];
-    read_text_line(catalogue, 80, line);
-    read_text_line(catalogue, 80, line);
+    // The two header lines: a file that ends first leaves the loop no record.
+    (void)read_text_line(catalogue, 80, line);
+    (void)read_text_line(catalogue, 80, line);
     StreamRecord record;
     while (read_stream_record(catalogue, &record)) {
         if (std::strlen(record.name) > STREAM_NAME_MAX) {

@@ -414,7 +414,8 @@ NightReader csv_report_reader(CsvReport *report) {
     report->utc.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
     report->step_text.resize(static_cast<size_t>(MAX_NIGHT_STEPS));
     make_run_text(report->campaign, &report->run);
-    find_time_zone(report->campaign->time_zone, &report->zone);
+    // The campaign's zone is known or "" (checked before the run): no failure here.
+    (void)find_time_zone(report->campaign->time_zone, &report->zone);
     report->local.assign(report->zone.zone != nullptr ? static_cast<size_t>(MAX_NIGHT_STEPS) : 0,
                          {});
     NightReader reader = {};

@@ -106,7 +106,7 @@ constexpr char DIGIT_PAIRS[] = "00010203040506070809"
 // product; away from a half, rounding it to the nearest whole number gives
 // the digits the exact decimal expansion rounds to. They are written from
 // the last one backward, two at a time, into their place in the line.
-inline bool append(NumberLine *line, double value, int width, int decimals) {
+[[nodiscard]] inline bool append(NumberLine *line, double value, int width, int decimals) {
     if (decimals < 0 || decimals > DECIMALS_MAX) {
         return false;
     }

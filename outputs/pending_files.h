@@ -35,7 +35,7 @@ std::string pending_path(PendingFiles *files, const std::string &final_path);
 // Returned (function value):
 //   true when every file was renamed onto its final name; on a failed
 //   rename the files not yet in place are removed
-bool commit_pending(PendingFiles *files);
+[[nodiscard]] bool commit_pending(PendingFiles *files);
 
 // A folder's name as the run's file names are made from it.
 //

@@ -665,6 +665,7 @@ bool text_finish(void *context) {
         }
     }
     const bool ok = std::ferror(report->body) == 0;
+    // The scratch is read back (ok says how well): its close can lose nothing.
     std::fclose(report->body);
     report->body = nullptr;
     return ok;
@@ -678,7 +679,8 @@ NightReader text_report_reader(TextReport *report) {
     report->clock.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
     report->step_span.assign(static_cast<size_t>(MAX_NIGHT_STEPS), 0);
     report->row_span = 0;
-    find_time_zone(report->campaign->time_zone, &report->zone);
+    // The campaign's zone is known or "" (checked before the run): no failure here.
+    (void)find_time_zone(report->campaign->time_zone, &report->zone);
     report->night_clock = {};
     report->nights.clear();
     report->body = std::tmpfile();

@@ -75,9 +75,10 @@ double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const d
 // point-in-polygon test, toggled at each crossing of the other ring; every
 // pair of edges whose bounding boxes meet is tested for a crossing. No
 // allocation: fixed arrays of FOOTPRINT_RAYS vertices.
-bool outlines_common_area_plain_km2(const SkySite *aim, const double *lat_a, const double *lon_a,
-                                    int count_a, const double *lat_b, const double *lon_b,
-                                    int count_b, double *area_km2);
+[[nodiscard]] bool outlines_common_area_plain_km2(const SkySite *aim, const double *lat_a,
+                                                  const double *lon_a, int count_a,
+                                                  const double *lat_b, const double *lon_b,
+                                                  int count_b, double *area_km2);
 
 // The areas common to every pair of several outlines on the shell at the
 // aiming height.

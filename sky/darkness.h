@@ -113,11 +113,12 @@ struct TimeSpan {
 // lie between two of them: the night's lowest common Sun is found (a scan
 // and a golden-section search) and, when it is below the limit, its two
 // crossings bisected.
-bool dark_window(const Campaign *campaign, double night_start, double night_end, SkyTrack *track,
-                 TimeSpan *window);
+[[nodiscard]] bool dark_window(const Campaign *campaign, double night_start, double night_end,
+                               SkyTrack *track, TimeSpan *window);
 
 // The same with a track of its own.
-bool dark_window(const Campaign *campaign, double night_start, double night_end, TimeSpan *window);
+[[nodiscard]] bool dark_window(const Campaign *campaign, double night_start, double night_end,
+                               TimeSpan *window);
 
 // The standard sunset and sunrise: the Sun's geometric centre this far
 // below the horizon (refraction 34' and the semidiameter 16').
@@ -135,8 +136,8 @@ constexpr double SUNSET_ALT_DEG = -0.833;
 //   (function value) false when there is no such span
 //
 // Method: dark_window with SUNSET_ALT_DEG as the limit and no refraction.
-bool sun_down_window(const Campaign *campaign, double night_start, double night_end,
-                     TimeSpan *window);
+[[nodiscard]] bool sun_down_window(const Campaign *campaign, double night_start, double night_end,
+                                   TimeSpan *window);
 
 // How low the Sun gets in a night, for a night without a dark window.
 struct NightLowestSun {

@@ -159,6 +159,7 @@ bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, i
     double tai2 = 0.0;
     double ut11 = 0.0;
     double ut12 = 0.0;
+    // eraApco13 has taken the date through these same steps: they cannot refuse it.
     eraUtctai(ERFA_DJM0, mjd_utc, &tai1, &tai2);
     eraTaitt(tai1, tai2, &sky->tt1, &sky->tt2);
     eraUtcut1(ERFA_DJM0, mjd_utc, 0.0, &ut11, &ut12);

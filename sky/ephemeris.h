@@ -78,8 +78,8 @@ struct SkyInstant {
 // sites reuse its time-dependent parts (eraEpv00 Earth, the CIP X, Y from
 // its NPB matrix, eraS06, eraEra00) in eraApco with their own position and
 // refraction constants (eraRefco). Moon: eraMoon98 at TT.
-bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
-                 SkyInstant *sky);
+[[nodiscard]] bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure,
+                               int site_count, SkyInstant *sky);
 
 // The slowly changing parts of the sky at one instant of a daily grid.
 struct SkyNode {
@@ -169,8 +169,8 @@ void sky_track_init(SkyTrack *track);
 // per site, eraRefco and eraApco. Over 2020-2030 the observed places agree
 // with sky_instant's (eraApco13, eraEpv00, eraMoon98 at the instant) within
 // 1.2e-6 deg for the Sun and a radiant and 2.1e-4 deg for the Moon.
-bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *pressure, int site_count,
-                       SkyTrack *track, SkyInstant *sky);
+[[nodiscard]] bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *pressure,
+                                     int site_count, SkyTrack *track, SkyInstant *sky);
 
 // The parts of an instant that every site shares, from a daily grid.
 //
@@ -184,7 +184,7 @@ bool sky_track_instant(double mjd_utc, const SkySite *sites, const double *press
 //   (function value) false when ERFA refuses the date
 //
 // Method: as sky_track_instant, without the sites.
-bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky);
+[[nodiscard]] bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky);
 
 // One site's parameters at an instant whose shared parts are filled.
 //

@@ -63,7 +63,7 @@ bool time_zone_known(const char *name);
 //         New York"), else the first whose last part is ("Amsterdam",
 //         "sydney"); "" when none is
 //   (function value) true when one is found
-bool time_zone_suggestion(const char *name, char *out, int size);
+[[nodiscard]] bool time_zone_suggestion(const char *name, char *out, int size);
 
 // Looks a zone up, once per run.
 //
@@ -72,7 +72,7 @@ bool time_zone_suggestion(const char *name, char *out, int size);
 // Returned:
 //   zone  the zone; zone->zone null for "" (and for an unknown name)
 //   (function value) false for a name the database does not hold
-bool find_time_zone(const char *name, LocalZone *zone);
+[[nodiscard]] bool find_time_zone(const char *name, LocalZone *zone);
 
 // The zone's offset at an instant.
 //
@@ -95,7 +95,7 @@ void zone_offset(const LocalZone *zone, double mjd, ZoneOffset *offset);
 //          and more round up, as clock_time does) with the offset in force
 //          at the instant added; the UTC date and time without a zone
 //   (function value) false outside ERFA's range of dates (local unset)
-bool local_time_at(const LocalZone *zone, double mjd, LocalTime *local);
+[[nodiscard]] bool local_time_at(const LocalZone *zone, double mjd, LocalTime *local);
 
 // The stretches of one offset over a span of time, once per night.
 //
@@ -129,6 +129,6 @@ int zone_span_index(const ZoneSpans *spans, double mjd);
 // Returned:
 //   local  as local_time_at, the offset of the instant's stretch
 //   (function value) false outside ERFA's range of dates (local unset)
-bool local_time_in(const ZoneSpans *spans, double mjd, LocalTime *local);
+[[nodiscard]] bool local_time_in(const ZoneSpans *spans, double mjd, LocalTime *local);
 
 #endif

@@ -405,6 +405,10 @@ bool read_showers(FILE *file, int header_line, const int *index, std::vector<Sky
         }
         streams->push_back(stream);
     }
+    // A read that failed ends the lines as the file's end would.
+    if (std::ferror(file) != 0) {
+        return refuse(problem, 0, "cannot be read");
+    }
     return true;
 }
 

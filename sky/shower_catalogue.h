@@ -71,7 +71,7 @@ constexpr double MAX_POPULATION_INDEX = 4.0;
 // stream's record as a classic line would (name, dates, radiant and drifts
 // in single precision, jd_* zero), zhr with zhr_known set, and the other
 // fields from their columns; lambda 360 is kept as 0.
-bool read_shower_catalogue(const char *path, std::vector<SkyStream> *streams,
-                           InputProblem *problem);
+[[nodiscard]] bool read_shower_catalogue(const char *path, std::vector<SkyStream> *streams,
+                                         InputProblem *problem);
 
 #endif

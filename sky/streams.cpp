@@ -155,6 +155,12 @@ bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, Input
             problem->line = number;
         }
     }
+    // A read that failed ends the lines as the file's end would.
+    if (ok && std::ferror(file) != 0) {
+        problem->line = 0;
+        std::snprintf(problem->what, sizeof problem->what, "cannot be read");
+        ok = false;
+    }
     std::fclose(file);
     return ok;
 }

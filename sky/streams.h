@@ -96,7 +96,7 @@ struct SkyStream {
 // drift, a code of 2 to 5 capital letters followed by a number is the ZHR.
 // lambda_max_deg: date_solar_longitude_deg of the maximum date in
 // CATALOGUE_DATES_YEAR (NaN when its month is not a month).
-bool parse_sky_stream(const char *line, SkyStream *stream);
+[[nodiscard]] bool parse_sky_stream(const char *line, SkyStream *stream);
 
 // Reads the streams of a catalogue and refuses what cannot be right.
 //
@@ -111,7 +111,8 @@ bool parse_sky_stream(const char *line, SkyStream *stream);
 //
 // Method: the catalogue reader's lines after its header lines; lines that
 // do not hold a record are skipped as by the classic program.
-bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, InputProblem *problem);
+[[nodiscard]] bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams,
+                                      InputProblem *problem);
 
 // Whether a stream is active on a night (the per-night activity rule).
 //

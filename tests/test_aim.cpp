@@ -51,8 +51,8 @@ ExpectedSum engine_sum(const Campaign *campaign, const std::vector<SkyStream> &s
     reader.night = sum_night;
     reader.stream_row = sum_row;
     std::vector<NightStep> steps(MAX_NIGHT_STEPS);
-    run_nights(campaign, streams.data(), static_cast<int>(streams.size()), &reader, 1,
-               steps.data());
+    EXPECT_TRUE(run_nights(campaign, streams.data(), static_cast<int>(streams.size()), &reader, 1,
+                           steps.data()));
     return sum;
 }
 
@@ -214,7 +214,7 @@ void make_search_case(const CampaignPlace *aim, const CampaignPlace *stations, i
 // The best point of a brute-force scan of a fine grid over the region's box.
 AimCandidate brute_force(const SearchCase &c, double step_deg) {
     double south = 0.0, north = 0.0, west = 0.0, east = 0.0;
-    aim_region_box(&c.base, &c.options, &south, &north, &west, &east);
+    EXPECT_TRUE(aim_region_box(&c.base, &c.options, &south, &north, &west, &east));
     AimCandidate best = {};
     best.expected = -1.0;
     for (double lat = south; lat <= north; lat += step_deg) {

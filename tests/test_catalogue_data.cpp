@@ -19,9 +19,9 @@ const std::string CATALOGUE = TRELOX_SOURCE_DIR "/data/trelox.dat";
 FILE *open_records() {
     FILE *file = std::fopen(CATALOGUE.c_str(), "rb");
     char line[81];
-    if (file != nullptr) {
-        read_text_line(file, 80, line);
-        read_text_line(file, 80, line);
+    if (file != nullptr && (!read_text_line(file, 80, line) || !read_text_line(file, 80, line))) {
+        std::fclose(file);
+        return nullptr;
     }
     return file;
 }

@@ -782,8 +782,7 @@ TEST(SkyTextReport, BestRowsAfterAClockChangeCarryTheirAbbreviation) {
     Campaign campaign = make_model(51.5, 5.0, 100.0, 2, stations, true);
     std::snprintf(campaign.time_zone, sizeof campaign.time_zone, "Europe/Amsterdam");
     LocalZone zone;
-    find_time_zone(campaign.time_zone, &zone);
-    if (zone.zone == nullptr) {
+    if (!find_time_zone(campaign.time_zone, &zone)) {
         GTEST_SKIP() << "no zone database";
     }
     TextReport report = {};

@@ -35,6 +35,7 @@ struct AimHeatMap {
 //   png_path  the PNG file, or null
 // Returned (function value):
 //   false when a file could not be written in full
-bool write_aim_heat_map(const AimHeatMap *map, const char *svg_path, const char *png_path);
+[[nodiscard]] bool write_aim_heat_map(const AimHeatMap *map, const char *svg_path,
+                                      const char *png_path);
 
 #endif

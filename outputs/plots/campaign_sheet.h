@@ -95,6 +95,6 @@ struct CampaignSheet {
 // Method: one cairo PDF surface of A4 pages; lines that do not fit a page
 // are counted in a closing "more" line. The file carries the given creation
 // date, or none: two sheets of the same contents are the same bytes.
-bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path);
+[[nodiscard]] bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path);
 
 #endif

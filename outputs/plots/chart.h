@@ -203,6 +203,7 @@ void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, doub
 // Returned (function value):
 //   true when every file was written and closed; false when one could not be
 //   created, written (a full disk) or closed
-bool write_stream_chart(const StreamChart *chart, const char *svg_path, const char *png_path);
+[[nodiscard]] bool write_stream_chart(const StreamChart *chart, const char *svg_path,
+                                      const char *png_path);
 
 #endif

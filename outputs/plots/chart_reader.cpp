@@ -34,11 +34,11 @@ std::string safe_file_name(const char *name) {
 // on which it is active (the engine's plan); -1 (every night) when the
 // period is short or all nights are asked for, or when the stream is
 // active on none.
-bool charts_plan(void *context, const NightTable *table) {
+void charts_plan(void *context, const NightTable *table) {
     ChartReader *charts = static_cast<ChartReader *>(context);
     charts->chart_night.assign(static_cast<size_t>(charts->stream_count), -1);
     if (charts->all_nights || table->night_count <= CHART_ALL_NIGHTS_UP_TO) {
-        return true;
+        return;
     }
     std::vector<double> nearest(static_cast<size_t>(charts->stream_count), 0.0);
     for (int n = 0; n < table->night_count; ++n) {
@@ -55,7 +55,6 @@ bool charts_plan(void *context, const NightTable *table) {
             }
         }
     }
-    return true;
 }
 
 bool wants_chart(const ChartReader *charts, int stream_index) {
@@ -207,7 +206,8 @@ void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
     charts->campaign = campaign;
     charts->streams = streams;
     charts->stream_count = stream_count;
-    find_time_zone(campaign->time_zone, &charts->zone);
+    // The campaign's zone is known or "" (checked before the run): no failure here.
+    (void)find_time_zone(campaign->time_zone, &charts->zone);
     charts->zone_spans = {};
     charts->night = nullptr;
     charts->night_index = 0;

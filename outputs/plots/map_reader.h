@@ -22,7 +22,8 @@
 // Returned:
 //   path      the map's file
 //   (function value) true when it was written
-bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
-                        PendingFiles *pending, std::string *path);
+[[nodiscard]] bool write_campaign_map(const char *dir, const Campaign *campaign,
+                                      const StationSummary *summary, PendingFiles *pending,
+                                      std::string *path);
 
 #endif

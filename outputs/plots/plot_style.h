@@ -113,7 +113,8 @@ cairo_status_t plot_write_to_file(void *closure, const unsigned char *data, unsi
 // Returned (function value):
 //   true when every file asked for was drawn and written in full (each
 //   closed with its error flag checked: close_written_file)
-bool plot_write_files(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
-                      const void *picture, const char *svg_path, const char *png_path);
+[[nodiscard]] bool plot_write_files(double width_px, double height_px,
+                                    void (*draw)(const void *, cairo_t *), const void *picture,
+                                    const char *svg_path, const char *png_path);
 
 #endif

@@ -175,7 +175,8 @@ void begin_sheet(const char *dir, const char *title, const char *created, const 
     std::memset(sheet, 0, sizeof *sheet);
     copy_name(sheet->title, sizeof sheet->title, title);
     copy_name(sheet->created, sizeof sheet->created, created);
-    find_time_zone(campaign->time_zone, &reader->zone);
+    // The campaign's zone is known or "" (checked before the run): no failure here.
+    (void)find_time_zone(campaign->time_zone, &reader->zone);
     reader->zone_spans = {};
     copy_name(sheet->time_zone, sizeof sheet->time_zone, campaign->time_zone);
     sheet->station_count = campaign->station_count;

@@ -76,6 +76,6 @@ struct StationMap {
 // Returned (function value):
 //   true when the file was written and closed; false when it could not be
 //   created, written (a full disk) or closed
-bool write_station_map(const StationMap *map, const char *path);
+[[nodiscard]] bool write_station_map(const StationMap *map, const char *path);
 
 #endif
