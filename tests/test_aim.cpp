@@ -310,6 +310,33 @@ TEST(AimSearch, SymmetricCampaignAimsOnTheLineOfSymmetry) {
 #ifdef TRELOX_HAVE_AIM_OUTPUTS
 // Angles as the setup file writes them and reads them back: whole seconds,
 // the minus of an angle between 0 and -1 deg on the minutes and seconds.
+// A counting table's longitudes: the range's ends as the programs reduce
+// them, and both sides of the antimeridian when the range reaches across
+// it, however little.
+TEST(AimTable, LongitudesServedTakeBothSidesOfTheAntimeridianWhenCrossed) {
+    struct Case {
+        double west, east;
+        std::vector<double> lons;
+    };
+    const double just_west_of_it = std::nextafter(-180.0, 0.0);
+    const std::vector<Case> cases = {
+        {3.0, 8.0, {3.0, 8.0}},
+        {170.0, 179.9, {170.0, 179.9}},
+        {179.9, 180.1, {179.9, -179.9, 180.0, just_west_of_it}},
+        {-180.1, -179.9, {179.9, -179.9, 180.0, just_west_of_it}},
+        {-170.0, 170.0, {-170.0, 170.0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.west);
+        NightTable table;
+        counting_longitudes(c.west, c.east, &table);
+        ASSERT_EQ(table.lon_count, static_cast<int>(c.lons.size()));
+        for (int i = 0; i < table.lon_count; ++i) {
+            EXPECT_NEAR(table.lons[i], c.lons[static_cast<size_t>(i)], 1e-12);
+        }
+    }
+}
+
 TEST(AimSetupFile, AnglesToWholeSecondsReadBackAsWritten) {
     const struct {
         double deg;

@@ -144,6 +144,27 @@ TEST(SkyPlots, LongPeriodChartsTheNightNearestEachMaximumUnlessAllNights) {
     EXPECT_EQ(files_in(all + "/plots"), expected_files(charts));
 }
 
+TEST(SkyPlots, LongPeriodChartsTheNightWhoseMiddleIsNearestTheMaximum) {
+    // At 120 E a night's middle, local mean midnight, is 16:00 UT of its
+    // evening: the maximum of 13 August 0h UT lies 8 h after the middle of
+    // the night of the 12th and 16 h before that of the 13th; 9 August 0h
+    // is nearest the night of the 8th. Late_Max still takes the last night.
+    const std::string setup = " Start date:  2026  8  5\n End date:    2026  8 15\n"
+                              " Height of aiming point (km): 100\n"
+                              " Latitude  of position:      35  0  0 \n"
+                              " Longitude of position:     120  0  0 \n"
+                              " Latitude  of position:      35 30  0 \n"
+                              " Longitude of position:     119 40  0 \n"
+                              " Latitude  of position:      34 30  0 \n"
+                              " Longitude of position:     120 30  0 \n";
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_plots(dir, setup, {});
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(
+        files_in(dir + "/plots"),
+        expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test", "2026-08-14-Late_Max"}));
+}
+
 TEST(SkyPlots, MapHoldsStationsAndAimInLongitudeLatitudeOrder) {
     const std::string dir = make_temp_dir();
     const RunResult r = run_plots(dir, setup_text("2026  8 12", "2026  8 12", 3), {"--fov", "30"});
