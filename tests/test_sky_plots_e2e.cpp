@@ -152,11 +152,11 @@ TEST(SkyPlots, LongPeriodChartsTheNightWhoseMiddleIsNearestTheMaximum) {
     const std::string setup = " Start date:  2026  8  5\n End date:    2026  8 15\n"
                               " Height of aiming point (km): 100\n"
                               " Latitude  of position:      35  0  0 \n"
-                              " Longitude of position:     120  0  0 \n"
+                              " Longitude of position:      120  0  0 \n"
                               " Latitude  of position:      35 30  0 \n"
-                              " Longitude of position:     119 40  0 \n"
+                              " Longitude of position:      119 40  0 \n"
                               " Latitude  of position:      34 30  0 \n"
-                              " Longitude of position:     120 30  0 \n";
+                              " Longitude of position:      120 30  0 \n";
     const std::string dir = make_temp_dir();
     const RunResult r = run_plots(dir, setup, {});
     ASSERT_EQ(r.status, 0) << r.console;
