@@ -622,7 +622,7 @@ bool outlines_common_area_plain_km2(const SkySite *aim, const double *lat_a, con
 
 void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAYS],
                            const double (*lon)[FOOTPRINT_RAYS], const int *count, int outline_count,
-                           double *area_km2) {
+                           double *area_km2, ProjectedOutlines *projected) {
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
     OutlineSet set;
     for (int i = 0; i < outline_count; ++i) {
@@ -630,6 +630,15 @@ void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAY
             set.count[i] = count[i];
             project_outline(projection, aim, lat[i], lon[i], count[i], set.x[i], set.y[i]);
             describe_ring(set.x[i], set.y[i], count[i], &set.ring[i]);
+        }
+    }
+    if (projected != nullptr) {
+        for (int i = 0; i < outline_count; ++i) {
+            projected->count[i] = count[i] >= 3 ? count[i] : 0;
+            for (int k = 0; k < projected->count[i]; ++k) {
+                projected->x[i][k] = set.x[i][k];
+                projected->y[i][k] = set.y[i][k];
+            }
         }
     }
     int p = 0;
