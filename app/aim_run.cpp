@@ -385,18 +385,23 @@ int run_aim(int argc, char **argv) {
     // The best point as the setup file will hold it, and its count.
     std::unique_ptr<AimReport> report(new AimReport());
     std::unique_ptr<Campaign> best(new Campaign(*base));
+    AimCells best_cells;
+    const AimPoint given_point = search->given.point;
+    aim_campaign(base, &given_point, best.get(), &best_cells);
     report->given_point = search->given;
     report->best_point = search->given;
     if (search->best.order != search->given.order) {
         const AimPoint written = as_written(search->best.point, opt.vary_height);
-        aim_campaign(base, &written, best.get());
-        const double value = table_expected(table.get(), best.get(), nullptr, nullptr);
+        Campaign aimed;
+        AimCells aimed_cells;
+        aim_campaign(base, &written, &aimed, &aimed_cells);
+        const double value = table_expected(table.get(), &aimed, &aimed_cells, nullptr, nullptr);
         if (value > search->given.expected) {
             report->best_point = search->best;
             report->best_point.point = written;
             report->best_point.expected = value;
-        } else {
-            *best = *base;
+            *best = aimed;
+            best_cells = aimed_cells;
         }
     }
     report->setup = opt.setup;
@@ -405,7 +410,8 @@ int run_aim(int argc, char **argv) {
     report->given = base;
     report->best = best.get();
     report->night_expected.assign(static_cast<size_t>(base->night_count), 0.0);
-    table_expected(table.get(), best.get(), report->pair_expected, report->night_expected.data());
+    table_expected(table.get(), best.get(), &best_cells, report->pair_expected,
+                   report->night_expected.data());
     const double no_classic[MAX_STATIONS] = {};
     station_summaries(best.get(), no_classic, no_classic, base->first_mjd, report->stations);
     aim_alternatives(search.get(), ALTERNATIVES, &report->alternatives);

@@ -39,7 +39,15 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
     }
     campaign->extinction = options->extinction;
     campaign->min_angle_deg = options->min_angle_deg;
-    aim_geometry(aim, campaign);
+    // Each camera's stellar limit holds as it points at this aiming point.
+    SkySite aim_site;
+    site_from_geodetic(aim->lat_deg, aim->lon_deg, aim->height_km, &aim_site);
+    for (int i = 0; i < station_count; ++i) {
+        StationView view;
+        station_view(&aim_site, &campaign->sites[i], &view);
+        campaign->star_lm_zenith_deg[i] = 90.0 - view.elevation_deg;
+    }
+    aim_geometry(aim, campaign, nullptr);
 }
 
 void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,

@@ -68,6 +68,12 @@ struct Campaign {
     double sight_az_deg[MAX_STATIONS];  // each camera's field centre: azimuth from north, deg
     double sight_el_deg[MAX_STATIONS];  // and geometric elevation, deg
     SightSky sight_sky[MAX_STATIONS];   // each line of sight's part of the cameras' limits
+    // The field centre's zenith distance at which each camera's star_lm
+    // holds: as it points at the campaign's own aiming point, deg.
+    double star_lm_zenith_deg[MAX_STATIONS];
+    // Each camera's stellar limit at its field centre as it points now
+    // (moved_star_lm), mag.
+    double sight_star_lm[MAX_STATIONS];
     double common_km2[MAX_PAIRS];       // area both cameras of a pair see at the aiming height
     double ground_up[3];                // the ground point's ellipsoid normal, ECEF unit vector
     // Each station's name, UTF-8; "" for none (the outputs then number it).

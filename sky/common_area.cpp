@@ -650,6 +650,19 @@ void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAY
     }
 }
 
+bool inside_outline(double x, double y, const double *xs, const double *ys, int count) {
+    bool inside = false;
+    for (int k = 0, l = count - 1; k < count; l = k++) {
+        if ((ys[k] > y) != (ys[l] > y)) {
+            const double at = xs[k] + (y - ys[k]) * (xs[l] - xs[k]) / (ys[l] - ys[k]);
+            if (x < at) {
+                inside = !inside;
+            }
+        }
+    }
+    return inside;
+}
+
 double common_area_km2(const SkySite *aim, const SkySite *a, const SkySite *b,
                        const Camera *camera_a, const Camera *camera_b) {
     double lat_a[FOOTPRINT_RAYS], lon_a[FOOTPRINT_RAYS];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <erfa.h>
 #include <erfam.h>
 
 #include "sky/sky_brightness.h"
@@ -103,4 +104,22 @@ void shell_sight(double star_lm, double zenith0_deg, double zenith_deg, double k
 
 double meteor_limit_from(const ShellSight *sight, double sky_loss, double v_km_s, double sin_eps) {
     return sight->static_mag - sky_loss - trail_loss(v_km_s * sin_eps * sight->trail);
+}
+
+void sun_sky(double sun_az_deg, double sun_alt_deg, SunSky *sun) {
+    sun->alt_deg = sun_alt_deg;
+    eraS2c(sun_az_deg * ERFA_DD2R, sun_alt_deg * ERFA_DD2R, sun->direction);
+}
+
+double field_sky_loss(const SightSky *sight, const MoonSky *moon, const SunSky *sun, double k) {
+    double twilight = 0.0;
+    if (sun->alt_deg >= TWILIGHT_END_SUN_ALT_DEG) {
+        const double separation_deg = eraSepp(const_cast<double *>(sight->direction),
+                                              const_cast<double *>(sun->direction)) *
+                                      ERFA_DR2D;
+        const double zenith_deg =
+            90.0 - std::asin(sight->direction[2] > 1.0 ? 1.0 : sight->direction[2]) * ERFA_DR2D;
+        twilight = twilight_sky_nl_clear(sun->alt_deg, zenith_deg, separation_deg, k, sight->clear);
+    }
+    return sky_loss_mag(sight->dark_nl, moon_nl_under(sight, moon), twilight);
 }

@@ -18,6 +18,8 @@
 // brightness in nanolamberts (nL); extinction k in magnitudes per airmass
 // (V band); X = ks_airmass (sky_brightness.h).
 
+#include "sky/sky_brightness.h"
+
 // A camera's stellar limiting magnitude at its field centre under a dark
 // moonless sky, mag, where the camera names none.
 constexpr double DEFAULT_STAR_LM = 6.0;
@@ -215,5 +217,36 @@ void shell_sight(double star_lm, double zenith0_deg, double zenith_deg, double k
 //
 // Method: static_mag - sky_loss - 2.5 log10(1 + V sin(eps) trail).
 double meteor_limit_from(const ShellSight *sight, double sky_loss, double v_km_s, double sin_eps);
+
+// What the twilight in a camera's field needs of the Sun at a station and
+// an instant: the same for every line of sight.
+struct SunSky {
+    double alt_deg;      // the Sun's geometric altitude, deg
+    double direction[3]; // the Sun, unit vector in the station's horizon frame (eraS2c)
+};
+
+// Works out the Sun's part.
+//
+// Given:
+//   sun_az_deg   the Sun's azimuth at the station, deg from north via east
+//   sun_alt_deg  its geometric altitude, deg (sun_geometric_place)
+// Returned:
+//   sun          its part of field_sky_loss
+void sun_sky(double sun_az_deg, double sun_alt_deg, SunSky *sun);
+
+// What the sky's light costs a camera at an instant: dM_sky at its field
+// centre.
+//
+// Given:
+//   sight  the line of sight's part (sight_sky): the field centre, its dark
+//          sky and clearness
+//   moon   the Moon's part at the station (moon_sky)
+//   sun    the Sun's part at the station (sun_sky)
+//   k      extinction, mag per airmass
+// Returned (function value):
+//   sky_loss_mag of the dark sky, the moonlight (moon_nl_under) and the
+//   twilight (twilight_sky_nl_clear, the Sun's separation from the field
+//   centre by eraSepp of the two directions), mag
+double field_sky_loss(const SightSky *sight, const MoonSky *moon, const SunSky *sun, double k);
 
 #endif

@@ -164,3 +164,20 @@ bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, Input
     std::fclose(file);
     return ok;
 }
+
+void sporadic_stream(double hourly_rate, SkyStream *stream) {
+    *stream = SkyStream{};
+    std::snprintf(stream->record.name, sizeof stream->record.name, "%s", "Sporadic");
+    std::snprintf(stream->code, sizeof stream->code, "%s", "SPO");
+    stream->zhr = hourly_rate;
+    stream->zhr_known = true;
+    stream->r = SPORADIC_R;
+    stream->v_inf_km_s = SPORADIC_V_KM_S;
+    stream->half_width_before_deg = std::nan("");
+    stream->half_width_after_deg = std::nan("");
+    stream->sporadic = true;
+}
+
+double stream_speed_km_s(const SkyStream *stream) {
+    return std::isnan(stream->v_inf_km_s) ? ASSUMED_V_KM_S : stream->v_inf_km_s;
+}

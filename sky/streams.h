@@ -81,7 +81,40 @@ struct SkyStream {
     // The solar longitudes of its activity dates that the reader worked out
     // (StreamDate order); none kept where it did not (a zeroed stream).
     DateLongitude date_lambda[STREAM_DATES];
+    // The sporadic background (sporadic_stream), not a shower of the
+    // catalogue: active every night, its radiants spread over the sky.
+    bool sporadic;
 };
+
+// The sporadic background's population index and speed: assumptions of
+// this program, typical of the video meteors of the background (its mean
+// speed, its luminosity function).
+constexpr double SPORADIC_R = 3.0;
+constexpr double SPORADIC_V_KM_S = 35.0;
+
+// A stream's speed where its catalogue gives none (a classic catalogue):
+// the middle of the major showers' speeds (23 to 71 km/s), an assumption
+// of this program.
+constexpr double ASSUMED_V_KM_S = 45.0;
+
+// A stream's meteors' speed before the atmosphere.
+//
+// Given:
+//   stream  its catalogue's V (NaN when not given)
+// Returned (function value):
+//   V, km/s: the catalogue's, else ASSUMED_V_KM_S
+double stream_speed_km_s(const SkyStream *stream);
+
+// The sporadic background as a stream of the run.
+//
+// Given:
+//   hourly_rate  HR, its hourly rate with the apex of the Earth's way on
+//                the horizon, meteors per hour (--sporadic-hr)
+// Returned:
+//   stream       named "Sporadic", code "SPO", zhr = hourly_rate (known),
+//                r = SPORADIC_R, V = SPORADIC_V_KM_S, sporadic; no dates
+//                or radiant (it is active every night)
+void sporadic_stream(double hourly_rate, SkyStream *stream);
 
 // Parses one catalogue line with its remark.
 //
