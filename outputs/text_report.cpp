@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <GeographicLib/Config.h>
 #include <erfa.h>
@@ -10,6 +11,7 @@
 #include <erfam.h>
 
 #include "outputs/number_text.h"
+#include "sky/activity.h"
 
 namespace {
 
@@ -199,6 +201,64 @@ struct RowFlagColumns {
     }
 };
 
+// How the header names a kind of activity profile.
+const char *profile_kind_text(ProfileKind kind) {
+    switch (kind) {
+    case PROFILE_FORECAST:
+        return "NASA MEO forecast";
+    case PROFILE_HALF_WIDTHS:
+        return "half widths";
+    case PROFILE_ACTIVITY_ENDS:
+        break;
+    }
+    return "from the activity dates";
+}
+
+constexpr int PROFILE_KINDS = PROFILE_ACTIVITY_ENDS + 1;
+constexpr int HEADER_INDENT = 10; // the header's values start in this column
+
+// The header's lines naming each stream's kind of activity profile: a kind
+// and its streams' names, wrapped below TEXT_LINE_MAX.
+void write_profile_kinds(FILE *text, const SkyStream *streams, int stream_count) {
+    ProfileKind kinds[MAX_SKY_STREAMS];
+    int count[PROFILE_KINDS] = {};
+    for (int i = 0; i < stream_count; ++i) {
+        ActivityProfile profile;
+        activity_profile(&streams[i], &profile);
+        kinds[i] = profile.kind;
+        ++count[kinds[i]];
+    }
+    bool first_line = true;
+    for (int k = 0; k < PROFILE_KINDS; ++k) {
+        if (count[k] == 0) {
+            continue;
+        }
+        const char *kind = profile_kind_text(static_cast<ProfileKind>(k));
+        std::fprintf(text, "%-*s", HEADER_INDENT, first_line ? "Profiles" : "");
+        first_line = false;
+        if (count[k] == stream_count) {
+            std::fprintf(text, "%s, every stream\n", kind);
+            continue;
+        }
+        // Each name after a blank; a line continued two blanks in.
+        std::string line = std::string(kind) + ":";
+        int left = count[k];
+        for (int i = 0; i < stream_count; ++i) {
+            if (kinds[i] != k) {
+                continue;
+            }
+            const std::string piece =
+                std::string(" ") + streams[i].record.name + (--left > 0 ? "," : "");
+            if (HEADER_INDENT + line.size() + piece.size() >= static_cast<size_t>(TEXT_LINE_MAX)) {
+                std::fprintf(text, "%s\n%*s", line.c_str(), HEADER_INDENT, "");
+                line = " ";
+            }
+            line += piece;
+        }
+        std::fprintf(text, "%s\n", line.c_str());
+    }
+}
+
 } // namespace
 
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
@@ -218,6 +278,7 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
         std::fprintf(text, "          classic format: population index 2.5 and activity profiles "
                            "from the dates assumed\n");
     }
+    write_profile_kinds(text, info->streams, info->stream_count);
     char first[24];
     char last[24];
     iso_time(campaign->first_mjd, first, sizeof first);

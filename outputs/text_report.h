@@ -19,9 +19,17 @@ struct SkyRunInfo {
     const char *catalogue_path;
     bool assumed_profiles; // a classic catalogue: r and the activity profiles assumed
     bool campaign_file;    // setup_path names a campaign file (TOML)
+    // The catalogue's streams, whose activity profiles the header names
+    // (null, 0: none named).
+    const SkyStream *streams;
+    int stream_count;
 };
 
 // The header of the text output: program, campaign, versions, options.
+// After the catalogue, the streams by the kind of their activity profile
+// (ProfileKind, sky/activity.h), each kind on lines of its own: "Profiles
+// NASA MEO forecast: Quadrantids, Lyrids, ...", "half widths: ...", "from
+// the activity dates: ..." ("..., every stream" where all have one kind).
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info);
 
 // The stations block of the text output.

@@ -30,6 +30,13 @@ void assume_classic_values(SkyStream *stream) {
     stream->r = CLASSIC_POPULATION_INDEX;
     stream->half_width_before_deg = NAN;
     stream->half_width_after_deg = NAN;
+    stream->forecast_profile = false;
+    stream->b_before = NAN;
+    stream->b_after = NAN;
+    stream->base_share = 0.0;
+    stream->base_b_before = NAN;
+    stream->base_b_after = NAN;
+    stream->base_lambda_deg = NAN;
     stream->classic = true;
     stream->assumed_profile = true;
     stream->unconfirmed = 0U;

@@ -1188,7 +1188,7 @@ TEST(SkyReports, CamerasOfTheirOwnAreDescribedStationByStation) {
     Camera fainter[3] = {circles[0], circles[1], circles[2]};
     fainter[1].lm = 5.0;
     const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
-    const SkyRunInfo info = {"setup.frm", "showers.tsv", false, false};
+    const SkyRunInfo info = {"setup.frm", "showers.tsv", false, false, nullptr, 0};
     const StationSummary summary[3] = {};
     struct Case {
         const Camera *cameras;

@@ -494,6 +494,44 @@ TEST(SkyRun, MissingFilesAndAFullDiskGiveStatusOne) {
     EXPECT_NE(r.console.find("cannot be created"), std::string::npos);
 }
 
+// The header names each stream's kind of activity profile; a malformed
+// profile value is refused with its line.
+TEST(SkyRun, ProfileKindsInTheHeaderAndAMalformedProfileRefused) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/setup.frm", perseid_setup());
+    const std::string header =
+        "# three showers\nname\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
+        "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\tv_inf_km_s\tr\t"
+        "half_width_before_deg\thalf_width_after_deg\tb_before\tb_after\tbase_share\t"
+        "base_b_before\tbase_b_after\tbase_lambda\n";
+    const std::string rows =
+        "Eta_Eridanids\tERI\t07/31\t08/19\t08/07\t135\t41\t-11\t0.86\t0.34\t3\t64\t3.0\n"
+        "Kappa_Cygnids\tKCG\t08/03\t08/28\t08/17\t144\t286\t59\t0.25\t0.08\t3\t23\t3.0\t"
+        "2\t3\n";
+    const std::string perseids =
+        "Tsv_Perseids\tPER\t07/17\t08/24\t08/13\t140.0\t48\t58\t1.42\t0.20\t100\t59\t2.2\t"
+        "\t\t0.35\t";
+    write_file(dir + "/showers.tsv",
+               header + rows + perseids + "0.35\t0.223\t0.05\t0.092\t140.05\n");
+    RunResult r = run_binary(SKY, dir, {"setup.frm"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string text = read_file(dir + "/trelox-sky.txt");
+    EXPECT_NE(text.find("\nCatalogue showers.tsv\n"
+                        "Profiles  NASA MEO forecast: Tsv_Perseids\n"
+                        "          half widths: Kappa_Cygnids\n"
+                        "          from the activity dates: Eta_Eridanids\n"
+                        "Nights "),
+              std::string::npos)
+        << text.substr(0, 1200);
+
+    write_file(dir + "/showers.tsv",
+               header + rows + perseids + "-0.35\t0.223\t0.05\t0.092\t140.05\n");
+    r = run_binary(SKY, dir, {"setup.frm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "trelox-sky: showers.tsv: line 5: b_after -0.35 of Tsv_Perseids is "
+                        "negative\n");
+}
+
 TEST(SkyRun, DefaultCatalogueShowersTsvThenTreloxDat) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.frm", perseid_setup());

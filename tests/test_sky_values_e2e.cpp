@@ -1721,6 +1721,75 @@ double geometric_altitude_deg(double ra, double dec, double mjd, const Place &p)
     return 90.0 - zd * ERFA_DR2D;
 }
 
+// The shipped shower catalogue's ZHRs from 8 to 13 August 2026: the
+// Perseids' by the NASA Meteoroid Environment Office's forecast profile of
+// the table's numbers, ZHR = 100 [0.777 * 10^(-0.35 |l - 140|) + 0.223 *
+// 10^(-B |l - 140.05|)], B = 0.05 before 140.05 and 0.092 after; the Eta
+// Eridanids', which the table gives no profile, a fiftieth at 0h UT of their
+// first and last days (31 July, 19 August) from their maximum at 135.
+// The header names the streams of each kind of profile.
+TEST(SkyValues, ShippedShowersZhrByTheirProfiles) {
+    const SkyRun run =
+        run_sky(setup_text("2026  8  8", "2026  8 13", "100", NORTHERN_POSITIONS), {"--step", "30"},
+                read_file(std::string(TRELOX_SOURCE_DIR) + "/data/showers.tsv"));
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    const double eri_before = 135.0 - sun_longitude_j2000_deg(mjd_of(2026, 7, 31));
+    const double eri_after = sun_longitude_j2000_deg(mjd_of(2026, 8, 19)) - 135.0;
+    size_t perseids = 0;
+    size_t eridanids = 0;
+    double per_lowest = 100.0;
+    for (const CsvRow &row : csv_rows(run)) {
+        SCOPED_TRACE(row.utc + " " + row.stream + " " + row.pair);
+        const double l = sun_longitude_j2000_deg(mjd_of_iso(row.utc));
+        double zhr = NAN;
+        if (row.stream == "Perseids") {
+            const double base_b = l < 140.05 ? 0.05 : 0.092;
+            zhr = 100.0 * (0.777 * std::pow(10.0, -0.35 * std::fabs(l - 140.0)) +
+                           0.223 * std::pow(10.0, -base_b * std::fabs(l - 140.05)));
+            per_lowest = std::min(per_lowest, row.zhr);
+            ++perseids;
+        } else if (row.stream == "Eta_Eridanids") {
+            const double d = l - 135.0;
+            zhr = 3.0 * std::pow(50.0, -std::fabs(d) / (d < 0.0 ? eri_before : eri_after));
+            ++eridanids;
+        } else {
+            continue;
+        }
+        EXPECT_NEAR(row.zhr, zhr, 0.0011 + 1e-4 * zhr);
+    }
+    EXPECT_GT(perseids, 100U);
+    EXPECT_GT(eridanids, 100U);
+    // The night of 8 to 9 August, from 12h to 4h UT 4.39 to 3.83 deg
+    // before the maximum (about 2h UT on 13 August, the Sun 0.958 deg a
+    // day): 0.777 * 10^(-0.35 * 4.39) + 0.223 * 10^(-0.05 * 4.44) = 0.156
+    // to 0.178 of it, where the peak alone would leave 0.03 to 0.05.
+    EXPECT_GT(per_lowest, 15.5);
+    EXPECT_LT(per_lowest, 18.0);
+
+    // The header: the 21 streams of the table's profile, the 14 others.
+    const size_t from = run.text.find("\nProfiles  ");
+    const size_t to = run.text.find("\nNights ");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string block = run.text.substr(from + 1, to - from - 1);
+    std::string words;
+    std::istringstream in(block);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_LT(line.size(), 100U) << line;
+        words += line;
+    }
+    words = std::regex_replace(words, std::regex(" +"), " ");
+    EXPECT_EQ(words,
+              "Profiles NASA MEO forecast: Quadrantids, Lyrids, Eta_Aquariids, Daytime_Arietids, "
+              "S_delta_Aquariids, Alpha_Capricornids, Perseids, Kappa_Cygnids, Alpha_Aurigids, "
+              "Sep_Eps_Perseids, Daytime_Sextantids, Draconids, Orionids, Leonis_Minorids, "
+              "Southern_Taurids, Northern_Taurids, Leonids, Dec_Monocerotids, Sigma_Hydrids, "
+              "Geminids, Ursids from the activity dates: Gam_Ursae_Minorids, Alpha_Centaurids, "
+              "Gamma_Normids, Eta_Lyrids, July_Pegasids, July_Gam_Draconids, Eta_Eridanids, "
+              "Sep_Lyncids, Oct_Camelopard, Eps_Geminids, Alpha_Monocerotids, November_Orionids, "
+              "Puppid_Velids, Comae_Berenicids");
+}
+
 TEST(SkyValues, ExpectedMeteorsOfEveryRowFollowTheModel) {
     // N = Q r^(LM - 6.5) A sin h dt, with Q = (10.65 r - 12.15) ZHR(t) /
     // (178700 r^-1.82) (Koschack and Rendtel 1990), r = 2.5 for a classic

@@ -399,13 +399,25 @@ fault("sky-half-width-ignored", AC, ("if (std::isfinite(half_width_deg)) {", "if
       "published half widths ignored (profile from the dates)")
 fault("sky-profile-tenth", ACH, ("PROFILE_END_FRACTION = 1.0 / 50.0;", "PROFILE_END_FRACTION = 1.0 / 10.0;"),
       "the ZHR falls to a tenth at the activity's ends")
-fault("sky-profile-sides-swapped", AC, ("d < 0.0 ? profile->b_before : profile->b_after", "d > 0.0 ? profile->b_before : profile->b_after"),
+fault("sky-profile-sides-swapped", AC, ("d < 0.0 ? b_before : b_after", "d > 0.0 ? b_before : b_after"),
       "the slope before the maximum used after it")
+fault("sky-forecast-ignored", AC, ("if (stream->forecast_profile) {", "if (false) {"),
+      "the forecast table's profile ignored (half widths or the dates instead)")
+fault("sky-forecast-base-dropped", AC, ("if (s == 0.0) {", "if (true) {"),
+      "the forecast profile's broad base dropped")
+fault("sky-forecast-base-sides-swapped", AC, ("profile->base_b_before, profile->base_b_after);",
+                                              "profile->base_b_after, profile->base_b_before);"),
+      "the base's slope before its maximum used after it")
 fault("sky-profile-no-wrap", AC, ("const double d = longitude_difference_deg(lambda_sun_deg, profile->lambda_max_deg);",
                                   "const double d = lambda_sun_deg - profile->lambda_max_deg;"),
       "solar-longitude distance not reduced across 360 -> 0")
 fault("sky-profile-last-day-0h", AC, ("if (after <= 0.0) {", "if (false) {"),
       "a maximum within the last day leaves no activity after it")
+fault("sky-shower-base-share-1", SC6, ("base_share >= 1.0", "base_share > 1.0"), "base_share 1 accepted")
+fault("sky-shower-slope-negative", SC6, ("if (*slope_values[k] < 0.0) {", "if (*slope_values[k] < -1.0) {"),
+      "a negative profile slope accepted")
+fault("sky-shower-base-without-peak", SC6, ("if (base_given != 0 && !peak) {", "if (false) {"),
+      "a base without b_before and b_after accepted")
 fault("sky-shower-r-4.5", SC6, ("stream->r > MAX_POPULATION_INDEX", "stream->r > 4.5"), "r up to 4.5 accepted")
 fault("sky-shower-day-31", SC6, ("*day <= MONTH_DAYS[*month - 1]", "*day <= 31"), "2/30 accepted as a day")
 fault("sky-shower-mark-dropped", SC6, ("*marked = *end == UNCONFIRMED_MARK;", "*marked = false;"),
