@@ -18,7 +18,7 @@ void aim_geometry(const CampaignPlace *aim, Campaign *campaign) {
         station_view(&campaign->aim, &campaign->sites[i], &view);
         campaign->sight_az_deg[i] = view.azimuth_deg;
         campaign->sight_el_deg[i] = view.elevation_deg;
-        sight_sky(campaign->camera[i].lm, view.azimuth_deg, view.elevation_deg,
+        sight_sky(campaign->camera[i].star_lm, view.azimuth_deg, view.elevation_deg,
                   campaign->extinction, &campaign->sight_sky[i]);
     }
     const double lat = aim->lat_deg * ERFA_DD2R;

@@ -250,9 +250,9 @@ void counting_night(const NightTable *table, const Campaign *base, const SkyStre
                 pair_stations(base->station_count, p, &a, &b);
                 row.moonless_flux[p] =
                     step.moon[a].alt_deg < 0.0 && step.moon[b].alt_deg < 0.0
-                        ? flux_to_magnitude(
-                              row.flux, row.r,
-                              pair_limiting_magnitude(base->camera[a].lm, base->camera[b].lm))
+                        ? flux_to_magnitude(row.flux, row.r,
+                                            pair_limiting_magnitude(base->camera[a].star_lm,
+                                                                    base->camera[b].star_lm))
                         : 0.0;
             }
             out->rows.push_back(row);

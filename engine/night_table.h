@@ -110,7 +110,7 @@ struct StreamStep {
     double r;          // population index
     // Per pair, the flux down to its limit where the Moon is down at both
     // of its stations (flux_to_magnitude at pair_limiting_magnitude of the
-    // cameras' own lm, which no aiming point changes); 0 where it is up.
+    // cameras' own star_lm, which no aiming point changes); 0 where it is up.
     // Kept by counting tables alone (moonless_known).
     bool moonless_known;
     double moonless_flux[MAX_PAIRS];

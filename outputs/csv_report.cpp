@@ -76,7 +76,7 @@ void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummar
     std::fprintf(csv,
                  "station,lat,lon,height_km,distance_km,bearing,azimuth,azimuth_south,"
                  "elevation,elevation_geometric,range_km,classic_azimuth,classic_elevation,"
-                 "fov_deg,lm%s\n",
+                 "fov_deg,star_lm%s\n",
                  rectangles ? ",fov_width_deg,fov_height_deg,rotation_deg" : "");
     for (int i = 0; i < campaign->station_count; ++i) {
         const SkySite *s = &campaign->sites[i];
@@ -95,12 +95,12 @@ void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummar
                      u->azimuth_south_deg, u->elevation_deg, u->view.elevation_deg,
                      u->view.range_km, u->classic_azimuth_deg, u->classic_elevation_deg);
         if (c->rectangular) {
-            std::fprintf(csv, ",%.1f,%.1f,%.1f,%.1f\n", c->lm, c->fov_width_deg, c->fov_height_deg,
-                         c->rotation_deg);
+            std::fprintf(csv, ",%.1f,%.1f,%.1f,%.1f\n", c->star_lm, c->fov_width_deg,
+                         c->fov_height_deg, c->rotation_deg);
         } else if (rectangles) {
-            std::fprintf(csv, "%.1f,%.1f,,,\n", c->fov_deg, c->lm);
+            std::fprintf(csv, "%.1f,%.1f,,,\n", c->fov_deg, c->star_lm);
         } else {
-            std::fprintf(csv, "%.1f,%.1f\n", c->fov_deg, c->lm);
+            std::fprintf(csv, "%.1f,%.1f\n", c->fov_deg, c->star_lm);
         }
     }
 }

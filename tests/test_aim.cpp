@@ -86,10 +86,10 @@ struct EngineCase {
 };
 
 // Cameras of their own: fields and limiting magnitudes that differ.
-Camera own_camera(double fov_deg, double lm) {
+Camera own_camera(double fov_deg, double star_lm) {
     Camera c = {};
     c.fov_deg = fov_deg;
-    c.lm = lm;
+    c.star_lm = star_lm;
     return c;
 }
 
@@ -152,9 +152,18 @@ TEST(AimExpected, TheSearchsSumsAreTheRowsExpectedMeteorsAtEachPoint) {
     const std::vector<SkyStream> streams = streams_of({PERSEIDS, KAPPA_CYGNIDS, CAPRICORNIDS});
     for (const EngineCase &c : cases) {
         SCOPED_TRACE(c.what);
-        const CampaignOptions options = {
-            c.sun_deg,       10.0,       c.step_min,         c.refraction,
-            DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
+        const CampaignOptions options = {c.sun_deg,
+                                         10.0,
+                                         c.step_min,
+                                         c.refraction,
+                                         DEFAULT_FOV_DEG,
+                                         DEFAULT_STAR_LM,
+                                         DEFAULT_FRAME_RATE_HZ,
+                                         DEFAULT_PIXELS,
+                                         DEFAULT_EXTINCTION,
+                                         DEFAULT_MIN_ANGLE_DEG,
+                                         DEFAULT_EFFICIENCY,
+                                         DEFAULT_SPORADIC_HR};
         const CampaignPlace given = {c.given.lat_deg, c.given.lon_deg, c.given.height_km};
         const Camera own[3] = {own_camera(50.0, 4.5), own_camera(60.0, 3.0), own_camera(40.0, 5.0)};
         const Camera *cameras = c.own_cameras ? own : nullptr;
@@ -200,9 +209,18 @@ struct SearchCase {
 void make_search_case(const CampaignPlace *aim, const CampaignPlace *stations, int count,
                       int step_min, double first_mjd, int nights,
                       const std::vector<SkyStream> &streams, SearchCase *c) {
-    const CampaignOptions options = {
-        -18.0,           10.0,       step_min,           true,
-        DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     step_min,
+                                     true,
+                                     DEFAULT_FOV_DEG,
+                                     DEFAULT_STAR_LM,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     DEFAULT_EXTINCTION,
+                                     DEFAULT_MIN_ANGLE_DEG,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     campaign_from_places(aim, stations, count, nullptr, &options, first_mjd, nights, &c->base);
     c->options = {DEFAULT_MIN_ELEVATION_DEG, false, 0.0, 0.0};
     double south = 0.0, north = 0.0, west = 0.0, east = 0.0;

@@ -725,7 +725,18 @@ TEST(RectangularField, TheCampaignsPairsShareWhatTheirOwnCamerasSee) {
     for (int i = 0; i < 3; ++i) {
         stations[i] = {places[i].lat_deg, places[i].lon_deg, places[i].height_km};
     }
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     true,
+                                     60.0,
+                                     4.0,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     0.25,
+                                     15.0,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, stations, 3, cameras, &options, 0.0, 1, &campaign);
     for (int p = 0; p < 3; ++p) {

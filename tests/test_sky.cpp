@@ -40,9 +40,13 @@ Campaign make_model(double aim_lat, double aim_lon, double aim_height_km, int st
                                      60,
                                      refraction,
                                      DEFAULT_FOV_DEG,
-                                     DEFAULT_LM,
+                                     DEFAULT_STAR_LM,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
                                      DEFAULT_EXTINCTION,
-                                     DEFAULT_MIN_ANGLE_DEG};
+                                     DEFAULT_MIN_ANGLE_DEG,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, places, station_count, nullptr, &options, 0.0, 1, &campaign);
     return campaign;
@@ -1173,52 +1177,75 @@ TEST(SkyReports, CamerasOfTheirOwnAreDescribedStationByStation) {
     Camera mixed[3] = {};
     for (int i = 0; i < 3; ++i) {
         circles[i].fov_deg = 60.0;
-        circles[i].lm = 4.0;
+        circles[i].star_lm = 4.0;
+        circles[i].frame_rate_hz = 25.0;
+        circles[i].pixels = 1280;
     }
     mixed[0] = circles[0];
     mixed[1].rectangular = true;
     mixed[1].fov_width_deg = 64.0;
     mixed[1].fov_height_deg = 48.0;
-    mixed[1].lm = 4.5;
+    mixed[1].star_lm = 4.5;
+    mixed[1].frame_rate_hz = 29.97;
+    mixed[1].pixels = 1920;
     mixed[2].rectangular = true;
     mixed[2].fov_width_deg = 40.0;
     mixed[2].fov_height_deg = 30.0;
     mixed[2].rotation_deg = -10.0;
-    mixed[2].lm = 3.0;
+    mixed[2].star_lm = 3.0;
+    mixed[2].frame_rate_hz = 25.0;
+    mixed[2].pixels = 640;
     Camera fainter[3] = {circles[0], circles[1], circles[2]};
-    fainter[1].lm = 5.0;
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    fainter[1].star_lm = 5.0;
+    CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 25.0, 1280, 0.25, 15.0, 0.5, 0.0};
     const SkyRunInfo info = {"setup.frm", "showers.tsv", false, false};
     const StationSummary summary[3] = {};
     struct Case {
         const Camera *cameras;
+        double sporadic_hr;
         const char *meteors; // the text header's lines from "Meteors" to "Aiming"
         const char *csv_head_end;
         const char *csv_ends[3]; // each station's row, from its fov_deg on
     };
     const Case cases[] = {
         {circles,
-         "Meteors   cameras of 60 deg fields and limiting magnitude +4.0, extinction 0.25 mag;\n"
-         "          rows count from a 15 deg convergence angle\n",
-         ",fov_deg,lm\n",
+         0.0,
+         "Meteors   cameras of 60 deg fields and stellar limiting magnitude +4.0, extinction 0.25 "
+         "mag;\n"
+         "          rows count from a 15 deg convergence angle\n"
+         "          video of 25 frames per second, 1280 pixels across each field\n"
+         "          detection efficiency 0.5; no sporadic background\n",
+         ",fov_deg,star_lm\n",
          {",60.0,4.0\n", ",60.0,4.0\n", ",60.0,4.0\n"}},
         {fainter,
+         12.5,
          "Meteors   extinction 0.25 mag; rows count from a 15 deg convergence angle\n"
-         "          station 1: 60.0 deg circular field, limiting magnitude +4.0\n"
-         "          station 2: 60.0 deg circular field, limiting magnitude +5.0\n"
-         "          station 3: 60.0 deg circular field, limiting magnitude +4.0\n",
-         ",fov_deg,lm\n",
+         "          station 1: 60.0 deg circular field, stellar limiting magnitude +4.0\n"
+         "          station 2: 60.0 deg circular field, stellar limiting magnitude +5.0\n"
+         "          station 3: 60.0 deg circular field, stellar limiting magnitude +4.0\n"
+         "          video of 25 frames per second, 1280 pixels across each field\n"
+         "          detection efficiency 0.5; sporadic background 12.5 per hour (apex on the "
+         "horizon)\n",
+         ",fov_deg,star_lm\n",
          {",60.0,4.0\n", ",60.0,5.0\n", ",60.0,4.0\n"}},
         {mixed,
+         10.0,
          "Meteors   extinction 0.25 mag; rows count from a 15 deg convergence angle\n"
-         "          station 1: 60.0 deg circular field, limiting magnitude +4.0\n"
-         "          station 2: 64.0 x 48.0 deg field, limiting magnitude +4.5\n"
-         "          station 3: 40.0 x 30.0 deg field turned -10.0 deg, limiting magnitude +3.0\n",
-         ",fov_deg,lm,fov_width_deg,fov_height_deg,rotation_deg\n",
+         "          station 1: 60.0 deg circular field, stellar limiting magnitude +4.0\n"
+         "          station 2: 64.0 x 48.0 deg field, stellar limiting magnitude +4.5\n"
+         "          station 3: 40.0 x 30.0 deg field turned -10.0 deg, stellar limiting magnitude "
+         "+3.0\n"
+         "          station 1: 25 frames per second, 1280 pixels across\n"
+         "          station 2: 29.97 frames per second, 1920 pixels across\n"
+         "          station 3: 25 frames per second, 640 pixels across\n"
+         "          detection efficiency 0.5; sporadic background 10 per hour (apex on the "
+         "horizon)\n",
+         ",fov_deg,star_lm,fov_width_deg,fov_height_deg,rotation_deg\n",
          {",60.0,4.0,,,\n", ",,4.5,64.0,48.0,0.0\n", ",,3.0,40.0,30.0,-10.0\n"}},
     };
     for (const Case &c : cases) {
         Campaign campaign;
+        options.sporadic_hr = c.sporadic_hr;
         campaign_from_places(&aim, places, 3, c.cameras, &options, 0.0, 1, &campaign);
         FILE *text = std::tmpfile();
         ASSERT_NE(text, nullptr);
