@@ -105,10 +105,11 @@ void write_aim_text(FILE *text, const AimReport *r) {
                  r->stream.empty() ? "every active stream" : ("only " + r->stream).c_str());
     std::fprintf(text, "Nights    %d, step %d min, dark below %g deg, refraction %s\n",
                  c->night_count, c->step_min, c->sun_limit_deg, c->refraction ? "on" : "off");
-    std::fprintf(text,
-                 "Cameras   field %g deg, limiting magnitude %g, extinction %g mag/airmass, "
-                 "angle at least %g deg\n",
-                 c->camera[0].fov_deg, c->camera[0].lm, c->extinction, c->min_angle_deg);
+    std::fprintf(
+        text,
+        "Cameras   field %g deg, stellar limiting magnitude %g, extinction %g mag/airmass, "
+        "angle at least %g deg\n",
+        c->camera[0].fov_deg, c->camera[0].star_lm, c->extinction, c->min_angle_deg);
     const AimSearchResult *s = r->search;
     if (s->has_region) {
         std::fprintf(text,

@@ -54,11 +54,14 @@ void sight_of(const Campaign *campaign, int s, const double station_up[3], const
     }
     const double cos_z =
         sight->u[0] * station_up[0] + sight->u[1] * station_up[1] + sight->u[2] * station_up[2];
-    const double zenith_deg = std::acos(cos_z < -1.0 ? -1.0 : cos_z > 1.0 ? 1.0 : cos_z) * ERFA_DR2D;
+    const double zenith_deg = std::acos(cos_z < -1.0  ? -1.0
+                                        : cos_z > 1.0 ? 1.0
+                                                      : cos_z) *
+                              ERFA_DR2D;
     const Camera *camera = &campaign->camera[s];
     shell_sight(campaign->sight_star_lm[s], 90.0 - campaign->sight_el_deg[s], zenith_deg,
                 campaign->extinction, range, 1.0 / camera->frame_rate_hz,
-                pixel_angle_rad(field_across_deg(camera), camera->pixels), sight);
+                pixel_angle_rad(field_across_deg(camera), camera->pixels), &sight->limit);
 }
 
 // The cells of one pair: a grid over the common part of the two
@@ -167,7 +170,8 @@ void sporadic_directions(const double up[3], double lat_deg, double lon_deg,
         const double cos_h = std::sqrt(1.0 - sin_h * sin_h);
         const double az = k * GOLDEN_ANGLE_RAD;
         for (int i = 0; i < 3; ++i) {
-            direction[k][i] = sin_h * up[i] + cos_h * (std::cos(az) * north[i] + std::sin(az) * east[i]);
+            direction[k][i] =
+                sin_h * up[i] + cos_h * (std::cos(az) * north[i] + std::sin(az) * east[i]);
         }
         weight[k] = sin_h;
         sum += sin_h;

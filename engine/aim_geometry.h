@@ -17,8 +17,8 @@
 // the common areas' plane, a cell counting where its centre lies inside
 // both footprints. Fewer than CELLS_LEAST inside (a thin sliver): the grid
 // is made finer, up to CELLS_REFINE times.
-constexpr int CELLS_TARGET = 256;
-constexpr int CELLS_LEAST = 128;
+constexpr int CELLS_TARGET = 512;
+constexpr int CELLS_LEAST = 256;
 constexpr int CELLS_REFINE = 4;
 // Directions of the sporadic background's radiants: an even lattice over
 // the upper hemisphere.
@@ -42,9 +42,9 @@ struct PairCell {
 // The cells of every pair of a campaign aimed at a point, and what the
 // sporadic background makes of them.
 struct AimCells {
-    int first[MAX_PAIRS + 1];      // pair p's cells: cells[first[p]] to cells[first[p + 1] - 1]
-    std::vector<PairCell> cells;   //
-    CellSight aim[MAX_STATIONS];   // each station's sight of the aiming point itself
+    int first[MAX_PAIRS + 1];       // pair p's cells: cells[first[p]] to cells[first[p + 1] - 1]
+    std::vector<PairCell> cells;    //
+    CellSight aim[MAX_STATIONS];    // each station's sight of the aiming point itself
     double sporadic_km2[MAX_PAIRS]; // the background's collecting area without the sky
                                     // (sporadic_collecting_km2), km^2
 };

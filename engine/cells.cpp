@@ -63,9 +63,8 @@ double pair_collecting_km2(const PairCell *cells, int count, const CellRules *ru
     return sum;
 }
 
-double sporadic_collecting_km2(const PairCell *cells, int count,
-                               const double direction[][3], const double *weight,
-                               double min_angle_deg) {
+double sporadic_collecting_km2(const PairCell *cells, int count, const double direction[][3],
+                               const double *weight, double min_angle_deg) {
     double sum = 0.0;
     for (int k = 0; k < SPORADIC_DIRECTIONS; ++k) {
         CellRules rules;

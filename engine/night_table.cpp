@@ -121,12 +121,9 @@ void camera_skies(const Campaign *campaign, const SkyInstant *sky, MoonSky *moon
 }
 
 void apex_ecef(const SkyInstant *sky, double apex[3]) {
-    double pvh[2][3];
-    double pvb[2][3];
-    (void)eraEpv00(sky->tt1, sky->tt2, pvh, pvb); // the instant's date, accepted already
     double ra = 0.0;
     double dec = 0.0;
-    eraC2s(pvh[1], &ra, &dec);
+    eraC2s(const_cast<double *>(sky->earth_helio_vel), &ra, &dec);
     icrs_to_ecef(ra, dec, sky, apex);
 }
 

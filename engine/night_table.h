@@ -214,7 +214,8 @@ void camera_skies(const Campaign *campaign, const SkyInstant *sky, MoonSky *moon
 //   sky   the instant, its ground point's site worked out (the last of
 //         site_count)
 // Returned:
-//   apex  ECEF unit vector (eraEpv00's velocity, turned as icrs_to_ecef)
+//   apex  ECEF unit vector: the Earth's heliocentric velocity (eraEpv00's,
+//         as the instant keeps it), turned as icrs_to_ecef
 void apex_ecef(const SkyInstant *sky, double apex[3]);
 
 // A stream's radiant and flux at a step.

@@ -137,9 +137,8 @@ void fill_rows(const Campaign *campaign, const AimCells *cells, const StepGeomet
         row->flags[p] = flags;
         row->effective_km2[p] =
             dark ? pair_area(campaign, cells, p, a, b, stream, &rules, sky) : 0.0;
-        row->expected[p] = dark ? campaign->efficiency * flux * geometry->step_hours *
-                                      row->effective_km2[p]
-                                : 0.0;
+        row->expected[p] =
+            dark ? campaign->efficiency * flux * geometry->step_hours * row->effective_km2[p] : 0.0;
     }
 }
 

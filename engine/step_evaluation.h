@@ -63,12 +63,12 @@ struct StepGeometry {
 
 // A step's sky as the evaluation reads it.
 struct StepSky {
-    unsigned dark;         // bit i: station i dark (station_dark)
-    bool moon_up;          // the Moon above the ground point's horizon (flag M)
-    const MoonSky *moon;   // each station's Moon (moon_sky); read while sky_loss is unknown
-    const SunSky *sun;     // each station's Sun (sun_sky); read while sky_loss is unknown
-    const double *apex;    // the apex of the Earth's way, ECEF unit vector
-    bool loss_known;       // sky_loss holds each camera's dM_sky under this sky
+    unsigned dark;       // bit i: station i dark (station_dark)
+    bool moon_up;        // the Moon above the ground point's horizon (flag M)
+    const MoonSky *moon; // each station's Moon (moon_sky); read while sky_loss is unknown
+    const SunSky *sun;   // each station's Sun (sun_sky); read while sky_loss is unknown
+    const double *apex;  // the apex of the Earth's way, ECEF unit vector
+    bool loss_known;     // sky_loss holds each camera's dM_sky under this sky
     double sky_loss[MAX_STATIONS];
 };
 

@@ -32,13 +32,26 @@ void ra_dec_text(double ra_deg, double dec_deg, char *text, int size) {
                   ihmsf[0] % 24, ihmsf[1], ihmsf[2], sign, idmsf[0], ' ', idmsf[1], idmsf[2]);
 }
 
-// True when every camera has the same circular field and limiting
+// True when every camera has the same circular field and stellar limiting
 // magnitude: one line describes them all.
 bool cameras_alike(const Campaign *campaign) {
     const Camera *first = &campaign->camera[0];
     for (int i = 0; i < campaign->station_count; ++i) {
         const Camera *c = &campaign->camera[i];
-        if (c->rectangular || c->fov_deg != first->fov_deg || c->lm != first->lm) {
+        if (c->rectangular || c->fov_deg != first->fov_deg || c->star_lm != first->star_lm) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when every camera takes the same frames per second and pixels: one
+// line describes their video.
+bool video_alike(const Campaign *campaign) {
+    const Camera *first = &campaign->camera[0];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const Camera *c = &campaign->camera[i];
+        if (c->frame_rate_hz != first->frame_rate_hz || c->pixels != first->pixels) {
             return false;
         }
     }
@@ -298,10 +311,10 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
     }
     if (cameras_alike(campaign)) {
         std::fprintf(text,
-                     "Meteors   cameras of %.0f deg fields and limiting magnitude %+.1f, "
+                     "Meteors   cameras of %.0f deg fields and stellar limiting magnitude %+.1f, "
                      "extinction %.2f mag;\n          rows count from a %.0f deg convergence "
                      "angle\n",
-                     campaign->camera[0].fov_deg, campaign->camera[0].lm, campaign->extinction,
+                     campaign->camera[0].fov_deg, campaign->camera[0].star_lm, campaign->extinction,
                      campaign->min_angle_deg);
     } else {
         std::fprintf(text,
@@ -323,8 +336,32 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
                 std::fprintf(text, "%.1f x %.1f deg field turned %.1f deg", c->fov_width_deg,
                              c->fov_height_deg, c->rotation_deg);
             }
-            std::fprintf(text, ", limiting magnitude %+.1f\n", c->lm);
+            std::fprintf(text, ", stellar limiting magnitude %+.1f\n", c->star_lm);
         }
+    }
+    if (video_alike(campaign)) {
+        std::fprintf(text, "          video of %g frames per second, %d pixels across each field\n",
+                     campaign->camera[0].frame_rate_hz, campaign->camera[0].pixels);
+    } else {
+        for (int i = 0; i < campaign->station_count; ++i) {
+            const Camera *c = &campaign->camera[i];
+            if (campaign->station_name[i][0] != '\0') {
+                std::fprintf(text, "          %s: ", campaign->station_name[i]);
+            } else {
+                std::fprintf(text, "          station %d: ", i + 1);
+            }
+            std::fprintf(text, "%g frames per second, %d pixels across\n", c->frame_rate_hz,
+                         c->pixels);
+        }
+    }
+    if (campaign->sporadic_hr > 0.0) {
+        std::fprintf(text,
+                     "          detection efficiency %g; sporadic background %g per hour (apex on "
+                     "the horizon)\n",
+                     campaign->efficiency, campaign->sporadic_hr);
+    } else {
+        std::fprintf(text, "          detection efficiency %g; no sporadic background\n",
+                     campaign->efficiency);
     }
     std::fprintf(text, "Aiming    %.4f %.4f, %.1f km above the ellipsoid\n", campaign->aim.lat_deg,
                  campaign->aim.lon_deg, campaign->aim.height_km);

@@ -114,9 +114,9 @@ void sun_sky(double sun_az_deg, double sun_alt_deg, SunSky *sun) {
 double field_sky_loss(const SightSky *sight, const MoonSky *moon, const SunSky *sun, double k) {
     double twilight = 0.0;
     if (sun->alt_deg >= TWILIGHT_END_SUN_ALT_DEG) {
-        const double separation_deg = eraSepp(const_cast<double *>(sight->direction),
-                                              const_cast<double *>(sun->direction)) *
-                                      ERFA_DR2D;
+        const double separation_deg =
+            eraSepp(const_cast<double *>(sight->direction), const_cast<double *>(sun->direction)) *
+            ERFA_DR2D;
         const double zenith_deg =
             90.0 - std::asin(sight->direction[2] > 1.0 ? 1.0 : sight->direction[2]) * ERFA_DR2D;
         twilight = twilight_sky_nl_clear(sun->alt_deg, zenith_deg, separation_deg, k, sight->clear);

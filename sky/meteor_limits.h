@@ -20,16 +20,6 @@
 
 #include "sky/sky_brightness.h"
 
-// A camera's stellar limiting magnitude at its field centre under a dark
-// moonless sky, mag, where the camera names none.
-constexpr double DEFAULT_STAR_LM = 6.0;
-
-// A video camera's frame rate, Hz, where the camera names none.
-constexpr double DEFAULT_FRAME_RATE_HZ = 25.0;
-
-// A video camera's pixels across its field, where the camera names none.
-constexpr double DEFAULT_PIXELS = 1280.0;
-
 // The range at which a meteor's magnitude is its absolute magnitude, km.
 constexpr double ABSOLUTE_RANGE_KM = 100.0;
 

@@ -86,10 +86,12 @@ struct EngineCase {
 };
 
 // Cameras of their own: fields and limiting magnitudes that differ.
-Camera own_camera(double fov_deg, double lm) {
+Camera own_camera(double fov_deg, double star_lm) {
     Camera c = {};
     c.fov_deg = fov_deg;
-    c.lm = lm;
+    c.star_lm = star_lm;
+    c.frame_rate_hz = DEFAULT_FRAME_RATE_HZ;
+    c.pixels = DEFAULT_PIXELS;
     return c;
 }
 
@@ -152,9 +154,18 @@ TEST(AimExpected, TheSearchsSumsAreTheRowsExpectedMeteorsAtEachPoint) {
     const std::vector<SkyStream> streams = streams_of({PERSEIDS, KAPPA_CYGNIDS, CAPRICORNIDS});
     for (const EngineCase &c : cases) {
         SCOPED_TRACE(c.what);
-        const CampaignOptions options = {
-            c.sun_deg,       10.0,       c.step_min,         c.refraction,
-            DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
+        const CampaignOptions options = {c.sun_deg,
+                                         10.0,
+                                         c.step_min,
+                                         c.refraction,
+                                         DEFAULT_FOV_DEG,
+                                         DEFAULT_STAR_LM,
+                                         DEFAULT_FRAME_RATE_HZ,
+                                         DEFAULT_PIXELS,
+                                         DEFAULT_EXTINCTION,
+                                         DEFAULT_MIN_ANGLE_DEG,
+                                         DEFAULT_EFFICIENCY,
+                                         DEFAULT_SPORADIC_HR};
         const CampaignPlace given = {c.given.lat_deg, c.given.lon_deg, c.given.height_km};
         const Camera own[3] = {own_camera(50.0, 4.5), own_camera(60.0, 3.0), own_camera(40.0, 5.0)};
         const Camera *cameras = c.own_cameras ? own : nullptr;
@@ -167,17 +178,16 @@ TEST(AimExpected, TheSearchsSumsAreTheRowsExpectedMeteorsAtEachPoint) {
         points.insert(points.end(), c.others.begin(), c.others.end());
         for (const AimPoint &point : points) {
             SCOPED_TRACE(point.lat_deg);
-            const CampaignPlace place = {point.lat_deg, point.lon_deg, point.height_km};
-            Campaign campaign;
-            campaign_from_places(&place, BENELUX, 3, cameras, &options, c.first_mjd, c.nights,
-                                 &campaign);
-            const ExpectedSum want = engine_sum(&campaign, streams);
-            ASSERT_GT(want.total, 0.1);
+            // The base aimed at the point: its cameras' stellar limits moved
+            // to their new pointings, as trelox-aim writes them.
             Campaign aimed;
-            aim_campaign(&base, &point, &aimed);
+            AimCells cells;
+            aim_campaign(&base, &point, &aimed, &cells);
+            const ExpectedSum want = engine_sum(&aimed, streams);
+            ASSERT_GT(want.total, 0.1);
             double pair[MAX_PAIRS];
             std::vector<double> night(static_cast<size_t>(c.nights));
-            const double got = table_expected(&table, &aimed, pair, night.data());
+            const double got = table_expected(&table, &aimed, &cells, pair, night.data());
             EXPECT_NEAR(got, want.total, 1e-6 * want.total);
             for (int p = 0; p < 3; ++p) {
                 EXPECT_NEAR(pair[p], want.pair[p], 1e-6 * want.total);
@@ -200,9 +210,18 @@ struct SearchCase {
 void make_search_case(const CampaignPlace *aim, const CampaignPlace *stations, int count,
                       int step_min, double first_mjd, int nights,
                       const std::vector<SkyStream> &streams, SearchCase *c) {
-    const CampaignOptions options = {
-        -18.0,           10.0,       step_min,           true,
-        DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     step_min,
+                                     true,
+                                     DEFAULT_FOV_DEG,
+                                     DEFAULT_STAR_LM,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     DEFAULT_EXTINCTION,
+                                     DEFAULT_MIN_ANGLE_DEG,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     campaign_from_places(aim, stations, count, nullptr, &options, first_mjd, nights, &c->base);
     c->options = {DEFAULT_MIN_ELEVATION_DEG, false, 0.0, 0.0};
     double south = 0.0, north = 0.0, west = 0.0, east = 0.0;

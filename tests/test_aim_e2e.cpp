@@ -101,8 +101,17 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
     const std::vector<ObjectiveCase> cases = {
         {"defaults", {"--heights", "0.01,0.1,0.05"}, {}, false, false},
         {"count options",
-         {"--heights", "0.01,0.1,0.05", "--step", "20", "--fov", "45", "--lm", "4.5", "--min-angle",
-          "25", "--extinction", "0.3", "--sun", "-15"},
+         {"--heights",     "0.01,0.1,0.05",
+          "--step",        "20",
+          "--fov",         "45",
+          "--star-lm",     "4.5",
+          "--frame-rate",  "30",
+          "--pixels",      "1920",
+          "--min-angle",   "25",
+          "--extinction",  "0.3",
+          "--efficiency",  "0.6",
+          "--sporadic-hr", "5",
+          "--sun",         "-15"},
          {"--min-elevation", "25"},
          false,
          false},
@@ -231,8 +240,8 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
 
 // A campaign file in, the campaign file out: PREFIX.toml is the input with
 // only [aim]'s lat, lon and height_km values replaced (comments and the
-// rest kept byte for byte), and trelox-sky on it expects what trelox-aim
-// reports, within 0.1 %.
+// rest, each camera's star_lm among them, kept byte for byte), and
+// trelox-sky on it expects what trelox-aim reports, within 0.1 %.
 TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
     const std::string dir = make_temp_dir();
     const std::string head = "start = 2026-08-11\nend = 2026-08-12 # the last evening\n"
@@ -240,9 +249,10 @@ TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
     const std::string stations =
         "[[station]]\nname = \"Utrecht\"\nlat = 52.09\nlon = 5.163333\nheight_m = 10\n"
         "[[station]]\nname = \"Brussels\"\nlat = \"50 50 51 N\"\nlon = 4.352778\n"
-        "height_m = 100\n"
+        "height_m = 100\nstar_lm = 5.5\n"
         "[[station]]\nname = \"Essen\"\nlat = 51.441667\nlon = \"7 0 36 E\"\nheight_m = 50\n"
-        "[options]\nstep = 30\n";
+        "star_lm = 6.5\nframe_rate = 50\npixels = 1920\n"
+        "[options]\nstep = 30\nstar_lm = 5\nefficiency = 0.6\nsporadic_hr = 0\n";
     write_file(dir + "/p.toml",
                head + "lat = \"51 30 0 N\"   # by hand\nlon = 5.5\nheight_km = 100\n" + stations);
     write_file(dir + "/per.tsv", perseids_catalogue());
@@ -337,6 +347,12 @@ TEST(AimE2e, Refusals) {
         {{"--threads", "0", "perseids.frm"}, 2, "--threads: 0 is not a number of threads"},
         {{"--step", "7", "perseids.frm"}, 2, "--step: 7 is not a step between rows"},
         {{"--step", "10.0", "perseids.frm"}, 2, "--step: 10.0 is not a step between rows"},
+        {{"--lm", "4", "perseids.frm"},
+         2,
+         "trelox-aim: --lm (a meteor limiting magnitude) is no longer read: give --star-lm, the "
+         "faintest star the camera records at its field centre"},
+        {{"--pixels", "15", "perseids.frm"}, 2, "--pixels: 15 is not a number of pixels"},
+        {{"--efficiency", "0", "perseids.frm"}, 2, "--efficiency: 0 is not a detection efficiency"},
         {{"--stream", "XYZ", "-c", CATALOGUE, "perseids.frm"},
          2,
          "--stream: XYZ is no shower code"},

@@ -727,7 +727,18 @@ TEST(RectangularField, TheCampaignsPairsShareWhatTheirOwnCamerasSee) {
     for (int i = 0; i < 3; ++i) {
         stations[i] = {places[i].lat_deg, places[i].lon_deg, places[i].height_km};
     }
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     true,
+                                     60.0,
+                                     4.0,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     0.25,
+                                     15.0,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, stations, 3, cameras, &options, 0.0, 1, &campaign);
     for (int p = 0; p < 3; ++p) {
@@ -795,7 +806,6 @@ TEST(RectangularField, ClippedAtThreeDegreesWithinItsSides) {
 
 namespace {
 
-
 // Airmass, Krisciunas and Schaefer (1991), in the test's own words.
 double airmass(double zenith_deg) {
     const double s = std::sin(zenith_deg * DEG);
@@ -813,8 +823,8 @@ void direction_at(const Place &ground, double alt_deg, double az_deg, double d[3
                              std::cos(phi)};
     for (int i = 0; i < 3; ++i) {
         d[i] = std::sin(alt_deg * DEG) * up[i] +
-               std::cos(alt_deg * DEG) * (std::cos(az_deg * DEG) * north[i] +
-                                          std::sin(az_deg * DEG) * east[i]);
+               std::cos(alt_deg * DEG) *
+                   (std::cos(az_deg * DEG) * north[i] + std::sin(az_deg * DEG) * east[i]);
     }
 }
 
@@ -842,13 +852,15 @@ double scan_limit(const ScanCamera &c, const double p[3], const double d[3], dou
     for (double &x : u) {
         x /= range;
     }
-    const double zenith = std::acos(u[0] * c.cone.up[0] + u[1] * c.cone.up[1] + u[2] * c.cone.up[2]) / DEG;
+    const double zenith =
+        std::acos(u[0] * c.cone.up[0] + u[1] * c.cone.up[1] + u[2] * c.cone.up[2]) / DEG;
     double across[3];
     eraPxp(u, const_cast<double *>(d), across);
     *sight_deg = eraSepp(u, const_cast<double *>(d)) / DEG;
     const double omega = v_km_s * eraPm(across) / range;
     return c.star_lm - k * (airmass(zenith) - airmass(c.zenith0_deg)) -
-           5.0 * std::log10(range / 100.0) - 2.5 * std::log10(1.0 + omega * c.frame_s / c.theta_rad);
+           5.0 * std::log10(range / 100.0) -
+           2.5 * std::log10(1.0 + omega * c.frame_s / c.theta_rad);
 }
 
 // The normal of the plane through a station's line of sight to a point
@@ -898,7 +910,8 @@ double scanned_collecting_km2(const Place &aim, const ScanCamera &a, const ScanC
             sight_plane(b.cone, p, d, nb);
             const double angle =
                 std::acos(std::fabs(eraPdp(na, nb)) / (eraPm(na) * eraPm(nb))) / DEG;
-            const bool near = sight_a < 20.0 || sight_a > 160.0 || sight_b < 20.0 || sight_b > 160.0;
+            const bool near =
+                sight_a < 20.0 || sight_a > 160.0 || sight_b < 20.0 || sight_b > 160.0;
             if (sin_h > 0.0 && !near && angle >= min_angle_deg) {
                 sum += cell * sin_h * std::pow(r, std::fmin(ma, mb) - 6.5);
             }
@@ -939,11 +952,10 @@ TEST(MeteorModel, CellsAgreeWithAFineScanOfTheShellWithinOnePercent) {
     for (int s = 0; s < 2; ++s) {
         scan[s].cone = cone_of(places[s], AIM, 60.0);
         scan[s].star_lm = 6.0;
-        scan[s].zenith0_deg =
-            std::acos(scan[s].cone.axis[0] * scan[s].cone.up[0] +
-                      scan[s].cone.axis[1] * scan[s].cone.up[1] +
-                      scan[s].cone.axis[2] * scan[s].cone.up[2]) /
-            DEG;
+        scan[s].zenith0_deg = std::acos(scan[s].cone.axis[0] * scan[s].cone.up[0] +
+                                        scan[s].cone.axis[1] * scan[s].cone.up[1] +
+                                        scan[s].cone.axis[2] * scan[s].cone.up[2]) /
+                              DEG;
         scan[s].theta_rad = 2.0 * 60.0 * DEG / 1280.0;
         scan[s].frame_s = 1.0 / 25.0;
     }
@@ -963,8 +975,8 @@ TEST(MeteorModel, CellsAgreeWithAFineScanOfTheShellWithinOnePercent) {
         direction_at(BELOW, c.alt_deg, c.az_deg, d);
         CellRules rules;
         cell_rules(d, c.v_km_s, c.r, 15.0, true, &rules);
-        const double got = pair_collecting_km2(&cells.cells[0], cells.first[1] - cells.first[0],
-                                               &rules, 0.0, 0.0);
+        const double got =
+            pair_collecting_km2(&cells.cells[0], cells.first[1] - cells.first[0], &rules, 0.0, 0.0);
         int inside = 0;
         const double want = scanned_collecting_km2(AIM, scan[0], scan[1], aimed.common_km2[0], d,
                                                    c.v_km_s, c.r, 0.25, 15.0, 450.0, 600, &inside);

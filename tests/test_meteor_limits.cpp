@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "sky/campaign.h"
 #include "sky/meteor_limits.h"
 #include "sky/sky_brightness.h"
 

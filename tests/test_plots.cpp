@@ -1494,7 +1494,18 @@ TEST(StationMap, EachStationsOwnCameraWithItsShapeAndSize) {
     cameras[1].fov_width_deg = 50.0;
     cameras[1].fov_height_deg = 30.0;
     cameras[1].rotation_deg = 15.0;
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 20.0, 4.0, 0.25, 15.0};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     true,
+                                     20.0,
+                                     4.0,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     0.25,
+                                     15.0,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, places, 2, cameras, &options, 0.0, 1, &campaign);
     const StationSummary summary[2] = {};
@@ -1834,7 +1845,18 @@ TEST(StreamChart, LegendAndTitleNameTheStations) {
     // The chart reader's head, from a campaign whose second station has no name.
     const CampaignPlace aim = {51.5, 5.5, 100.0};
     const CampaignPlace places[2] = {{52.09, 5.1633, 0.0}, {50.8, 4.36, 0.0}};
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     true,
+                                     60.0,
+                                     4.0,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     0.25,
+                                     15.0,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     auto campaign = std::make_unique<Campaign>();
     campaign_from_places(&aim, places, 2, nullptr, &options, 61264.0, 1, campaign.get());
     std::snprintf(campaign->station_name[0], STATION_NAME_BYTES, "%s", "Utrecht");

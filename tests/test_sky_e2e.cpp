@@ -70,7 +70,7 @@ const std::string CSV_HEADER = "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_
                                "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,expected";
 const std::string STATIONS_HEADER = "station,lat,lon,height_km,distance_km,bearing,azimuth,"
                                     "azimuth_south,elevation,elevation_geometric,range_km,"
-                                    "classic_azimuth,classic_elevation,fov_deg,lm";
+                                    "classic_azimuth,classic_elevation,fov_deg,star_lm";
 
 std::string shipped_catalogue() {
     return read_file(std::string(TRELOX_SOURCE_DIR) + "/data/trelox.dat");
@@ -275,11 +275,23 @@ TEST(SkyRun, HelpInPlainWords) {
               "  --fov DEG             each camera's field of view, a full diameter above 0\n"
               "                        and at most 179 degrees (default 60): the expected\n"
               "                        meteors, and the map's fields\n"
-              "  --lm MAG              each camera's meteor limiting magnitude under a dark\n"
-              "                        moonless sky, -5 to 10 (default 4)\n"
+              "  --star-lm MAG         each camera's stellar limiting magnitude: the faintest\n"
+              "                        star it records at its field centre under a dark\n"
+              "                        moonless sky, -5 to 12 mag (default 6)\n"
+              "  --frame-rate HZ       each camera's frames per second, above 0 and at most\n"
+              "                        1000 Hz (default 25)\n"
+              "  --pixels N            each camera's pixels across its field (a rectangle's\n"
+              "                        width, a circle's diameter), a whole number from 16\n"
+              "                        to 100000 (default 1280)\n"
               "  --extinction MAG      extinction, magnitudes per airmass, 0 to 2 (default 0.25)\n"
               "  --min-angle DEG       the least convergence angle of a row whose meteors\n"
               "                        count, 0 to 90 degrees (default 15)\n"
+              "  --efficiency SHARE    the share of the meteors two identical video cameras\n"
+              "                        could detect that they do detect, above 0 and at\n"
+              "                        most 1 (default 0.55)\n"
+              "  --sporadic-hr RATE    the sporadic meteors' hourly rate with the apex on the\n"
+              "                        horizon, 0 to 1000 per hour, 0 leaving them out\n"
+              "                        (default 10)\n"
               "  --time-zone NAME      clock times in this IANA time zone (Europe/Amsterdam,\n"
               "                        America/Phoenix) with its abbreviation; the CSV gains\n"
               "                        a column local (default: UT)\n"
@@ -303,14 +315,45 @@ TEST(SkyRun, CommandLineMistakesInPlainWords) {
     };
     const std::string step = "give minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or "
                              "60";
+    // The meteor limiting magnitude of earlier versions, in any form.
+    const std::string lm = "--lm (a meteor limiting magnitude) is no longer read: give --star-lm, "
+                           "the faintest star the camera records at its field centre under a dark "
+                           "moonless sky (default 6.0); the meteor limit now follows from it, the "
+                           "meteor's range and speed and the air it is seen through";
+    const std::string pixels = "is not a number of pixels; give a whole number from 16 to 100000";
     const Case cases[] = {
         {{"--fov", "0", "--plots", "p", "setup.frm"},
          "--fov: 0 is not a field of view; give a full diameter above 0 and at most 179 degrees"},
         {{"--fov", "179.5", "--plots", "p", "setup.frm"},
          "--fov: 179.5 is not a field of view; give a full diameter above 0 and at most 179 "
          "degrees"},
-        {{"setup.frm", "--lm", "11"},
-         "--lm: 11 is not a limiting magnitude; give a value from -5 to 10"},
+        {{"setup.frm", "--lm", "4"}, lm},
+        {{"--lm=6", "setup.frm"}, lm},
+        {{"setup.frm", "--lm"}, lm},
+        // Each model option just past its range (the edges themselves run:
+        // CampaignFile.NewCameraAndModelKeysReachTheRun).
+        {{"setup.frm", "--star-lm", "12.01"},
+         "--star-lm: 12.01 is not a stellar limiting magnitude; give a magnitude from -5 to 12"},
+        {{"setup.frm", "--star-lm", "-5.01"},
+         "--star-lm: -5.01 is not a stellar limiting magnitude; give a magnitude from -5 to 12"},
+        {{"setup.frm", "--frame-rate", "0"},
+         "--frame-rate: 0 is not a frame rate; give frames per second above 0 and at most 1000"},
+        {{"setup.frm", "--frame-rate", "1000.5"},
+         "--frame-rate: 1000.5 is not a frame rate; give frames per second above 0 and at most "
+         "1000"},
+        {{"setup.frm", "--pixels", "15"}, "--pixels: 15 " + pixels},
+        {{"setup.frm", "--pixels", "100001"}, "--pixels: 100001 " + pixels},
+        {{"setup.frm", "--pixels", "1280.5"}, "--pixels: 1280.5 " + pixels},
+        {{"setup.frm", "--pixels", "1e3"}, "--pixels: 1e3 " + pixels},
+        {{"setup.frm", "--efficiency", "0"},
+         "--efficiency: 0 is not a detection efficiency; give a share above 0 and at most 1"},
+        {{"setup.frm", "--efficiency", "1.01"},
+         "--efficiency: 1.01 is not a detection efficiency; give a share above 0 and at most 1"},
+        {{"setup.frm", "--sporadic-hr", "-1"},
+         "--sporadic-hr: -1 is not a sporadic hourly rate; give meteors per hour from 0 to 1000"},
+        {{"setup.frm", "--sporadic-hr", "1000.5"},
+         "--sporadic-hr: 1000.5 is not a sporadic hourly rate; give meteors per hour from 0 to "
+         "1000"},
         {{"setup.frm", "--extinction", "-0.1"},
          "--extinction: -0.1 is not an extinction; give a value from 0 to 2"},
         {{"setup.frm", "--min-angle", "x"},

@@ -1887,14 +1887,15 @@ TEST(SkyValues, PerseidsOfLateAugustAreAFractionOfTheMaximumsAndTheSummaryRanksT
 TEST(SkyValues, MoonlightLowersTheCamerasAndThePairTakesTheLowerAndTheSummaryRanksByTotal) {
     // From the first quarter to the full Moon of 28 August 2026: where the
     // Moon is well up the cameras lose over a tenth of a magnitude, where it
-    // is down they keep their +4.0; a pair counts with its lower camera. The
+    // is down they keep the +4.0 given them (--star-lm, for the limits to
+    // hold whatever the default); a pair counts with its lower camera. The
     // summary's totals are the nights' sums of the CSV, the largest first.
     const std::string catalogue =
         "A stream at the full Moon\n"
         "Name First Last Max RA Dec dRA dDec\n"
         "Moonlit_Test        8/20   9/5  8/28   300    40    0.00     0.00  MLT 50\n";
     const SkyRun run = run_sky(setup_text("2026  8 20", "2026  8 30", "100", NORTHERN_POSITIONS),
-                               {"--step", "20"}, catalogue);
+                               {"--step", "20", "--star-lm", "4"}, catalogue);
     ASSERT_EQ(run.result.status, 0) << run.result.console;
     const StreamZhr moonlit = {
         {"Moonlit_Test", 300.0F, 40.0F, 0.0F, 0.0F, 2026, 8, 28}, 50.0, 8, 20, 9, 5};

@@ -583,11 +583,11 @@ fault("sky-area-camera-a-twice", "sky/common_area.cpp", ("on_shell_km2(aim, set_
       "a pair's common area from its first station's camera twice")
 fault("plot-map-rect-as-circle", MR, ("site->field.rectangular = camera->rectangular;", "site->field.rectangular = false;"),
       "the map describes a rectangular field as a circle")
-fault("sky-text-cameras-lm-ignored", TR, ("c->fov_deg != first->fov_deg || c->lm != first->lm", "c->fov_deg != first->fov_deg"),
+fault("sky-text-cameras-lm-ignored", TR, ("c->fov_deg != first->fov_deg || c->star_lm != first->star_lm", "c->fov_deg != first->fov_deg"),
       "cameras of other limiting magnitudes described as alike")
 fault("sky-text-rotation-zero-written", TR, ("} else if (c->rotation_deg == 0.0) {", "} else if (false) {"),
       "an unturned rectangle written as turned 0 deg")
-fault("sky-csv-circle-short-row", CR, ('std::fprintf(csv, "%.1f,%.1f,,,\\n", c->fov_deg, c->lm);', 'std::fprintf(csv, "%.1f,%.1f\\n", c->fov_deg, c->lm);'),
+fault("sky-csv-circle-short-row", CR, ('std::fprintf(csv, "%.1f,%.1f,,,\\n", c->fov_deg, c->star_lm);', 'std::fprintf(csv, "%.1f,%.1f\\n", c->fov_deg, c->star_lm);'),
       "a circle's row short of the rectangle columns")
 
 # --- trelox-sky: the expected-meteors model's parts (sky-)
@@ -892,8 +892,8 @@ fault("toml-nights-end-excluded", CA, ("static_cast<int>(mjd[1] - mjd[0]) + 1, c
 fault("toml-height-km", CA, ("s->height_m.value / M_PER_KM};", "s->height_m.value};"), "height_m taken as km")
 fault("toml-camera-own-fov-ignored", CA, ("camera->fov_deg = s->fov_deg.given ? s->fov_deg.value : options->fov_deg;", "camera->fov_deg = options->fov_deg;"),
       "a station's fov_deg ignored")
-fault("toml-camera-own-lm-ignored", CA, ("camera->lm = s->lm.given ? s->lm.value : options->lm;", "camera->lm = options->lm;"),
-      "a station's lm ignored")
+fault("toml-camera-own-lm-ignored", CA, ("camera->star_lm = s->star_lm.given ? s->star_lm.value : options->star_lm;", "camera->star_lm = options->star_lm;"),
+      "a station's star_lm ignored")
 fault("toml-any-zone", LT, ("return name != nullptr && name[0] != '\\0' && find_time_zone(name, &zone);", "return true;"), "an unknown time zone taken")
 fault("toml-lon-range-open", CA, ("if (!(lon->value >= MIN_FILE_LON_DEG && lon->value <= MAX_FILE_LON_DEG)) {", "if (false) {"),
       "a longitude out of range taken")
@@ -939,7 +939,7 @@ fault("aim-sun-surely-down-0", SE, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG 
       "the ground point's Sun taken as down from its direction alone up to the horizon")
 fault("aim-sun-exact-geometric", SE, ("return sun_altitude_deg(&sky, g) < 0.0;", "return sun_geometric_altitude_deg(&sky, g) < 0.0;"),
       "the ground point's exact Sun without refraction")
-fault("aim-lm-no-moon", SE, ("            sky->lm[i] = limiting_magnitude_under(", "            sky->lm[i] = campaign->camera[i].lm + 0.0 * limiting_magnitude_under("),
+fault("aim-lm-no-moon", SE, ("            sky->lm[i] = limiting_magnitude_under(", "            sky->lm[i] = campaign->camera[i].star_lm + 0.0 * limiting_magnitude_under("),
       "the cameras' limits without the Moon")
 fault("aim-dark-one-station", SE, ("(sky->dark & (1U << a)) == 0U || (sky->dark & (1U << b)) == 0U", "(sky->dark & (1U << a)) == 0U"),
       "a pair counts when its first station is dark")
@@ -988,7 +988,7 @@ fault("speed-moon-part-zenith", "sky/sky_brightness.cpp", ("    moon->through = 
       "the Moon's extinction at its altitude for its zenith distance")
 fault("speed-moon-down-counted", "sky/sky_brightness.cpp", ("    if (moon->alt_deg < 0.0) {\n        return sight->lm0;", "    if (moon->alt_deg < -90.0) {\n        return sight->lm0;"),
       "a Moon below the horizon dims the cameras")
-fault("speed-sight-part-stale", AG, ("        sight_sky(campaign->camera[i].lm, view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->camera[0].lm, view.azimuth_deg, view.elevation_deg,"),
+fault("speed-sight-part-stale", AG, ("        sight_sky(campaign->camera[i].star_lm, view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->camera[0].star_lm, view.azimuth_deg, view.elevation_deg,"),
       "every camera's limit from the first camera's")
 fault("speed-ray-over-side", FP, ("        } else if (known && mid >= over) {\n            is_below = false;", "        } else if (known && mid >= over) {\n            is_below = true;"),
       "a ray's steps past the crossing taken as under the aiming height")
@@ -1004,7 +1004,7 @@ fault("speed-area-edges-unsorted", "sky/common_area.cpp", ("        std::sort(ri
       "the edges searched as if sorted by their boxes when they are not")
 fault("speed-moonless-flux-one-station", SE, ("sky->moon[a].alt_deg < 0.0 && sky->moon[b].alt_deg < 0.0) {", "sky->moon[a].alt_deg < 0.0) {"),
       "a pair's moonless flux used with the Moon up at its second station")
-fault("speed-moonless-flux-camera", TBL, ("pair_limiting_magnitude(base->camera[a].lm,", "pair_limiting_magnitude(base->camera[0].lm,"),
+fault("speed-moonless-flux-camera", TBL, ("pair_limiting_magnitude(base->camera[a].star_lm,", "pair_limiting_magnitude(base->camera[0].star_lm,"),
       "a pair's moonless flux at the first camera's limit")
 fault("speed-ray-fast-side", FP, ("            if (mid <= under) {\n                lo = mid;", "            if (mid <= over) {\n                lo = mid;"),
       "a ray's steps within the band taken as under the crossing")
