@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double M_PER_KM = 1000.0;
+// 2.5 / ln 10: the magnitudes of a factor e.
+constexpr double MAG_PER_LN = 1.0857362047581294;
 constexpr double GOLDEN_ANGLE_RAD = 2.399963229728653; // pi (3 - sqrt 5)
 
 // The ellipsoid's normal at a geodetic latitude and longitude.
@@ -142,6 +144,8 @@ void pair_cells(const Campaign *campaign, const ProjectedOutlines *outlines, int
                 sight_of(campaign, b, up_at[b], p, &cell.b);
                 cell.cos_sights = cell.a.u[0] * cell.b.u[0] + cell.a.u[1] * cell.b.u[1] +
                                   cell.a.u[2] * cell.b.u[2];
+                cell.static_ratio =
+                    std::exp((cell.a.limit.static_mag - cell.b.limit.static_mag) / MAG_PER_LN);
                 cells->cells.push_back(cell);
             }
         }

@@ -17,8 +17,8 @@
 // the common areas' plane, a cell counting where its centre lies inside
 // both footprints. Fewer than CELLS_LEAST inside (a thin sliver): the grid
 // is made finer, up to CELLS_REFINE times.
-constexpr int CELLS_TARGET = 512;
-constexpr int CELLS_LEAST = 256;
+constexpr int CELLS_TARGET = 384;
+constexpr int CELLS_LEAST = 192;
 constexpr int CELLS_REFINE = 4;
 // Directions of the sporadic background's radiants: an even lattice over
 // the upper hemisphere.
@@ -36,7 +36,10 @@ struct PairCell {
     double up[3];      // the shell's normal at the point, ECEF unit vector
     double area_km2;   // its share of the pair's common area, km^2
     double cos_sights; // u_a . u_b: the two lines of sight to it
-    CellSight a, b;    // the pair's first and second station
+    // exp((static_mag_a - static_mag_b) / (2.5 / ln 10)): which station's
+    // meteor is the fainter there is read from it without a logarithm
+    double static_ratio;
+    CellSight a, b; // the pair's first and second station
 };
 
 // The cells of every pair of a campaign aimed at a point, and what the
