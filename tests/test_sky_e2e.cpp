@@ -67,7 +67,7 @@ std::string perseid_setup() {
 
 const std::string CSV_HEADER = "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,"
                                "pair,radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,"
-                               "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,expected";
+                               "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,effective_km2,expected";
 const std::string STATIONS_HEADER = "station,lat,lon,height_km,distance_km,bearing,azimuth,"
                                     "azimuth_south,elevation,elevation_geometric,range_km,"
                                     "classic_azimuth,classic_elevation,fov_deg,star_lm";
@@ -150,7 +150,7 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     std::set<std::string> streams;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> f = fields_of(rows[i]);
-        ASSERT_EQ(f.size(), 20U) << rows[i];
+        ASSERT_EQ(f.size(), 21U) << rows[i];
         EXPECT_TRUE(std::regex_match(f[0], iso)) << f[0];
         EXPECT_TRUE(std::regex_match(f[1], night)) << f[1];
         EXPECT_TRUE(std::regex_match(f[13], flags)) << f[13];

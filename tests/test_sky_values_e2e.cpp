@@ -131,7 +131,7 @@ SkyRun run_sky(const std::string &setup, const std::vector<std::string> &options
 // One line of PREFIX.csv.
 struct CsvRow {
     std::string utc, night, stream, pair, flags, rate;
-    double zhr, lm_a, lm_b, common_km2, expected;
+    double zhr, lm_a, lm_b, common_km2, effective_km2, expected;
     double sun_min, sun_max, moon_alt, moon_illum;
     double alt_a, alt_b, angle, sight_a, sight_b;
     int a, b; // the pair's stations, from 0
@@ -141,8 +141,9 @@ std::vector<CsvRow> csv_rows(const SkyRun &run) {
     std::vector<CsvRow> rows;
     for (size_t i = 1; i < run.csv.size(); ++i) {
         const std::vector<std::string> f = fields_of(run.csv[i]);
-        EXPECT_EQ(f.size(), 20U) << run.csv[i];
-        if (f.size() != 20U) {
+        EXPECT_EQ(f.size(), 21U) << run.csv[i];
+        // The sporadic background's rows have no radiant: their own tests.
+        if (f.size() != 21U || f[6] == "Sporadic") {
             continue;
         }
         CsvRow r;
@@ -165,7 +166,8 @@ std::vector<CsvRow> csv_rows(const SkyRun &run) {
         r.lm_a = std::stod(f[16]);
         r.lm_b = std::stod(f[17]);
         r.common_km2 = std::stod(f[18]);
-        r.expected = std::stod(f[19]);
+        r.effective_km2 = std::stod(f[19]);
+        r.expected = std::stod(f[20]);
         r.a = f[7][0] - '1';
         r.b = f[7][2] - '1';
         rows.push_back(r);
@@ -1791,18 +1793,29 @@ TEST(SkyValues, ShippedShowersZhrByTheirProfiles) {
 }
 
 TEST(SkyValues, ExpectedMeteorsOfEveryRowFollowTheModel) {
-    // N = Q r^(LM - 6.5) A sin h dt, with Q = (10.65 r - 12.15) ZHR(t) /
+    // N = eta Q A_eff dt, with eta = 0.55, Q = (10.65 r - 12.15) ZHR(t) /
     // (178700 r^-1.82) (Koschack and Rendtel 1990), r = 2.5 for a classic
-    // catalogue, ZHR(t) the activity profile, LM the lower of the pair's
-    // cameras (their model is pinned on its own), A the pair's common area
-    // (likewise), h the radiant's geometric altitude at the ground point,
-    // dt the step in hours; 0 unless dark at both, h > 0, no R and an angle
-    // of 15 deg or more.
+    // catalogue, ZHR(t) the activity profile, A_eff the pair's collecting
+    // area (its integral over the cells is pinned on its own), dt the step
+    // in hours; 0, and A_eff 0, unless dark at both stations. The R flag and
+    // the printed angle no longer zero a row. Each station's limit at the
+    // aiming point, with the Sun 18 deg down and the Moon below the horizon:
+    // 6 - 5 log10(R / 100 km) - 2.5 log10(1 + V sin(e) / R tau / theta),
+    // R the range of the stations CSV, e the printed sight angle, V = 45
+    // km/s (a classic catalogue gives none), tau = 1/25 s, theta two pixels
+    // of 1280 across 60 deg.
     const SkyRun &run = northern_run();
     ASSERT_EQ(run.result.status, 0) << run.result.console;
     const double r = 2.5;
+    double range_km[3];
+    for (int i = 0; i < 3; ++i) {
+        range_km[i] = std::stod(fields_of(run.stations[static_cast<size_t>(i) + 1])[10]);
+    }
+    const double theta = 2.0 * 60.0 * ERFA_DD2R / 1280.0;
     size_t counted = 0;
     size_t zero = 0;
+    size_t near_counted = 0;
+    size_t limits = 0;
     for (const CsvRow &row : csv_rows(run)) {
         SCOPED_TRACE(row.utc + " " + row.stream + " " + row.pair);
         const StreamZhr *s = nullptr;
@@ -1813,24 +1826,34 @@ TEST(SkyValues, ExpectedMeteorsOfEveryRowFollowTheModel) {
         const double t = mjd_of_iso(row.utc);
         const double zhr = zhr_now(*s, t);
         EXPECT_NEAR(row.zhr, zhr, 0.0011 + 1e-4 * zhr);
-        double ra = 0.0;
-        double dec = 0.0;
-        radiant_at(s->radiant, t, &ra, &dec);
-        const double h = geometric_altitude_deg(ra, dec, t, PERSEID_GROUND);
-        const bool counts = row.flags.find('D') != std::string::npos &&
-                            row.flags.find('R') == std::string::npos && h > 0.0 &&
-                            row.angle >= 15.0;
+        const bool dark = row.flags.find('D') != std::string::npos;
         const double q = (10.65 * r - 12.15) * zhr / (178700.0 * std::pow(r, -1.82));
-        const double lm = std::min(row.lm_a, row.lm_b);
-        const double n = counts ? q * std::pow(r, lm - 6.5) * row.common_km2 *
-                                      std::sin(h * ERFA_DD2R) * (10.0 / 60.0)
-                                : 0.0;
-        // Printed to 1e-6; LM and the area to their printed digits.
-        EXPECT_NEAR(row.expected, n, 2e-6 + 3e-3 * n);
-        (counts ? counted : zero) += 1;
+        const double n = dark ? 0.55 * q * row.effective_km2 * (10.0 / 60.0) : 0.0;
+        // Printed to 1e-6, the area to its three decimals.
+        EXPECT_NEAR(row.expected, n, 2e-6 + 1e-3 * n);
+        if (!dark) {
+            EXPECT_EQ(row.effective_km2, 0.0);
+        }
+        (n > 0.0 ? counted : zero) += 1;
+        near_counted += n > 0.0 && row.flags.find('R') != std::string::npos ? 1 : 0;
+        if (row.sun_max < -18.5 && row.moon_alt < -1.0) {
+            const double sights[2] = {row.sight_a, row.sight_b};
+            const double lms[2] = {row.lm_a, row.lm_b};
+            const int stations[2] = {row.a, row.b};
+            for (int k = 0; k < 2; ++k) {
+                const double range = range_km[stations[k]];
+                const double omega = 45.0 * std::sin(sights[k] * ERFA_DD2R) / range;
+                const double lm = 6.0 - 5.0 * std::log10(range / 100.0) -
+                                  2.5 * std::log10(1.0 + omega / 25.0 / theta);
+                EXPECT_NEAR(lms[k], lm, 0.0011);
+                ++limits;
+            }
+        }
     }
     EXPECT_GT(counted, 50U);
     EXPECT_GT(zero, 50U);
+    EXPECT_GT(near_counted, 0U);
+    EXPECT_GT(limits, 100U);
 }
 
 TEST(SkyValues, ARadiantThatNeverRisesExpectsNothing) {
@@ -1847,10 +1870,10 @@ TEST(SkyValues, ARadiantThatNeverRisesExpectsNothing) {
     double up = 0.0;
     for (const std::string &line : run.csv) {
         const std::vector<std::string> f = fields_of(line);
-        if (f.size() == 20U && f[6] == "Never_Up") {
-            never += std::stod(f[19]);
-        } else if (f.size() == 20U && f[6] == "Perseids_Like") {
-            up += std::stod(f[19]);
+        if (f.size() == 21U && f[6] == "Never_Up") {
+            never += std::stod(f[20]);
+        } else if (f.size() == 21U && f[6] == "Perseids_Like") {
+            up += std::stod(f[20]);
         }
     }
     EXPECT_EQ(never, 0.0);
@@ -1868,8 +1891,8 @@ TEST(SkyValues, PerseidsOfLateAugustAreAFractionOfTheMaximumsAndTheSummaryRanksT
         double sum = 0.0;
         for (const std::string &line : run.csv) {
             const std::vector<std::string> f = fields_of(line);
-            if (f.size() == 20U && f[6] == "Perseids") {
-                sum += std::stod(f[19]);
+            if (f.size() == 21U && f[6] == "Perseids") {
+                sum += std::stod(f[20]);
             }
         }
         return sum;
