@@ -105,11 +105,21 @@ void write_aim_text(FILE *text, const AimReport *r) {
                  r->stream.empty() ? "every active stream" : ("only " + r->stream).c_str());
     std::fprintf(text, "Nights    %d, step %d min, dark below %g deg, refraction %s\n",
                  c->night_count, c->step_min, c->sun_limit_deg, c->refraction ? "on" : "off");
-    std::fprintf(
-        text,
-        "Cameras   field %g deg, stellar limiting magnitude %g, extinction %g mag/airmass, "
-        "angle at least %g deg\n",
-        c->camera[0].fov_deg, c->camera[0].star_lm, c->extinction, c->min_angle_deg);
+    std::fprintf(text, "Cameras   extinction %g mag/airmass, angle at least %g deg\n",
+                 c->extinction, c->min_angle_deg);
+    // Each station's own camera, a line each.
+    for (int i = 0; i < c->station_count; ++i) {
+        const Camera *cam = &c->camera[i];
+        char field[64];
+        if (cam->rectangular) {
+            std::snprintf(field, sizeof field, "field %g x %g deg rotated %g deg",
+                          cam->fov_width_deg, cam->fov_height_deg, cam->rotation_deg);
+        } else {
+            std::snprintf(field, sizeof field, "field %g deg", cam->fov_deg);
+        }
+        std::fprintf(text, "          %.40s: %s, stellar limiting magnitude %g\n",
+                     station_label(c, i).c_str(), field, cam->star_lm);
+    }
     const AimSearchResult *s = r->search;
     if (s->has_region) {
         std::fprintf(text,

@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -608,4 +610,122 @@ TEST(SkyRun, DefaultCatalogueShowersTsvThenTreloxDat) {
     text = read_file(dir + "/trelox-sky.txt");
     EXPECT_NE(text.find("\nCatalogue trelox.dat\n"), std::string::npos);
     EXPECT_NE(text.find("  Dat_Perseids  7/17 to 8/24"), std::string::npos);
+}
+
+// The shipped campaign (the Perseids 2026 from three stations): the
+// sporadic background's rows leave the radiant's altitudes and the angles
+// empty, and each night of the summary lists its streams by the expected
+// meteors that the CSV of the same run sums for them, the most first.
+TEST(SkyRun, SummaryListsStreamsByTheirMeteorsAndTheBackgroundHasNoRadiant) {
+    const std::string dir = make_temp_dir();
+    const std::string data = std::string(TRELOX_SOURCE_DIR) + "/data/";
+    const RunResult r =
+        run_binary(SKY, dir, {"-c", data + "showers.tsv", data + "example.toml", "-o", "p"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    // The CSV's expected meteors per night and stream, over the pairs.
+    const std::vector<std::string> csv = lines_of(read_file(dir + "/p.csv"));
+    ASSERT_GT(csv.size(), 1U);
+    const std::vector<std::string> head = fields_of(csv[0]);
+    const auto column = [&](const std::string &name) {
+        return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    const size_t night_col = column("night");
+    const size_t stream_col = column("stream");
+    const size_t expected_col = column("expected");
+    ASSERT_LT(expected_col, head.size());
+    std::map<std::string, std::map<std::string, double>> sums;
+    for (size_t i = 1; i < csv.size(); ++i) {
+        const std::vector<std::string> f = fields_of(csv[i]);
+        sums[f[night_col]][f[stream_col]] += std::stod(f[expected_col]);
+    }
+    ASSERT_EQ(sums.size(), 2U);
+    const std::vector<std::string> text = lines_of(read_file(dir + "/p.txt"));
+    // The summary's stream lines under each night's line.
+    const std::regex night_line("  (\\d{4}-\\d\\d-\\d\\d)  dark .*");
+    const std::regex stream_line("      (\\S+) +1-2 .*");
+    std::map<std::string, std::vector<std::string>> listed;
+    std::string night;
+    for (const std::string &line : text) {
+        std::smatch m;
+        if (line.rfind("==========", 0) == 0) {
+            break; // the summary is done
+        }
+        if (std::regex_match(line, m, night_line)) {
+            night = m[1];
+        } else if (!night.empty() && std::regex_match(line, m, stream_line)) {
+            listed[night].push_back(m[1]);
+        }
+    }
+    ASSERT_EQ(listed.size(), 2U);
+    for (const auto &n : listed) {
+        const std::map<std::string, double> &sum = sums[n.first];
+        ASSERT_EQ(n.second.size(), sum.size()) << n.first;
+        EXPECT_NE(std::find(n.second.begin(), n.second.end(), "Sporadic"), n.second.end());
+        for (size_t k = 1; k < n.second.size(); ++k) {
+            // Sums of rounded values: a tie may come out either way.
+            EXPECT_GE(sum.at(n.second[k - 1]) + 1e-3, sum.at(n.second[k]))
+                << n.first << ": " << n.second[k - 1] << " before " << n.second[k];
+        }
+    }
+    // Catalogue order puts S_delta_Aquariids before the Perseids; the
+    // Perseids, with the more meteors, come first.
+    const std::vector<std::string> &first = listed["2026-08-12"];
+    ASSERT_GT(sums["2026-08-12"]["Perseids"], sums["2026-08-12"]["S_delta_Aquariids"]);
+    EXPECT_LT(std::find(first.begin(), first.end(), "Perseids"),
+              std::find(first.begin(), first.end(), "S_delta_Aquariids"));
+    // The background's table: its rows are a time and blanks but for the
+    // flags (D, M alone); its best rows name no angle.
+    size_t rows = 0;
+    bool in_background = false;
+    const std::regex background_row("  \\d\\d:\\d\\d( {6}){3}( {7}[DM ]{4}){3}");
+    for (const std::string &line : text) {
+        if (line.rfind("  Sporadic  ", 0) == 0) {
+            in_background = true;
+            continue;
+        }
+        if (in_background && line.rfind("  best ", 0) == 0) {
+            EXPECT_EQ(line.find(" deg"), std::string::npos) << line;
+            continue;
+        }
+        if (in_background && line.rfind("  expected meteors", 0) == 0) {
+            in_background = false;
+            continue;
+        }
+        if (in_background && line.size() > 7 && line[4] == ':') {
+            EXPECT_TRUE(std::regex_match(line, background_row)) << "[" << line << "]";
+            ++rows;
+        }
+    }
+    // Every step of both nights, as the CSV has them (a line per pair: three).
+    EXPECT_EQ(rows, static_cast<size_t>(count(read_file(dir + "/p.csv"), ",Sporadic,1-2,")));
+    EXPECT_GT(rows, 0U);
+}
+
+// A stream whose radiant stays below every station's horizon all through
+// the dark window (the Alpha Centaurids, 59 deg south, from 51 deg north in
+// February) gets one line instead of a table.
+TEST(SkyRun, AStreamWhoseRadiantNeverRisesGetsOneLine) {
+    const std::string dir = make_temp_dir();
+    const std::string data = std::string(TRELOX_SOURCE_DIR) + "/data/";
+    std::string campaign = read_file(data + "example.toml");
+    campaign = std::regex_replace(campaign, std::regex("start = 2026-08-11"), "start = 2026-02-07");
+    campaign = std::regex_replace(campaign, std::regex("end = 2026-08-12"), "end = 2026-02-07");
+    write_file(dir + "/feb.toml", campaign);
+    const RunResult r =
+        run_binary(SKY, dir, {"-c", data + "showers.tsv", "feb.toml", "-o", "feb"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string text = read_file(dir + "/feb.txt");
+    EXPECT_EQ(count(text, "\n  Alpha_Centaurids: the radiant stays below the horizon during the "
+                          "dark window\n"),
+              1U)
+        << text;
+    EXPECT_EQ(count(text, "\n  Alpha_Centaurids  "), 0U) << text; // no table's head
+    // The CSV's rows agree: no station sees the radiant above 0 deg in the dark.
+    for (const std::string &line : lines_of(read_file(dir + "/feb.csv"))) {
+        const std::vector<std::string> f = fields_of(line);
+        if (f.size() > 13 && f[6] == "Alpha_Centaurids" && f[13].find('D') != std::string::npos) {
+            EXPECT_LE(std::stod(f[8]), 0.0) << line;
+            EXPECT_LE(std::stod(f[9]), 0.0) << line;
+        }
+    }
 }
