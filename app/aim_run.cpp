@@ -537,7 +537,7 @@ int run_aim(int argc, char **argv) {
     std::string frm = loaded->input_bytes;
     if (moved && campaign_file) {
         frm = aim_campaign_text(loaded->input_bytes, &loaded->run.loaded.file,
-                                &report->best_point.point, opt.vary_height);
+                                &report->best_point.point, opt.vary_height, best->sight_star_lm);
     } else if (moved) {
         frm = aim_setup_text(loaded->input_bytes, &loaded->run.loaded.as_read,
                              &report->best_point.point, opt.vary_height);

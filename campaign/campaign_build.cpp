@@ -70,6 +70,7 @@ void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double 
     campaign_nights(rs, &first_mjd, &night_count);
     campaign_from_places(&aim, stations, rs->station_count, nullptr, options, first_mjd,
                          night_count, campaign);
+    campaign->limits_held = true;
 }
 
 namespace {

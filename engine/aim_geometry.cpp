@@ -123,21 +123,44 @@ void pair_cells(const Campaign *campaign, const ProjectedOutlines *outlines, int
     const double plane_m2 = area_km2 / (scale * scale) * M_PER_KM * M_PER_KM;
     double step_m = std::sqrt(plane_m2 / CELLS_TARGET);
     const size_t start = cells->cells.size();
+    double weight_sum = 0.0;
     for (int refine = 0; refine <= CELLS_REFINE; ++refine) {
         cells->cells.resize(start);
-        for (double y = lo_y + 0.5 * step_m; y < hi_y; y += step_m) {
-            for (double x = lo_x + 0.5 * step_m; x < hi_x; x += step_m) {
-                if (!inside_outline(x, y, outlines->x[a], outlines->y[a], na) ||
-                    !inside_outline(x, y, outlines->x[b], outlines->y[b], nb)) {
+        weight_sum = 0.0;
+        // The grid's lines at whole steps from the ground point (a mirrored
+        // campaign has the mirrored grid); a cell on the common area's edge
+        // weighs the share of its four quarters whose centres lie inside,
+        // its point their mean.
+        const double q = 0.25 * step_m;
+        for (double y = (std::floor(lo_y / step_m) + 0.5) * step_m; y - 2.0 * q < hi_y;
+             y += step_m) {
+            for (double x = (std::floor(lo_x / step_m) + 0.5) * step_m; x - 2.0 * q < hi_x;
+                 x += step_m) {
+                int inside = 0;
+                double cx = 0.0;
+                double cy = 0.0;
+                for (int k = 0; k < 4; ++k) {
+                    const double sx = x + ((k & 1) != 0 ? q : -q);
+                    const double sy = y + ((k & 2) != 0 ? q : -q);
+                    if (inside_outline(sx, sy, outlines->x[a], outlines->y[a], na) &&
+                        inside_outline(sx, sy, outlines->x[b], outlines->y[b], nb)) {
+                        ++inside;
+                        cx += sx;
+                        cy += sy;
+                    }
+                }
+                if (inside == 0) {
                     continue;
                 }
+                cx /= inside;
+                cy /= inside;
                 PairCell cell = {};
-                const double s_m = std::hypot(x, y);
+                const double s_m = std::hypot(cx, cy);
                 const double angle = s_m / (rho_km * M_PER_KM);
                 const double along = s_m > 0.0 ? std::sin(angle) / s_m : 0.0;
                 double p[3];
                 for (int k = 0; k < 3; ++k) {
-                    cell.up[k] = std::cos(angle) * up[k] + along * (x * east[k] + y * north[k]);
+                    cell.up[k] = std::cos(angle) * up[k] + along * (cx * east[k] + cy * north[k]);
                     p[k] = centre[k] + shell_km * cell.up[k];
                 }
                 sight_of(campaign, a, up_at[a], p, &cell.a);
@@ -146,17 +169,18 @@ void pair_cells(const Campaign *campaign, const ProjectedOutlines *outlines, int
                                   cell.a.u[2] * cell.b.u[2];
                 cell.static_ratio =
                     std::exp((cell.a.limit.static_mag - cell.b.limit.static_mag) / MAG_PER_LN);
+                cell.area_km2 = 0.25 * inside; // its weight until the sum is known
+                weight_sum += cell.area_km2;
                 cells->cells.push_back(cell);
             }
         }
-        if (static_cast<int>(cells->cells.size() - start) >= CELLS_LEAST) {
+        if (weight_sum >= CELLS_LEAST) {
             break;
         }
         step_m *= M_SQRT1_2;
     }
-    const size_t n = cells->cells.size() - start;
     for (size_t c = start; c < cells->cells.size(); ++c) {
-        cells->cells[c].area_km2 = area_km2 / static_cast<double>(n);
+        cells->cells[c].area_km2 *= area_km2 / weight_sum;
     }
 }
 
@@ -196,6 +220,9 @@ void aim_geometry(const CampaignPlace *aim, Campaign *campaign, AimCells *cells)
         station_view(&campaign->aim, &campaign->sites[i], &view);
         campaign->sight_az_deg[i] = view.azimuth_deg;
         campaign->sight_el_deg[i] = view.elevation_deg;
+        if (campaign->limits_held) {
+            campaign->star_lm_zenith_deg[i] = 90.0 - view.elevation_deg;
+        }
         campaign->sight_star_lm[i] =
             moved_star_lm(campaign->camera[i].star_lm, campaign->star_lm_zenith_deg[i],
                           90.0 - view.elevation_deg, campaign->extinction);

@@ -17,8 +17,8 @@
 // the common areas' plane, a cell counting where its centre lies inside
 // both footprints. Fewer than CELLS_LEAST inside (a thin sliver): the grid
 // is made finer, up to CELLS_REFINE times.
-constexpr int CELLS_TARGET = 384;
-constexpr int CELLS_LEAST = 192;
+constexpr int CELLS_TARGET = 256;
+constexpr int CELLS_LEAST = 128;
 constexpr int CELLS_REFINE = 4;
 // Directions of the sporadic background's radiants: an even lattice over
 // the upper hemisphere.
@@ -65,7 +65,8 @@ struct AimCells {
 //             ground point as the last site with its refraction pressure
 //             (site_pressure_hpa), each camera's line of sight (azimuth from
 //             north, geometric elevation), the sky along it (sight_sky) and
-//             its stellar limit there (sight_star_lm, moved_star_lm), the
+//             its stellar limit there (sight_star_lm: moved_star_lm, or
+//             star_lm itself where the campaign's limits_held), the
 //             ground point's ellipsoid normal, and each pair's common area
 //             at the aiming height
 // Returned:

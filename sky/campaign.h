@@ -91,6 +91,10 @@ struct Campaign {
     // Each camera's stellar limit at its field centre as it points now
     // (moved_star_lm), mag.
     double sight_star_lm[MAX_STATIONS];
+    // Each camera's star_lm holds wherever it points: a classic setup file,
+    // which carries no camera of its own (and so cannot carry a limit moved
+    // with a new aiming point).
+    bool limits_held;
     double common_km2[MAX_PAIRS]; // area both cameras of a pair see at the aiming height
     double ground_up[3];          // the ground point's ellipsoid normal, ECEF unit vector
     // Each station's name, UTF-8; "" for none (the outputs then number it).

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,20 @@
 #include "tests/e2e.h"
 
 namespace {
+
+// Fields of a CSV line without quoted fields (a trailing comma ends an empty one).
+std::vector<std::string> fields_of(const std::string &line) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ',')) {
+        fields.push_back(field);
+    }
+    if (!line.empty() && line.back() == ',') {
+        fields.push_back("");
+    }
+    return fields;
+}
 
 const std::string SKY = TRELOX_SKY_BINARY;
 
@@ -187,20 +202,34 @@ TEST(CampaignFile, CommandLineOverFileOverDefaults) {
         };
         EXPECT_EQ(fov_lm(st[1]) + " " + fov_lm(st[3]), c.fov_lm);
         EXPECT_EQ(st[1].substr(st[1].size() - 3), ",,,");
-        // With the Moon down each camera records to its own limit: pair
-        // 1-3's lm_a and lm_b (columns 17 and 18) are its stations' star_lm,
-        // the dark-sky limit the engine takes of each camera.
+        // Each camera records to its own limit: with the Sun 18 deg down and
+        // the Moon below the horizon, pair 1-3's lm_a and lm_b (columns 17
+        // and 18) are its stations' faintest meteors at the aiming point,
+        // star_lm - 5 log10(R / 100 km) - 2.5 log10(1 + V sin(e) / R tau /
+        // theta): R the stations CSV's range, e the row's sight angles, V =
+        // 45 km/s (the classic catalogue gives none), tau = 1/25 s, theta two
+        // of 1280 pixels across each camera's own field.
+        const double star_lm[2] = {6.5, std::stod(c.fov_lm.substr(c.fov_lm.size() - 3))};
+        const double fov[2] = {50.0, std::stod(c.fov_lm.substr(c.fov_lm.size() - 8, 4))};
+        // range_km, column 11 of 18 (a rectangle's three columns included),
+        // counted from the end: the third station's name holds a comma.
+        const auto range_of = [](const std::string &line) {
+            const std::vector<std::string> f = fields_of(line);
+            return std::stod(f[f.size() - 8]);
+        };
+        const double range[2] = {range_of(st[1]), range_of(st[3])};
         int moonless = 0;
         for (size_t k = 1; k < rows.size(); ++k) {
-            std::vector<std::string> f;
-            std::stringstream in(rows[k]);
-            for (std::string field; std::getline(in, field, ',');) {
-                f.push_back(field);
-            }
-            if (f.size() > 17 && f[7] == "1-3" && f[4][0] == '-') {
-                EXPECT_EQ(f[16] + "," + f[17],
-                          "6.500," + c.fov_lm.substr(c.fov_lm.size() - 3) + "00")
-                    << rows[k];
+            const std::vector<std::string> f = fields_of(rows[k]);
+            if (f.size() > 17 && f[7] == "1-3" && f[6] != "Sporadic" && f[4][0] == '-' &&
+                std::stod(f[3]) < -18.5) {
+                for (int s = 0; s < 2; ++s) {
+                    const double theta = 2.0 * fov[s] * 3.14159265358979323846 / 180.0 / 1280.0;
+                    const double sin_e = std::sin(std::stod(f[11 + s]) * 3.14159265358979323846 / 180.0);
+                    const double lm = star_lm[s] - 5.0 * std::log10(range[s] / 100.0) -
+                                      2.5 * std::log10(1.0 + 45.0 * sin_e / range[s] / 25.0 / theta);
+                    EXPECT_NEAR(std::stod(f[16 + s]), lm, 0.0011) << rows[k];
+                }
                 ++moonless;
             }
         }
