@@ -64,7 +64,8 @@ double pair_collecting_km2(const PairCell *cells, int count, const CellRules *ru
 // Returned (function value):
 //   sum over the directions of weight x pair_collecting_km2 for a
 //   radiant there (SPORADIC_V_KM_S, SPORADIC_R, not weighted by height,
-//   no sky loss), km^2
+//   no sky loss: the step applies the pair's larger dM_sky to the whole,
+//   r^-max), km^2
 double sporadic_collecting_km2(const PairCell *cells, int count, const double direction[][3],
                                const double *weight, double min_angle_deg);
 

@@ -240,7 +240,8 @@ void write_profile_kinds(FILE *text, const SkyStream *streams, int stream_count)
         ActivityProfile profile;
         activity_profile(&streams[i], &profile);
         kinds[i] = profile.kind;
-        ++count[kinds[i]];
+        // The background has no activity dates: no profile to name.
+        count[kinds[i]] += streams[i].sporadic ? 0 : 1;
     }
     bool first_line = true;
     for (int k = 0; k < PROFILE_KINDS; ++k) {
@@ -250,7 +251,11 @@ void write_profile_kinds(FILE *text, const SkyStream *streams, int stream_count)
         const char *kind = profile_kind_text(static_cast<ProfileKind>(k));
         std::fprintf(text, "%-*s", HEADER_INDENT, first_line ? "Profiles" : "");
         first_line = false;
-        if (count[k] == stream_count) {
+        int showers = 0;
+        for (int i = 0; i < stream_count; ++i) {
+            showers += streams[i].sporadic ? 0 : 1;
+        }
+        if (count[k] == showers) {
             std::fprintf(text, "%s, every stream\n", kind);
             continue;
         }
@@ -258,7 +263,7 @@ void write_profile_kinds(FILE *text, const SkyStream *streams, int stream_count)
         std::string line = std::string(kind) + ":";
         int left = count[k];
         for (int i = 0; i < stream_count; ++i) {
-            if (kinds[i] != k) {
+            if (kinds[i] != k || streams[i].sporadic) {
                 continue;
             }
             const std::string piece =

@@ -317,7 +317,8 @@ TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
     std::string unmoved;
     std::istringstream input_lines(stations);
     for (std::string line; std::getline(input_lines, line);) {
-        if (line.compare(0, 10, "star_lm = ") != 0 || unmoved.find("[options]") != std::string::npos) {
+        if (line.compare(0, 10, "star_lm = ") != 0 ||
+            unmoved.find("[options]") != std::string::npos) {
             unmoved += line + "\n";
         }
     }

@@ -225,9 +225,11 @@ TEST(CampaignFile, CommandLineOverFileOverDefaults) {
                 std::stod(f[3]) < -18.5) {
                 for (int s = 0; s < 2; ++s) {
                     const double theta = 2.0 * fov[s] * 3.14159265358979323846 / 180.0 / 1280.0;
-                    const double sin_e = std::sin(std::stod(f[11 + s]) * 3.14159265358979323846 / 180.0);
-                    const double lm = star_lm[s] - 5.0 * std::log10(range[s] / 100.0) -
-                                      2.5 * std::log10(1.0 + 45.0 * sin_e / range[s] / 25.0 / theta);
+                    const double sin_e =
+                        std::sin(std::stod(f[11 + s]) * 3.14159265358979323846 / 180.0);
+                    const double lm =
+                        star_lm[s] - 5.0 * std::log10(range[s] / 100.0) -
+                        2.5 * std::log10(1.0 + 45.0 * sin_e / range[s] / 25.0 / theta);
                     EXPECT_NEAR(std::stod(f[16 + s]), lm, 0.0011) << rows[k];
                 }
                 ++moonless;

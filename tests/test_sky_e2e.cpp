@@ -67,9 +67,10 @@ std::string perseid_setup() {
                        "51 26 30", " 7  0 36"});
 }
 
-const std::string CSV_HEADER = "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,"
-                               "pair,radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,"
-                               "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,effective_km2,expected";
+const std::string CSV_HEADER =
+    "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,"
+    "pair,radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,"
+    "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,effective_km2,expected";
 const std::string STATIONS_HEADER = "station,lat,lon,height_km,distance_km,bearing,azimuth,"
                                     "azimuth_south,elevation,elevation_geometric,range_km,"
                                     "classic_azimuth,classic_elevation,fov_deg,star_lm";
@@ -140,7 +141,9 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.frm", perseid_setup());
     write_file(dir + "/trelox.dat", shipped_catalogue());
-    const RunResult r = run_binary(SKY, dir, {"setup.frm", "--step", "30"});
+    // The showers alone: the sporadic background, without a radiant, has
+    // its own test.
+    const RunResult r = run_binary(SKY, dir, {"setup.frm", "--step", "30", "--sporadic-hr", "0"});
     ASSERT_EQ(r.status, 0) << r.console;
     const std::vector<std::string> rows = lines_of(read_file(dir + "/trelox-sky.csv"));
     ASSERT_GT(rows.size(), 1U);
@@ -558,7 +561,8 @@ TEST(SkyRun, ProfileKindsInTheHeaderAndAMalformedProfileRefused) {
         "\t\t0.35\t";
     write_file(dir + "/showers.tsv",
                header + rows + perseids + "0.35\t0.223\t0.05\t0.092\t140.05\n");
-    RunResult r = run_binary(SKY, dir, {"setup.frm"});
+    // The catalogue's showers alone, without the sporadic background.
+    RunResult r = run_binary(SKY, dir, {"setup.frm", "--sporadic-hr", "0"});
     ASSERT_EQ(r.status, 0) << r.console;
     const std::string text = read_file(dir + "/trelox-sky.txt");
     EXPECT_NE(text.find("\nCatalogue showers.tsv\n"

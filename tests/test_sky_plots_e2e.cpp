@@ -102,14 +102,15 @@ int pdf_pages(const std::string &path) {
 } // namespace
 
 TEST(SkyPlots, ShortPeriodChartsEveryActiveStreamOnEveryNight) {
-    // Evenings of 11 and 12 August; the December stream is not active.
+    // Evenings of 11 and 12 August; the December stream is not active, the
+    // sporadic background always is.
     const std::string dir = make_temp_dir();
     const RunResult r = run_plots(dir, setup_text("2026  8 11", "2026  8 13", 2), {});
     ASSERT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(
-        files_in(dir + "/plots"),
-        expected_files({"2026-08-11-Perseids", "2026-08-12-Perseids", "2026-08-11-Kappa_Test",
-                        "2026-08-12-Kappa_Test", "2026-08-11-Late_Max", "2026-08-12-Late_Max"}));
+    EXPECT_EQ(files_in(dir + "/plots"),
+              expected_files({"2026-08-11-Perseids", "2026-08-12-Perseids", "2026-08-11-Kappa_Test",
+                              "2026-08-12-Kappa_Test", "2026-08-11-Late_Max", "2026-08-12-Late_Max",
+                              "2026-08-11-Sporadic", "2026-08-12-Sporadic"}));
     // Standard error is no terminal here: no progress lines.
     EXPECT_EQ(r.errors.find("night"), std::string::npos) << r.errors;
     // The text and CSV are written as without --plots.
@@ -122,16 +123,18 @@ TEST(SkyPlots, LongPeriodChartsTheNightNearestEachMaximumUnlessAllNights) {
     // midnight, 23:38 UT of its evening. Maximum 13 August 0h UT: the night of
     // the 12th (22 min away). 9 August: the night of the 8th. 25 August lies
     // after the period: its last night, the 14th.
+    // The sporadic background has no maximum: it is charted on the period's
+    // middle night, the sixth of ten (the 10th).
     const std::string setup = setup_text("2026  8  5", "2026  8 15", 2);
     const std::string dir = make_temp_dir();
     const RunResult r = run_plots(dir, setup, {});
     ASSERT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(
-        files_in(dir + "/plots"),
-        expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test", "2026-08-14-Late_Max"}));
+    EXPECT_EQ(files_in(dir + "/plots"),
+              expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test",
+                              "2026-08-14-Late_Max", "2026-08-10-Sporadic"}));
 
     const std::string all = make_temp_dir();
-    const RunResult a = run_plots(all, setup, {"--all-nights"});
+    const RunResult a = run_plots(all, setup, {"--all-nights", "--sporadic-hr", "0"});
     ASSERT_EQ(a.status, 0) << a.console;
     std::vector<std::string> charts;
     for (int day = 5; day <= 14; ++day) {

@@ -1709,20 +1709,6 @@ TEST(SkyValues, YearsOutsideErfasModelsAreWarnedOf) {
 // ===========================================================================
 // The expected well-triangulated double-station meteors.
 
-// The radiant's geometric altitude (no refraction) at a place, deg.
-double geometric_altitude_deg(double ra, double dec, double mjd, const Place &p) {
-    double az = 0.0;
-    double zd = 0.0;
-    double ha = 0.0;
-    double d = 0.0;
-    double r = 0.0;
-    double eo = 0.0;
-    eraAtco13(ra, dec, 0.0, 0.0, 0.0, 0.0, MJD_ZERO, mjd, 0.0, p.lon_deg * ERFA_DD2R,
-              p.lat_deg * ERFA_DD2R, p.height_km * 1000.0, 0.0, 0.0, 0.0, AIR_C, HUMIDITY,
-              WAVELENGTH_UM, &az, &zd, &ha, &d, &r, &eo);
-    return 90.0 - zd * ERFA_DR2D;
-}
-
 // The shipped shower catalogue's ZHRs from 8 to 13 August 2026: the
 // Perseids' by the NASA Meteoroid Environment Office's forecast profile of
 // the table's numbers, ZHR = 100 [0.777 * 10^(-0.35 |l - 140|) + 0.223 *
@@ -1732,7 +1718,9 @@ double geometric_altitude_deg(double ra, double dec, double mjd, const Place &p)
 // The header names the streams of each kind of profile.
 TEST(SkyValues, ShippedShowersZhrByTheirProfiles) {
     const SkyRun run =
-        run_sky(setup_text("2026  8  8", "2026  8 13", "100", NORTHERN_POSITIONS), {"--step", "30"},
+        // The catalogue's showers alone, without the sporadic background.
+        run_sky(setup_text("2026  8  8", "2026  8 13", "100", NORTHERN_POSITIONS),
+                {"--step", "30", "--sporadic-hr", "0"},
                 read_file(std::string(TRELOX_SOURCE_DIR) + "/data/showers.tsv"));
     ASSERT_EQ(run.result.status, 0) << run.result.console;
     const double eri_before = 135.0 - sun_longitude_j2000_deg(mjd_of(2026, 7, 31));
@@ -1908,55 +1896,98 @@ TEST(SkyValues, PerseidsOfLateAugustAreAFractionOfTheMaximumsAndTheSummaryRanksT
 }
 
 TEST(SkyValues, MoonlightLowersTheCamerasAndThePairTakesTheLowerAndTheSummaryRanksByTotal) {
-    // From the first quarter to the full Moon of 28 August 2026: where the
-    // Moon is well up the cameras lose over a tenth of a magnitude, where it
-    // is down they keep the +4.0 given them (--star-lm, for the limits to
-    // hold whatever the default); a pair counts with its lower camera. The
-    // summary's totals are the nights' sums of the CSV, the largest first.
+    // From the first quarter to the full Moon of 28 August 2026, cameras of
+    // +4.0 stars (--star-lm, for the limits to hold whatever the default).
+    // With the Sun 18 deg down and the Moon below the horizon a station's
+    // faintest meteor at the aiming point is 4 - 5 log10(R / 100 km) - 2.5
+    // log10(1 + V sin(e) / R tau / theta), as for +6 above; the Moon's sky
+    // loss L is what a row of the same geometry lacks of it with the Moon
+    // well up: over a tenth of a magnitude. A pair counts each cell with the
+    // lower of its two stations' limits there, each lowered by its camera's
+    // L: its collecting area of the same geometry shrinks by a factor
+    // between r^-max(L) and r^-min(L) of its two cameras. The summary's
+    // totals are the nights' sums of the CSV, the largest first. The stream
+    // alone: the sporadic background has its own tests.
     const std::string catalogue =
         "A stream at the full Moon\n"
         "Name First Last Max RA Dec dRA dDec\n"
         "Moonlit_Test        8/20   9/5  8/28   300    40    0.00     0.00  MLT 50\n";
     const SkyRun run = run_sky(setup_text("2026  8 20", "2026  8 30", "100", NORTHERN_POSITIONS),
-                               {"--step", "20", "--star-lm", "4"}, catalogue);
+                               {"--step", "20", "--star-lm", "4", "--sporadic-hr", "0"}, catalogue);
     ASSERT_EQ(run.result.status, 0) << run.result.console;
     const StreamZhr moonlit = {
         {"Moonlit_Test", 300.0F, 40.0F, 0.0F, 0.0F, 2026, 8, 28}, 50.0, 8, 20, 9, 5};
+    double range_km[3];
+    for (int i = 0; i < 3; ++i) {
+        range_km[i] = std::stod(fields_of(run.stations[static_cast<size_t>(i) + 1])[10]);
+    }
+    const double theta = 2.0 * 60.0 * ERFA_DD2R / 1280.0;
+    const double r = 2.5;
+    // A row's limits without the Moon, from its geometry.
+    const auto moonless = [&](const CsvRow &row, int k) {
+        const double range = range_km[k == 0 ? row.a : row.b];
+        const double omega =
+            45.0 * std::sin((k == 0 ? row.sight_a : row.sight_b) * ERFA_DD2R) / range;
+        return 4.0 - 5.0 * std::log10(range / 100.0) - 2.5 * std::log10(1.0 + omega / 25.0 / theta);
+    };
+    const std::vector<CsvRow> rows = csv_rows(run);
+    std::map<std::string, const CsvRow *> by_time; // "utc pair"
     size_t dimmed = 0;
     size_t dark_sky = 0;
     size_t unequal = 0;
     std::map<std::string, double> per_night;
-    for (const CsvRow &row : csv_rows(run)) {
+    for (const CsvRow &row : rows) {
         SCOPED_TRACE(row.utc + " " + row.pair);
+        by_time[row.utc + " " + row.pair] = &row;
         per_night[row.night] += row.expected;
-        if (row.moon_alt < -2.0) {
-            EXPECT_EQ(row.lm_a, 4.0);
-            EXPECT_EQ(row.lm_b, 4.0);
+        const bool deep = row.sun_max < -18.5;
+        if (deep && row.moon_alt < -2.0) {
+            EXPECT_NEAR(row.lm_a, moonless(row, 0), 0.0011);
+            EXPECT_NEAR(row.lm_b, moonless(row, 1), 0.0011);
             ++dark_sky;
-        } else if (row.moon_alt > 20.0) {
-            EXPECT_LT(std::max(row.lm_a, row.lm_b), 3.9);
+        } else if (deep && row.moon_alt > 20.0) {
+            EXPECT_LT(row.lm_a, moonless(row, 0) - 0.1);
+            EXPECT_LT(row.lm_b, moonless(row, 1) - 0.1);
             ++dimmed;
+            const double loss_a = moonless(row, 0) - row.lm_a;
+            const double loss_b = moonless(row, 1) - row.lm_b;
+            unequal += std::fabs(loss_a - loss_b) > 0.05 ? 1 : 0;
         }
-        unequal += std::fabs(row.lm_a - row.lm_b) > 0.05 ? 1 : 0;
-        const double t = mjd_of_iso(row.utc);
-        double ra = 0.0;
-        double dec = 0.0;
-        radiant_at(moonlit.radiant, t, &ra, &dec);
-        const double h = geometric_altitude_deg(ra, dec, t, PERSEID_GROUND);
-        const bool counts = row.flags.find('D') != std::string::npos &&
-                            row.flags.find('R') == std::string::npos && h > 0.0 &&
-                            row.angle >= 15.0;
-        const double r = 2.5;
-        const double q =
-            (10.65 * r - 12.15) * zhr_now(moonlit, t) / (178700.0 * std::pow(r, -1.82));
-        const double n = counts ? q * std::pow(r, std::min(row.lm_a, row.lm_b) - 6.5) *
-                                      row.common_km2 * std::sin(h * ERFA_DD2R) * (20.0 / 60.0)
-                                : 0.0;
-        EXPECT_NEAR(row.expected, n, 2e-6 + 3e-3 * n);
+        const bool dark = row.flags.find('D') != std::string::npos;
+        const double q = (10.65 * r - 12.15) * zhr_now(moonlit, mjd_of_iso(row.utc)) /
+                         (178700.0 * std::pow(r, -1.82));
+        const double n = dark ? 0.55 * q * row.effective_km2 * (20.0 / 60.0) : 0.0;
+        EXPECT_NEAR(row.expected, n, 2e-6 + 1e-3 * n);
     }
     EXPECT_GT(dimmed, 10U);
     EXPECT_GT(dark_sky, 10U);
     EXPECT_GT(unequal, 10U);
+    // Rows of the same geometry: five sidereal days (430820 s) on, less 20
+    // s of the Earth's turn (0.08 deg), the step grid's 430800 s.
+    size_t same_geometry = 0;
+    for (const CsvRow &lit : rows) {
+        if (lit.sun_max >= -18.5 || lit.moon_alt <= 20.0 || lit.effective_km2 < 1.0) {
+            continue;
+        }
+        const double t = mjd_of_iso(lit.utc) - 430800.0 / SECONDS_PER_DAY;
+        for (const auto &entry : by_time) {
+            const CsvRow &dark = *entry.second;
+            if (dark.pair != lit.pair ||
+                std::fabs(mjd_of_iso(dark.utc) - t) * SECONDS_PER_DAY > 1.0 ||
+                dark.sun_max >= -18.5 || dark.moon_alt >= -2.0) {
+                continue;
+            }
+            SCOPED_TRACE(lit.utc + " against " + dark.utc + " " + lit.pair);
+            EXPECT_NEAR(lit.angle, dark.angle, 0.2);
+            const double loss_a = moonless(lit, 0) - lit.lm_a;
+            const double loss_b = moonless(lit, 1) - lit.lm_b;
+            const double ratio = lit.effective_km2 / dark.effective_km2;
+            EXPECT_GT(ratio, 0.98 * std::pow(r, -std::max(loss_a, loss_b)));
+            EXPECT_LT(ratio, 1.02 * std::pow(r, -std::min(loss_a, loss_b)));
+            ++same_geometry;
+        }
+    }
+    EXPECT_GT(same_geometry, 10U);
     // The summary: nights by their totals, largest first.
     const std::regex night(R"(\n  (\d{4}-\d\d-\d\d)  [^\n]*: ([0-9.]+)\n)");
     std::vector<double> totals;
