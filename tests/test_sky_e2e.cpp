@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -732,4 +733,65 @@ TEST(SkyRun, AStreamWhoseRadiantNeverRisesGetsOneLine) {
             EXPECT_LE(std::stod(f[9]), 0.0) << line;
         }
     }
+}
+
+// The sporadic background on an ordinary night: two cameras 100 km apart
+// in January, no shower of the catalogue active, count tens of meteors, not
+// none; its rate swings with the apex from about half HR in the evening
+// (the apex below the horizon) to over HR before dawn; with the Sun only
+// 12 deg down (--sun -12) the cameras lose what the twilight costs them,
+// their limits at the aiming point lower at nautical twilight than in the
+// dark.
+TEST(SkyRun, SporadicBackgroundCountsTensOnAnOrdinaryNightAndTwilightCostsTheCameras) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/c.toml",
+               "start = 2026-01-20\nend = 2026-01-20\n[aim]\nlat = 51.0\nlon = 6.0\n"
+               "height_km = 100\n[[station]]\nlat = 51.45\nlon = 6.0\nheight_m = 0\n"
+               "[[station]]\nlat = 50.55\nlon = 6.0\nheight_m = 0\n");
+    write_file(dir + "/none.tsv", "# no shower\n"
+                                  "name\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
+                                  "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\t"
+                                  "v_inf_km_s\tr\n"
+                                  "Autumnids\tAUT\t10/01\t10/05\t10/03\t190\t10\t10\t0\t0\t5\t"
+                                  "40\t2.5\n");
+    const RunResult r =
+        run_binary(SKY, dir, {"-c", "none.tsv", "--sun", "-12", "--step", "10", "c.toml"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<std::string> csv = lines_of(read_file(dir + "/trelox-sky.csv"));
+    const std::vector<std::string> head = fields_of(csv[0]);
+    const auto column = [&](const std::string &name) {
+        return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    double total = 0.0;
+    double first_rate = -1.0;
+    double last_rate = -1.0;
+    double lm_twilight = 99.0; // the limit with the Sun between 12 and 15 deg down
+    double lm_dark = -99.0;    // and with it 18 deg down or more
+    for (size_t i = 1; i < csv.size(); ++i) {
+        const std::vector<std::string> f = fields_of(csv[i]);
+        ASSERT_EQ(f[6], "Sporadic") << csv[i];
+        const double sun_max = std::stod(f[column("sun_alt_max")]);
+        const double rate = std::stod(f[column("zhr")]);
+        const double lm = std::stod(f[column("lm_a")]);
+        total += std::stod(f[column("expected")]);
+        if (f[column("flags")].find('D') != std::string::npos) {
+            first_rate = first_rate < 0.0 ? rate : first_rate;
+            last_rate = rate;
+        }
+        if (sun_max < -12.0 && sun_max > -15.0 && std::stod(f[column("moon_alt")]) < 0.0) {
+            lm_twilight = std::fmin(lm_twilight, lm);
+        }
+        if (sun_max < -18.5 && std::stod(f[column("moon_alt")]) < 0.0) {
+            lm_dark = std::fmax(lm_dark, lm);
+        }
+    }
+    EXPECT_GT(total, 10.0);
+    EXPECT_LT(total, 300.0);
+    EXPECT_LT(first_rate, 10.0);
+    EXPECT_GE(first_rate, 5.0);
+    EXPECT_GT(last_rate, 10.0);
+    EXPECT_LE(last_rate, 15.0);
+    ASSERT_LT(lm_twilight, 99.0);
+    ASSERT_GT(lm_dark, -99.0);
+    EXPECT_GT(lm_dark - lm_twilight, 0.3);
 }
