@@ -105,10 +105,21 @@ void write_aim_text(FILE *text, const AimReport *r) {
                  r->stream.empty() ? "every active stream" : ("only " + r->stream).c_str());
     std::fprintf(text, "Nights    %d, step %d min, dark below %g deg, refraction %s\n",
                  c->night_count, c->step_min, c->sun_limit_deg, c->refraction ? "on" : "off");
-    std::fprintf(text,
-                 "Cameras   field %g deg, limiting magnitude %g, extinction %g mag/airmass, "
-                 "angle at least %g deg\n",
-                 c->camera[0].fov_deg, c->camera[0].lm, c->extinction, c->min_angle_deg);
+    std::fprintf(text, "Cameras   extinction %g mag/airmass, angle at least %g deg\n",
+                 c->extinction, c->min_angle_deg);
+    // Each station's own camera, a line each.
+    for (int i = 0; i < c->station_count; ++i) {
+        const Camera *cam = &c->camera[i];
+        char field[64];
+        if (cam->rectangular) {
+            std::snprintf(field, sizeof field, "field %g x %g deg rotated %g deg",
+                          cam->fov_width_deg, cam->fov_height_deg, cam->rotation_deg);
+        } else {
+            std::snprintf(field, sizeof field, "field %g deg", cam->fov_deg);
+        }
+        std::fprintf(text, "          %.40s: %s, stellar limiting magnitude %g\n",
+                     station_label(c, i).c_str(), field, cam->star_lm);
+    }
     const AimSearchResult *s = r->search;
     if (s->has_region) {
         std::fprintf(text,
@@ -433,20 +444,34 @@ std::string dms_string(double deg, char positive, char negative) {
 } // namespace
 
 std::string aim_campaign_text(const std::string &input, const CampaignFile *file,
-                              const AimPoint *point, bool height) {
+                              const AimPoint *point, bool height, const double *star_lm) {
     struct Edit {
         size_t at;
+        bool insert; // a new line after the one at `at`, not a value replaced
         std::string value;
-    } edits[3];
+    } edits[3 + MAX_STATIONS];
     int count = 0;
-    edits[count++] = {text_offset(input, file->aim_lat_deg.at),
+    edits[count++] = {text_offset(input, file->aim_lat_deg.at), false,
                       dms_string(point->lat_deg, 'N', 'S')};
-    edits[count++] = {text_offset(input, file->aim_lon_deg.at),
+    edits[count++] = {text_offset(input, file->aim_lon_deg.at), false,
                       dms_string(reduced_longitude(point->lon_deg), 'E', 'W')};
     if (height) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", point->height_km);
-        edits[count++] = {text_offset(input, file->aim_height_km.at), text};
+        edits[count++] = {text_offset(input, file->aim_height_km.at), false, text};
+    }
+    // Each camera's stellar limit at its new pointing: its own key's value
+    // replaced, or a key of its own after its [[station]] header.
+    for (int i = 0; star_lm != nullptr && i < file->station_count; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", star_lm[i]);
+        const FileStation *station = &file->station[i];
+        if (station->star_lm.given) {
+            edits[count++] = {text_offset(input, station->star_lm.at), false, text};
+        } else {
+            edits[count++] = {text_offset(input, station->at), true,
+                              std::string("star_lm = ") + text};
+        }
     }
     // From the last place in the file to the first: each edit leaves the
     // places before it where they were.
@@ -461,8 +486,16 @@ std::string aim_campaign_text(const std::string &input, const CampaignFile *file
         if (last < 0) {
             break;
         }
-        const size_t end = toml_value_end(out, edits[last].at);
-        out.replace(edits[last].at, end - edits[last].at, edits[last].value);
+        if (edits[last].insert) {
+            const size_t eol = out.find('\n', edits[last].at);
+            const size_t after = eol == std::string::npos ? out.size() : eol + 1;
+            const std::string line =
+                (eol == std::string::npos ? "\n" : "") + edits[last].value + "\n";
+            out.insert(after, line);
+        } else {
+            const size_t end = toml_value_end(out, edits[last].at);
+            out.replace(edits[last].at, end - edits[last].at, edits[last].value);
+        }
         edits[last].at = std::string::npos;
     }
     return out;

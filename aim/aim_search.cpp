@@ -109,10 +109,10 @@ void refine(const NightTable *table, const Campaign *base, const AimSearchOption
 
 } // namespace
 
-void aim_campaign(const Campaign *base, const AimPoint *point, Campaign *out) {
+void aim_campaign(const Campaign *base, const AimPoint *point, Campaign *out, AimCells *cells) {
     const CampaignPlace aim = {point->lat_deg, reduced_longitude(point->lon_deg), point->height_km};
     *out = *base;
-    aim_geometry(&aim, out);
+    aim_geometry(&aim, out, cells);
 }
 
 void build_search_table(const Campaign *base, const SkyStream *streams, int stream_count,
@@ -138,8 +138,9 @@ bool aim_in_region(const Campaign *base, const AimPoint *point, double min_eleva
 
 double aim_point_expected(const NightTable *table, const Campaign *base, const AimPoint *point) {
     Campaign campaign;
-    aim_campaign(base, point, &campaign);
-    return table_expected(table, &campaign, nullptr, nullptr);
+    AimCells cells;
+    aim_campaign(base, point, &campaign, &cells);
+    return table_expected(table, &campaign, &cells, nullptr, nullptr);
 }
 
 bool aim_region_box(const Campaign *base, const AimSearchOptions *options, double *lat_south_deg,
@@ -191,7 +192,7 @@ void aim_search(const NightTable *table, const Campaign *base, const AimSearchOp
     result->refined.clear();
     result->given = {{base->aim.lat_deg, base->aim.lon_deg, base->aim.height_km}, 0.0, true, 0};
     result->given.in_region = aim_in_region(base, &result->given.point, options->min_elevation_deg);
-    result->given.expected = table_expected(table, base, nullptr, nullptr);
+    result->given.expected = aim_point_expected(table, base, &result->given.point);
     result->evaluations = 1;
     result->best = result->given;
 

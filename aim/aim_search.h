@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "campaign/campaign_build.h"
+#include "engine/aim_geometry.h"
 #include "engine/night_table.h"
 
 // A trial aiming point.
@@ -29,7 +30,8 @@ struct AimPoint {
 // Returned:
 //   out    base aimed at the point (aim_geometry, its longitude reduced):
 //          the stations, cameras, options, nights, names and time zone kept
-void aim_campaign(const Campaign *base, const AimPoint *point, Campaign *out);
+//   cells  its cells, or null (aim_geometry)
+void aim_campaign(const Campaign *base, const AimPoint *point, Campaign *out, AimCells *cells);
 
 // The counting table of a search.
 //

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,9 @@
 
 #include <CLI/CLI.hpp>
 #include <GeographicLib/Config.h>
+#include <erfa.h>
 #include <erfaextra.h>
+#include <erfam.h>
 #include <tbb/global_control.h>
 
 #include "aim/aim_report.h"
@@ -272,6 +275,100 @@ bool write_text_file(const AimReport *report, const std::string &path) {
     return close_written_file(file);
 }
 
+// The main radiant's direction at the best point: the shower of the most
+// expected meteors there (the sporadic background has no radiant), on the
+// night it gives the most, at the step nearest the middle of the span in
+// which every station is dark.
+//
+// Given:
+//   base         the campaign as read
+//   best         the campaign aimed at the best point, its cells best_cells
+//   streams      the catalogue's streams, stream_count of them
+//   table        the search's table (its active streams)
+//   only_stream  the one stream counted, or -1
+//   west, east   the table's longitudes
+// Returned:
+//   map          has_radiant, radiant_az_deg (from north via east at the
+//                best point's ground point) and radiant_code; has_radiant
+//                false where no shower expects a meteor there
+void main_radiant_of(const Campaign *base, const Campaign *best, const AimCells *best_cells,
+                     const SkyStream *streams, int stream_count, const NightTable *table,
+                     int only_stream, double west, double east, AimHeatMap *map) {
+    map->has_radiant = false;
+    std::vector<int> candidates;
+    for (const ActiveStream &a : table->active) {
+        if ((only_stream < 0 || a.stream == only_stream) && !streams[a.stream].sporadic &&
+            std::find(candidates.begin(), candidates.end(), a.stream) == candidates.end()) {
+            candidates.push_back(a.stream);
+        }
+    }
+    double most = 0.0;
+    int main_stream = -1;
+    int main_night = -1;
+    std::unique_ptr<NightTable> main_table;
+    std::vector<double> per_night(static_cast<size_t>(base->night_count), 0.0);
+    for (int s : candidates) {
+        std::unique_ptr<NightTable> one(new NightTable());
+        build_search_table(base, streams, stream_count, s, west, east, one.get());
+        const double value = table_expected(one.get(), best, best_cells, nullptr, per_night.data());
+        if (value > most) {
+            most = value;
+            main_stream = s;
+            main_night = static_cast<int>(std::max_element(per_night.begin(), per_night.end()) -
+                                          per_night.begin());
+            main_table = std::move(one);
+        }
+    }
+    if (main_stream < 0) {
+        return;
+    }
+    const NightTable *t = main_table.get();
+    const unsigned all_dark = (1U << static_cast<unsigned>(best->station_count)) - 1U;
+    const int from = t->night_first[static_cast<size_t>(main_night)];
+    const int to = t->night_first[static_cast<size_t>(main_night) + 1];
+    int first = -1;
+    int last = -1;
+    for (int k = from; k < to; ++k) {
+        if ((t->steps[static_cast<size_t>(k)].dark & all_dark) == all_dark) {
+            first = first < 0 ? k : first;
+            last = k;
+        }
+    }
+    if (first < 0) {
+        return;
+    }
+    const double mid =
+        0.5 * (t->steps[static_cast<size_t>(first)].mjd + t->steps[static_cast<size_t>(last)].mjd);
+    int at = first;
+    for (int k = first; k <= last; ++k) {
+        if (std::fabs(t->steps[static_cast<size_t>(k)].mjd - mid) <
+            std::fabs(t->steps[static_cast<size_t>(at)].mjd - mid)) {
+            at = k;
+        }
+    }
+    const TableStep *step = &t->steps[static_cast<size_t>(at)];
+    for (int k = step->first_row; k < step->first_row + step->row_count; ++k) {
+        const StreamStep *row = &t->rows[static_cast<size_t>(k)];
+        if (row->stream != main_stream) {
+            continue;
+        }
+        // The radiant's Earth-fixed direction on the ground point's east and
+        // north (the geodetic normal's frame).
+        const SkySite *g = &best->sites[best->station_count];
+        const double lat = g->lat_deg * ERFA_DD2R;
+        const double lon = g->lon_deg * ERFA_DD2R;
+        const double *d = row->radiant;
+        const double e = -std::sin(lon) * d[0] + std::cos(lon) * d[1];
+        const double n = -std::sin(lat) * std::cos(lon) * d[0] -
+                         std::sin(lat) * std::sin(lon) * d[1] + std::cos(lat) * d[2];
+        map->has_radiant = true;
+        map->radiant_az_deg = eraAnp(std::atan2(e, n)) * ERFA_DR2D;
+        const SkyStream *stream = &streams[main_stream];
+        map->radiant_code = stream->code[0] != '\0' ? stream->code : stream->record.name;
+        return;
+    }
+}
+
 // The heat map's record from the search: per cell the best over the heights.
 void heat_map_of(const AimReport *r, AimHeatMap *map) {
     const AimSearchResult *s = r->search;
@@ -298,6 +395,9 @@ void heat_map_of(const AimReport *r, AimHeatMap *map) {
     const auto near = [lon0](double lon) { return lon0 + std::remainder(lon - lon0, 360.0); };
     map->station_count = r->given->station_count;
     for (int i = 0; i < r->given->station_count; ++i) {
+        map->station_name[i] = r->given->station_name[i][0] != '\0'
+                                   ? std::string(r->given->station_name[i])
+                                   : "station " + std::to_string(i + 1);
         map->station_lat_deg[i] = r->given->sites[i].lat_deg;
         map->station_lon_deg[i] = near(r->given->sites[i].lon_deg);
     }
@@ -385,18 +485,23 @@ int run_aim(int argc, char **argv) {
     // The best point as the setup file will hold it, and its count.
     std::unique_ptr<AimReport> report(new AimReport());
     std::unique_ptr<Campaign> best(new Campaign(*base));
+    AimCells best_cells;
+    const AimPoint given_point = search->given.point;
+    aim_campaign(base, &given_point, best.get(), &best_cells);
     report->given_point = search->given;
     report->best_point = search->given;
     if (search->best.order != search->given.order) {
         const AimPoint written = as_written(search->best.point, opt.vary_height);
-        aim_campaign(base, &written, best.get());
-        const double value = table_expected(table.get(), best.get(), nullptr, nullptr);
+        Campaign aimed;
+        AimCells aimed_cells;
+        aim_campaign(base, &written, &aimed, &aimed_cells);
+        const double value = table_expected(table.get(), &aimed, &aimed_cells, nullptr, nullptr);
         if (value > search->given.expected) {
             report->best_point = search->best;
             report->best_point.point = written;
             report->best_point.expected = value;
-        } else {
-            *best = *base;
+            *best = aimed;
+            best_cells = aimed_cells;
         }
     }
     report->setup = opt.setup;
@@ -405,7 +510,8 @@ int run_aim(int argc, char **argv) {
     report->given = base;
     report->best = best.get();
     report->night_expected.assign(static_cast<size_t>(base->night_count), 0.0);
-    table_expected(table.get(), best.get(), report->pair_expected, report->night_expected.data());
+    table_expected(table.get(), best.get(), &best_cells, report->pair_expected,
+                   report->night_expected.data());
     const double no_classic[MAX_STATIONS] = {};
     station_summaries(best.get(), no_classic, no_classic, base->first_mjd, report->stations);
     aim_alternatives(search.get(), ALTERNATIVES, &report->alternatives);
@@ -431,7 +537,7 @@ int run_aim(int argc, char **argv) {
     std::string frm = loaded->input_bytes;
     if (moved && campaign_file) {
         frm = aim_campaign_text(loaded->input_bytes, &loaded->run.loaded.file,
-                                &report->best_point.point, opt.vary_height);
+                                &report->best_point.point, opt.vary_height, best->sight_star_lm);
     } else if (moved) {
         frm = aim_setup_text(loaded->input_bytes, &loaded->run.loaded.as_read,
                              &report->best_point.point, opt.vary_height);
@@ -441,6 +547,9 @@ int run_aim(int argc, char **argv) {
     }
     AimHeatMap map;
     heat_map_of(report.get(), &map);
+    main_radiant_of(base, best.get(), &best_cells, loaded->run.streams.data(),
+                    static_cast<int>(loaded->run.streams.size()), table.get(), only_stream, west,
+                    east, &map);
     const std::string png_path = opt.prefix + "-map.png";
     const std::string svg_path = opt.prefix + "-map.svg";
     if (!write_aim_heat_map(&map, nullptr, pending_path(&pending, png_path).c_str())) {

@@ -69,9 +69,13 @@ int read_heights(const char *program, const std::string &list, std::vector<doubl
 CountOptions default_count_options() {
     CountOptions opt;
     opt.fov = DEFAULT_FOV_DEG;
-    opt.lm = DEFAULT_LM;
+    opt.star_lm = DEFAULT_STAR_LM;
+    opt.frame_rate = DEFAULT_FRAME_RATE_HZ;
+    opt.pixels = DEFAULT_PIXELS;
     opt.extinction = DEFAULT_EXTINCTION;
     opt.min_angle = DEFAULT_MIN_ANGLE_DEG;
+    opt.efficiency = DEFAULT_EFFICIENCY;
+    opt.sporadic_hr = DEFAULT_SPORADIC_HR;
     return opt;
 }
 
@@ -170,6 +174,9 @@ int check_other_words(const char *program, const CLI::App &app, std::vector<std:
         }
         if (!after_dashes && word.size() > 1 && word[0] == '-') {
             const std::string name = word.substr(0, word.find('='));
+            if (name == LM_OPTION) {
+                return command_line_mistake(program, lm_refusal(LM_OPTION, "--star-lm"));
+            }
             const std::string near = nearest_option(name, app);
             return command_line_mistake(
                 program,
@@ -220,10 +227,21 @@ void define_model_options(CLI::App *app, const CountOptions &defaults, const cha
                            "each camera's field of view, a full diameter above 0\nand at most " +
                                number_text(MAX_FOV_DEG) + " degrees (default " +
                                number_text(defaults.fov) + "): " + fov_use);
-    cl->lm = value_option(app, "--lm", "MAG",
-                          "each camera's meteor limiting magnitude under a dark\nmoonless sky, " +
-                              number_text(MIN_LM) + " to " + number_text(MAX_LM) + " (default " +
-                              number_text(defaults.lm) + ")");
+    cl->star_lm = value_option(app, "--star-lm", "MAG",
+                               "each camera's stellar limiting magnitude: the faintest\nstar it "
+                               "records at its field centre under a dark\nmoonless sky, " +
+                                   number_text(MIN_STAR_LM) + " to " + number_text(MAX_STAR_LM) +
+                                   " mag (default " + number_text(defaults.star_lm) + ")");
+    cl->frame_rate = value_option(app, "--frame-rate", "HZ",
+                                  "each camera's frames per second, above 0 and at most\n" +
+                                      number_text(MAX_FRAME_RATE_HZ) + " Hz (default " +
+                                      number_text(defaults.frame_rate) + ")");
+    cl->pixels =
+        value_option(app, "--pixels", "N",
+                     "each camera's pixels across its field (a rectangle's\nwidth, a "
+                     "circle's diameter), a whole number from " +
+                         std::to_string(MIN_PIXELS) + "\nto " + std::to_string(MAX_PIXELS) +
+                         " (default " + std::to_string(defaults.pixels) + ")");
     cl->extinction =
         value_option(app, "--extinction", "MAG",
                      "extinction, magnitudes per airmass, 0 to " + number_text(MAX_EXTINCTION) +
@@ -232,6 +250,17 @@ void define_model_options(CLI::App *app, const CountOptions &defaults, const cha
                                  "the least convergence angle of a row whose meteors\ncount, 0 to "
                                  "90 degrees (default " +
                                      number_text(defaults.min_angle) + ")");
+    cl->efficiency = value_option(app, "--efficiency", "SHARE",
+                                  "the share of the meteors two identical video cameras\ncould "
+                                  "detect that they do detect, above 0 and at\nmost " +
+                                      number_text(MAX_EFFICIENCY) + " (default " +
+                                      number_text(defaults.efficiency) + ")");
+    cl->sporadic_hr =
+        value_option(app, "--sporadic-hr", "RATE",
+                     "the sporadic meteors' hourly rate with the apex on the\n"
+                     "horizon, 0 to " +
+                         number_text(MAX_SPORADIC_HR) + " per hour, 0 leaving them out\n(default " +
+                         number_text(defaults.sporadic_hr) + ")");
 }
 
 int read_catalogue_option(const char *program, const CountCommandLine &cl, CountOptions *opt) {
@@ -285,15 +314,32 @@ int read_model_options(const char *program, const CountCommandLine &cl, CountOpt
         double *value;
     } ranged[] = {
         {cl.fov, RUN_FOV, &opt->fov},
-        {cl.lm, RUN_LM, &opt->lm},
+        {cl.star_lm, RUN_STAR_LM, &opt->star_lm},
+        {cl.frame_rate, RUN_FRAME_RATE, &opt->frame_rate},
         {cl.extinction, RUN_EXTINCTION, &opt->extinction},
         {cl.min_angle, RUN_MIN_ANGLE, &opt->min_angle},
+        {cl.efficiency, RUN_EFFICIENCY, &opt->efficiency},
+        {cl.sporadic_hr, RUN_SPORADIC_HR, &opt->sporadic_hr},
     };
     for (const auto &r : ranged) {
         if (const int status =
                 read_ranged(program, r.option, r.which, r.value, &opt->given[r.which])) {
             return status;
         }
+    }
+    // Read as a whole number first, as --step: 1280.0 and 1e3 are no counts
+    // of pixels.
+    std::string word;
+    if (const int status = option_value(program, cl.pixels, option_give(RUN_PIXELS), &word)) {
+        return status;
+    }
+    if (!word.empty()) {
+        if (!read_number(word, &opt->pixels) || !option_in_range(RUN_PIXELS, opt->pixels)) {
+            return command_line_mistake(program, "--pixels: " + word + " is not " +
+                                                     option_what(RUN_PIXELS) + "; give " +
+                                                     option_give(RUN_PIXELS));
+        }
+        opt->given[RUN_PIXELS] = true;
     }
     return 0;
 }
@@ -331,8 +377,9 @@ int no_catalogue(const char *program) {
 
 GivenOptions given_options(const CountOptions &count, double min_radiant) {
     GivenOptions given = {};
-    given.options = {count.sun, min_radiant, count.step,       count.refraction,
-                     count.fov, count.lm,    count.extinction, count.min_angle};
+    given.options = {count.sun,        min_radiant,     count.step,       count.refraction,
+                     count.fov,        count.star_lm,   count.frame_rate, count.pixels,
+                     count.extinction, count.min_angle, count.efficiency, count.sporadic_hr};
     for (int k = 0; k < RUN_OPTION_COUNT; ++k) {
         given.given[k] = count.given[k];
     }
@@ -354,6 +401,12 @@ int load_run_input(const char *program, const std::string &setup, const CountOpt
     InputProblem problem = {};
     if (!read_shower_catalogue(input->catalogue_path.c_str(), &input->streams, &problem)) {
         return input_error(program, input->catalogue_path, problem.line, problem.what);
+    }
+    // The sporadic background, a stream of the run's own after the catalogue's.
+    if (input->loaded.campaign.sporadic_hr > 0.0) {
+        SkyStream sporadic;
+        sporadic_stream(input->loaded.campaign.sporadic_hr, &sporadic);
+        input->streams.push_back(sporadic);
     }
     return 0;
 }

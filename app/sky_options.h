@@ -48,9 +48,13 @@ struct CountOptions {
     double sun = -18.0;                // dark while the Sun's centre is below this, deg
     bool refraction = true;            // refracted altitudes
     double fov;                        // each camera's full field of view, deg
-    double lm;                         // each camera's limiting magnitude, dark sky
+    double star_lm;                    // each camera's stellar limiting magnitude, dark sky
+    double frame_rate;                 // each camera's frames per second, Hz
+    int pixels;                        // each camera's pixels across its field
     double extinction;                 // mag per airmass
     double min_angle;                  // least convergence angle that counts, deg
+    double efficiency;                 // detection efficiency of two cameras
+    double sporadic_hr;                // sporadic hourly rate at the apex's horizon
     bool given[RUN_OPTION_COUNT] = {}; // which of them the command line gave (RunOption)
 };
 
@@ -63,9 +67,13 @@ struct CountCommandLine {
     CLI::Option *refraction;
     CLI::Option *no_refraction;
     CLI::Option *fov;
-    CLI::Option *lm;
+    CLI::Option *star_lm;
+    CLI::Option *frame_rate;
+    CLI::Option *pixels;
     CLI::Option *extinction;
     CLI::Option *min_angle;
+    CLI::Option *efficiency;
+    CLI::Option *sporadic_hr;
 };
 
 // The defaults of the count options (those of the expected-meteor model).
@@ -121,17 +129,23 @@ CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
 [[nodiscard]] int read_ranged(const char *program, const CLI::Option *opt, RunOption option,
                               double *value, bool *given);
 
+// The meteor limiting magnitude of earlier versions, no option now: refused
+// in the words of lm_refusal (campaign/campaign_file.h), never taken for
+// --star-lm.
+constexpr const char *LM_OPTION = "--lm";
+
 // The words the parser took for no option: an unknown option is a mistake
-// (named first, with the known one it most likely means); the others are
-// more setup files, appended to files.
+// (named first, with the known one it most likely means; LM_OPTION with
+// what replaced it); the others are more setup files, appended to files.
 [[nodiscard]] int check_other_words(const char *program, const CLI::App &app,
                                     std::vector<std::string> *files);
 
 // Defines each count option, in the help's order for the part given:
 // -c (define_catalogue_option); --heights, --step, --sun
 // (define_sky_options); --refraction, --no-refraction
-// (define_refraction_options); --fov (its use told by fov_use), --lm,
-// --extinction, --min-angle (define_model_options).
+// (define_refraction_options); --fov (its use told by fov_use),
+// --star-lm, --frame-rate, --pixels, --extinction, --min-angle,
+// --efficiency, --sporadic-hr (define_model_options).
 void define_catalogue_option(CLI::App *app, CountCommandLine *cl);
 void define_sky_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl);
 void define_refraction_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl);
@@ -141,8 +155,9 @@ void define_model_options(CLI::App *app, const CountOptions &defaults, const cha
 // Reads and checks the count options, in the order the parts are named:
 // -c (read_catalogue_option), --heights and --step (read_sky_options),
 // --sun (read_altitude), refraction (read_refraction_options), --fov,
-// --lm, --extinction and --min-angle (read_model_options). Each returns 0,
-// or the status of a mistake after its message.
+// --star-lm, --frame-rate, --pixels, --extinction, --min-angle,
+// --efficiency and --sporadic-hr (read_model_options). Each returns 0, or
+// the status of a mistake after its message.
 [[nodiscard]] int read_catalogue_option(const char *program, const CountCommandLine &cl,
                                         CountOptions *opt);
 [[nodiscard]] int read_sky_options(const char *program, const CountCommandLine &cl,
@@ -195,7 +210,8 @@ struct RunInput {
 //   count    the count options (the stations' heights, -c)
 //   given    the run-wide options (given_options)
 // Returned:
-//   input    the campaign and the streams
+//   input    the campaign and the streams: the catalogue's, then the
+//            sporadic background (sporadic_stream) when its rate is above 0
 //   (function value) 0, or the status after the message (load_campaign's;
 //            1 for a catalogue that is missing or cannot be used)
 [[nodiscard]] int load_run_input(const char *program, const std::string &setup,

@@ -538,8 +538,9 @@ int run_sky(int argc, char **argv) {
     for (const SkyStream &s : streams) {
         assumed = assumed || s.assumed_profile;
     }
-    const SkyRunInfo info = {opt.setup.c_str(), input.catalogue_path.c_str(), assumed,
-                             loaded.campaign_file};
+    const SkyRunInfo info = {opt.setup.c_str(), input.catalogue_path.c_str(),
+                             assumed,           loaded.campaign_file,
+                             streams.data(),    static_cast<int>(streams.size())};
     write_text_header(text.file, &campaign, &info);
     write_text_stations(text.file, &campaign, summary);
     write_stations_csv(stations_csv.file, &campaign, summary);

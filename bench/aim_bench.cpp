@@ -115,9 +115,18 @@ int main() {
     const CampaignPlace aim = {51.5, 5.5, 100.0};
     const CampaignPlace places[3] = {
         {52.09, 5.163333, 0.01}, {50.8475, 4.352778, 0.1}, {51.441667, 7.01, 0.05}};
-    const CampaignOptions options = {
-        -18.0,           10.0,       STEP_MIN,           true,
-        DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     STEP_MIN,
+                                     true,
+                                     DEFAULT_FOV_DEG,
+                                     DEFAULT_STAR_LM,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     DEFAULT_EXTINCTION,
+                                     DEFAULT_MIN_ANGLE_DEG,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, places, 3, nullptr, &options, FIRST_NIGHT_MJD, NIGHTS, &campaign);
     std::vector<SkyStream> streams;

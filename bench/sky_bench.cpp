@@ -79,9 +79,18 @@ int main() {
     const CampaignPlace aim = {51.5, 5.5, 100.0};
     const CampaignPlace places[STATIONS] = {
         {52.09, 5.16, 0.05}, {50.85, 4.35, 0.05}, {51.44, 7.01, 0.05}, {52.3, 6.2, 0.05}};
-    const CampaignOptions options = {
-        -18.0,           10.0,       RUN_STEP_MIN,       true,
-        DEFAULT_FOV_DEG, DEFAULT_LM, DEFAULT_EXTINCTION, DEFAULT_MIN_ANGLE_DEG};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     RUN_STEP_MIN,
+                                     true,
+                                     DEFAULT_FOV_DEG,
+                                     DEFAULT_STAR_LM,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     DEFAULT_EXTINCTION,
+                                     DEFAULT_MIN_ANGLE_DEG,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, places, STATIONS, nullptr, &options, FIRST_NIGHT_MJD, RUN_NIGHTS,
                          &campaign);

@@ -34,12 +34,24 @@ void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *station
         } else {
             campaign->camera[i] = Camera{};
             campaign->camera[i].fov_deg = options->fov_deg;
-            campaign->camera[i].lm = options->lm;
+            campaign->camera[i].star_lm = options->star_lm;
+            campaign->camera[i].frame_rate_hz = options->frame_rate_hz;
+            campaign->camera[i].pixels = options->pixels;
         }
     }
     campaign->extinction = options->extinction;
     campaign->min_angle_deg = options->min_angle_deg;
-    aim_geometry(aim, campaign);
+    campaign->efficiency = options->efficiency;
+    campaign->sporadic_hr = options->sporadic_hr;
+    // Each camera's stellar limit holds as it points at this aiming point.
+    SkySite aim_site;
+    site_from_geodetic(aim->lat_deg, aim->lon_deg, aim->height_km, &aim_site);
+    for (int i = 0; i < station_count; ++i) {
+        StationView view;
+        station_view(&aim_site, &campaign->sites[i], &view);
+        campaign->star_lm_zenith_deg[i] = 90.0 - view.elevation_deg;
+    }
+    aim_geometry(aim, campaign, nullptr);
 }
 
 void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double *heights_km,
@@ -58,6 +70,7 @@ void make_campaign(const RunSetup *rs, const SetupAsRead *as_read, const double 
     campaign_nights(rs, &first_mjd, &night_count);
     campaign_from_places(&aim, stations, rs->station_count, nullptr, options, first_mjd,
                          night_count, campaign);
+    campaign->limits_held = true;
 }
 
 namespace {
@@ -98,13 +111,16 @@ bool check_camera_key(const FileNumber *value, const char *key, RunOption rule, 
     return refuse_at(problem, value->at);
 }
 
-// A station's camera: its own keys over the run-wide fov and lm.
+// A station's camera: its own keys over the run-wide fov, star_lm,
+// frame_rate and pixels.
 bool file_camera(const FileStation *s, const CampaignOptions *options, const char *which,
                  Camera *camera, InputProblem *problem) {
     if (!check_camera_key(&s->fov_deg, "fov_deg", RUN_FOV, which, problem) ||
         !check_camera_key(&s->fov_width_deg, "fov_width_deg", RUN_FOV, which, problem) ||
         !check_camera_key(&s->fov_height_deg, "fov_height_deg", RUN_FOV, which, problem) ||
-        !check_camera_key(&s->lm, "lm", RUN_LM, which, problem)) {
+        !check_camera_key(&s->star_lm, "star_lm", RUN_STAR_LM, which, problem) ||
+        !check_camera_key(&s->frame_rate, "frame_rate", RUN_FRAME_RATE, which, problem) ||
+        !check_camera_key(&s->pixels, "pixels", RUN_PIXELS, which, problem)) {
         return false;
     }
     if (s->rotation_deg.given && !(std::fabs(s->rotation_deg.value) <= MAX_ROTATION_DEG)) {
@@ -114,7 +130,9 @@ bool file_camera(const FileStation *s, const CampaignOptions *options, const cha
         return refuse_at(problem, s->rotation_deg.at);
     }
     *camera = Camera{};
-    camera->lm = s->lm.given ? s->lm.value : options->lm;
+    camera->star_lm = s->star_lm.given ? s->star_lm.value : options->star_lm;
+    camera->frame_rate_hz = s->frame_rate.given ? s->frame_rate.value : options->frame_rate_hz;
+    camera->pixels = s->pixels.given ? static_cast<int>(s->pixels.value) : options->pixels;
     if (s->fov_width_deg.given) {
         camera->rectangular = true;
         camera->fov_width_deg = s->fov_width_deg.value;

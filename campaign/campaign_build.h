@@ -21,14 +21,15 @@
 //   aim            the aiming point
 //   stations       station_count stations, 2 to MAX_STATIONS
 //   cameras        station_count cameras; null: every camera circular, of
-//                  the options' fov_deg and lm
+//                  the options' fov_deg, star_lm, frame_rate_hz and pixels
 //   options        the options
 //   first_mjd      MJD of 0h UT of the first evening's date
 //   night_count    evenings
 // Returned:
 //   campaign       sites with their ECEF positions and refraction pressures
 //                  (site_pressure_hpa), the ground point as the last site,
-//                  the cameras, the pairs' common areas, the options and the
+//                  the cameras, the pairs' common areas, the options (the
+//                  efficiency and the sporadic rate among them) and the
 //                  nights; no names and no time zone
 void campaign_from_places(const CampaignPlace *aim, const CampaignPlace *stations,
                           int station_count, const Camera *cameras, const CampaignOptions *options,
@@ -62,18 +63,18 @@ constexpr double MAX_FILE_LON_DEG = 360.0;
 // Returned:
 //   campaign  as campaign_from_places: the nights from the first evening
 //             (start) to the last (end), both included; each camera from
-//             the station's own keys, the run-wide fov and lm where it has
-//             none; the stations' names; the time zone
+//             the station's own keys, the run-wide fov, star_lm,
+//             frame_rate and pixels where it has none; the stations' names; the time zone
 //   problem   when refused: what is wrong, with the line and column of the
 //             value
 //   (function value) true when every value is in range: the dates days of
 //             the calendar, end not before start, the period at most
 //             MAX_PERIOD_DAYS; the aiming height (check_aim_height);
 //             latitudes within +-90 deg, longitudes from -180 to 360 deg;
-//             each camera's fields of view as fov and its lm as lm
-//             (option_in_range), rotation_deg within +-360; the time zone one
-//             of the system's zone database (date/tz); the geometry is left
-//             to check_campaign
+//             each camera's fields of view as fov, its star_lm, frame_rate
+//             and pixels as those options (option_in_range), rotation_deg within +-360; the time
+//             zone one of the system's zone database (date/tz); the geometry is left to
+//             check_campaign
 [[nodiscard]] bool campaign_from_file(const CampaignFile *file, const CampaignOptions *options,
                                       Campaign *campaign, InputProblem *problem);
 

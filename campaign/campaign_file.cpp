@@ -14,9 +14,22 @@
 #include "astro/constants.h"
 #include "core/nearest_name.h"
 #include "core/text_file.h"
+#include "sky/campaign.h"
 
-const char *const RUN_OPTION_KEY[RUN_OPTION_COUNT] = {"step", "sun", "min_radiant", "refraction",
-                                                      "fov",  "lm",  "extinction",  "min_angle"};
+const char *const RUN_OPTION_KEY[RUN_OPTION_COUNT] = {
+    "step",       "sun",    "min_radiant", "refraction", "fov",        "star_lm",
+    "frame_rate", "pixels", "extinction",  "min_angle",  "efficiency", "sporadic_hr"};
+
+std::string lm_refusal(const char *lm, const char *instead) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "%s (a meteor limiting magnitude) is no longer read: give %s, the faintest star "
+                  "the camera records at its field centre under a dark moonless sky (default "
+                  "%.1f); the meteor limit now follows from it, the meteor's range and speed and "
+                  "the air it is seen through",
+                  lm, instead, DEFAULT_STAR_LM);
+    return text;
+}
 
 namespace {
 
@@ -111,6 +124,20 @@ const KnownKey *find_key(const KnownKey *known, int known_count, const char *key
     return nullptr;
 }
 
+// The meteor limiting magnitude of earlier files, in a table of cameras
+// ([[station]], [options]): refused where its key stands, never read as
+// another key's value.
+bool refuse_lm(const toml::table &table, const char *which, InputProblem *problem) {
+    for (auto &&[key, node] : table) {
+        (void)node;
+        if (key.str() == "lm") {
+            return refuse(problem, place_of(key.source()), "%s: %s", which,
+                          lm_refusal("lm", "star_lm").c_str());
+        }
+    }
+    return true;
+}
+
 // The keys of each table, with what to give.
 const KnownKey TOP_KEYS[] = {
     {"start", "the first evening as a date, e.g. start = 2026-08-11"},
@@ -134,7 +161,10 @@ const KnownKey STATION_KEYS[] = {
     {"fov_width_deg", "a rectangular field's full width in degrees, e.g. fov_width_deg = 64"},
     {"fov_height_deg", "a rectangular field's full height in degrees, e.g. fov_height_deg = 48"},
     {"rotation_deg", "the field's turn about the line of sight in degrees, e.g. rotation_deg = 0"},
-    {"lm", "the camera's meteor limiting magnitude, e.g. lm = 4"},
+    {"star_lm", "the faintest star the camera records at its field centre, dark sky, e.g. "
+                "star_lm = 6"},
+    {"frame_rate", "the camera's frames per second, e.g. frame_rate = 25"},
+    {"pixels", "the camera's pixels across its field, e.g. pixels = 1280"},
 };
 const KnownKey OPTION_KEYS[RUN_OPTION_COUNT] = {
     {"step", "minutes between rows, e.g. step = 10"},
@@ -143,9 +173,15 @@ const KnownKey OPTION_KEYS[RUN_OPTION_COUNT] = {
      "the radiant altitude in degrees below which rows are low, e.g. min_radiant = 10"},
     {"refraction", "true or false"},
     {"fov", "each camera's field of view in degrees, e.g. fov = 60"},
-    {"lm", "each camera's meteor limiting magnitude, e.g. lm = 4"},
+    {"star_lm", "the faintest star each camera records at its field centre, dark sky, e.g. "
+                "star_lm = 6"},
+    {"frame_rate", "each camera's frames per second, e.g. frame_rate = 25"},
+    {"pixels", "each camera's pixels across its field, e.g. pixels = 1280"},
     {"extinction", "magnitudes per airmass, e.g. extinction = 0.25"},
     {"min_angle", "the least convergence angle in degrees that counts, e.g. min_angle = 15"},
+    {"efficiency", "the share of meteors two cameras detect of those they could, e.g. "
+                   "efficiency = 0.55"},
+    {"sporadic_hr", "the sporadic hourly rate at the apex's horizon, e.g. sporadic_hr = 10"},
 };
 constexpr int TOP_COUNT = sizeof TOP_KEYS / sizeof TOP_KEYS[0];
 constexpr int AIM_COUNT = sizeof AIM_KEYS / sizeof AIM_KEYS[0];
@@ -334,7 +370,8 @@ bool read_station(const toml::table &table, int index, FileStation *s, InputProb
     std::snprintf(label, sizeof label, "station %d", index + 1);
     const Table t = {&table, STATION_KEYS, STATION_COUNT, place_of(table.source()), label};
     s->at = t.at;
-    if (!check_keys(table, ("in [[station]] " + std::to_string(index + 1)).c_str(), STATION_KEYS,
+    if (!refuse_lm(table, label, problem) ||
+        !check_keys(table, ("in [[station]] " + std::to_string(index + 1)).c_str(), STATION_KEYS,
                     STATION_COUNT, problem) ||
         !read_text(t, "name", s->name, CAMPAIGN_NAME_BYTES, &s->name_at, problem) ||
         !read_angle(t, "lat", "NS", &s->lat_deg, problem) ||
@@ -344,7 +381,9 @@ bool read_station(const toml::table &table, int index, FileStation *s, InputProb
         !read_number(t, "fov_width_deg", false, &s->fov_width_deg, problem) ||
         !read_number(t, "fov_height_deg", false, &s->fov_height_deg, problem) ||
         !read_number(t, "rotation_deg", false, &s->rotation_deg, problem) ||
-        !read_number(t, "lm", false, &s->lm, problem)) {
+        !read_number(t, "star_lm", false, &s->star_lm, problem) ||
+        !read_number(t, "frame_rate", false, &s->frame_rate, problem) ||
+        !read_number(t, "pixels", false, &s->pixels, problem)) {
         return false;
     }
     const bool rectangle = s->fov_width_deg.given || s->fov_height_deg.given;
@@ -373,6 +412,11 @@ bool read_station(const toml::table &table, int index, FileStation *s, InputProb
 }
 
 bool read_options(const toml::table &top, CampaignFile *file, InputProblem *problem) {
+    const toml::node *given = top.get("options");
+    if (given != nullptr && given->is_table() &&
+        !refuse_lm(*given->as_table(), "[options]", problem)) {
+        return false;
+    }
     Table t;
     if (!sub_table(top, "options", false, OPTION_KEYS, RUN_OPTION_COUNT, "[options]", &t,
                    problem)) {

@@ -13,8 +13,15 @@
 //   time_zone = "Europe/Amsterdam" # optional
 //   [aim]       lat, lon (degrees or "51 30 0 N"), height_km
 //   [[station]] name (optional), lat, lon, height_m; the camera: fov_deg, or
-//               fov_width_deg + fov_height_deg (+ rotation_deg); lm
-//   [options]   step, sun, min_radiant, refraction, fov, lm, extinction, min_angle
+//               fov_width_deg + fov_height_deg (+ rotation_deg); star_lm,
+//               frame_rate, pixels
+//   [options]   step, sun, min_radiant, refraction, fov, star_lm, frame_rate,
+//               pixels, extinction, min_angle, efficiency, sporadic_hr
+//
+// The meteor limiting magnitude lm of earlier files is refused where it
+// stands (lm_refusal), in [[station]] and [options] alike: the meteor limit
+// now follows from star_lm, and reading an lm as a star_lm would move it by
+// magnitudes without a word.
 
 #include <string>
 
@@ -58,12 +65,15 @@ struct FileStation {
     FileNumber lat_deg;  // geodetic latitude, deg, north positive
     FileNumber lon_deg;  // longitude, deg, east positive
     FileNumber height_m; // above the ellipsoid, metres
-    // The camera; each key may be absent (the run's --fov, --lm stand in).
+    // The camera; each key may be absent (the run-wide fov, star_lm,
+    // frame_rate and pixels stand in).
     FileNumber fov_deg;        // circular field, full diameter, deg
     FileNumber fov_width_deg;  // rectangular field: full width, deg
     FileNumber fov_height_deg; // and full height, deg
     FileNumber rotation_deg;   // turned about the line of sight, deg
-    FileNumber lm;             // meteor limiting magnitude
+    FileNumber star_lm;        // stellar limiting magnitude at the field centre
+    FileNumber frame_rate;     // frames per second, Hz
+    FileNumber pixels;         // pixels across the field
 };
 
 // The [options] table: the command line's options by their long names
@@ -74,14 +84,32 @@ enum RunOption {
     RUN_MIN_RADIANT,
     RUN_REFRACTION,
     RUN_FOV,
-    RUN_LM,
+    RUN_STAR_LM,
+    RUN_FRAME_RATE,
+    RUN_PIXELS,
     RUN_EXTINCTION,
     RUN_MIN_ANGLE,
+    RUN_EFFICIENCY,
+    RUN_SPORADIC_HR,
     RUN_OPTION_COUNT
 };
 
 // The key of each option in [options], in the order of RunOption.
 extern const char *const RUN_OPTION_KEY[RUN_OPTION_COUNT];
+
+// The refusal of the meteor limiting magnitude lm that earlier files and
+// command lines gave: what replaced it and why, in the same words for the
+// campaign file's key and the command line's option.
+//
+// Given:
+//   lm       how the message names it: "lm of station 2", "--lm"
+//   instead  what to give: "star_lm", "--star-lm"
+// Returned (function value):
+//   "LM (a meteor limiting magnitude) is no longer read: give INSTEAD, the
+//   faintest star the camera records at its field centre under a dark
+//   moonless sky (default 6.0); the meteor limit now follows from it, the
+//   meteor's range and speed and the air it is seen through"
+std::string lm_refusal(const char *lm, const char *instead);
 
 struct CampaignFile {
     FileDate start;                      // the first evening
@@ -111,7 +139,8 @@ struct CampaignFile {
 //            bytes); start, end, [aim] with lat, lon and height_km, and 2
 //            to MAX_STATIONS stations with lat, lon and height_m present;
 //            a camera circular (fov_deg) or rectangular (fov_width_deg with
-//            fov_height_deg, rotation_deg optional), not both
+//            fov_height_deg, rotation_deg optional), not both; no lm in
+//            [[station]] or [options] (lm_refusal)
 [[nodiscard]] bool read_campaign_file(const char *path, CampaignFile *file, InputProblem *problem);
 
 // An angle from a campaign file's text, such as "51 30 0 N".

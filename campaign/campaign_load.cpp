@@ -99,14 +99,26 @@ bool merge_options(const CampaignFile *file, const GivenOptions *given, Campaign
         case RUN_FOV:
             options->fov_deg = o->value;
             break;
-        case RUN_LM:
-            options->lm = o->value;
+        case RUN_STAR_LM:
+            options->star_lm = o->value;
+            break;
+        case RUN_FRAME_RATE:
+            options->frame_rate_hz = o->value;
+            break;
+        case RUN_PIXELS:
+            options->pixels = static_cast<int>(o->value);
             break;
         case RUN_EXTINCTION:
             options->extinction = o->value;
             break;
-        default:
+        case RUN_MIN_ANGLE:
             options->min_angle_deg = o->value;
+            break;
+        case RUN_EFFICIENCY:
+            options->efficiency = o->value;
+            break;
+        default:
+            options->sporadic_hr = o->value;
             break;
         }
     }

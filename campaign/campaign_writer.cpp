@@ -104,7 +104,9 @@ std::string campaign_file_text(const RunSetup *rs, const SetupAsRead *as_read,
          "# name = \"Utrecht\" names a station in every output; height_m is metres\n"
          "# above the ellipsoid. A station's own camera: fov_deg = 60 (a circular\n"
          "# field) or fov_width_deg, fov_height_deg and rotation_deg (a rectangle),\n"
-         "# and lm = 4; without them [options] fov and lm hold.\n";
+         "# star_lm = 6 (the faintest star it records at its field centre under a\n"
+         "# dark moonless sky), frame_rate = 25 and pixels = 1280; without them the\n"
+         "# [options] of the same names (fov for the field) hold.\n";
     for (int i = 0; i < rs->station_count; ++i) {
         const double km = i < height_count ? heights_km[i] : 0.0;
         t += "[[station]]\n";
@@ -129,9 +131,13 @@ std::string campaign_file_text(const RunSetup *rs, const SetupAsRead *as_read,
         {RUN_REFRACTION, o->refraction ? "true" : "false",
          "refracted altitudes (false: geometric)"},
         {RUN_FOV, shortest(o->fov_deg), "each camera's field of view, full diameter, deg"},
-        {RUN_LM, shortest(o->lm), "each camera's meteor limiting magnitude"},
+        {RUN_STAR_LM, shortest(o->star_lm), "faintest star each camera records at its centre"},
+        {RUN_FRAME_RATE, shortest(o->frame_rate_hz), "each camera's frames per second, Hz"},
+        {RUN_PIXELS, std::to_string(o->pixels), "each camera's pixels across its field"},
         {RUN_EXTINCTION, shortest(o->extinction), "magnitudes per airmass"},
         {RUN_MIN_ANGLE, shortest(o->min_angle_deg), "least convergence angle that counts, deg"},
+        {RUN_EFFICIENCY, shortest(o->efficiency), "share of meteors two cameras detect"},
+        {RUN_SPORADIC_HR, shortest(o->sporadic_hr), "sporadic hourly rate (0: none)"},
     };
     t += "# The options, by the command line's long names; an option given on the\n"
          "# command line overrides its line here. Commented: the defaults.\n[options]\n";

@@ -134,12 +134,20 @@ bool option_in_range(RunOption option, double value) {
         return value >= MIN_ALTITUDE_DEG && value <= MAX_ALTITUDE_DEG;
     case RUN_FOV:
         return value > 0.0 && value <= MAX_FOV_DEG;
-    case RUN_LM:
-        return value >= MIN_LM && value <= MAX_LM;
+    case RUN_STAR_LM:
+        return value >= MIN_STAR_LM && value <= MAX_STAR_LM;
+    case RUN_FRAME_RATE:
+        return value > 0.0 && value <= MAX_FRAME_RATE_HZ;
+    case RUN_PIXELS:
+        return value >= MIN_PIXELS && value <= MAX_PIXELS && value == std::floor(value);
     case RUN_EXTINCTION:
         return value >= 0.0 && value <= MAX_EXTINCTION;
     case RUN_MIN_ANGLE:
         return value >= 0.0 && value <= MAX_MIN_ANGLE_DEG;
+    case RUN_EFFICIENCY:
+        return value > 0.0 && value <= MAX_EFFICIENCY;
+    case RUN_SPORADIC_HR:
+        return value >= 0.0 && value <= MAX_SPORADIC_HR;
     default:
         return false;
     }
@@ -154,12 +162,20 @@ const char *option_what(RunOption option) {
         return "an altitude";
     case RUN_FOV:
         return "a field of view";
-    case RUN_LM:
-        return "a limiting magnitude";
+    case RUN_STAR_LM:
+        return "a stellar limiting magnitude";
+    case RUN_FRAME_RATE:
+        return "a frame rate";
+    case RUN_PIXELS:
+        return "a number of pixels";
     case RUN_EXTINCTION:
         return "an extinction";
     case RUN_MIN_ANGLE:
         return "a convergence angle";
+    case RUN_EFFICIENCY:
+        return "a detection efficiency";
+    case RUN_SPORADIC_HR:
+        return "a sporadic hourly rate";
     default:
         return "true or false";
     }
@@ -179,14 +195,27 @@ std::string option_give(RunOption option) {
         std::snprintf(text, sizeof text, "a full diameter above 0 and at most %g degrees",
                       MAX_FOV_DEG);
         return text;
-    case RUN_LM:
-        std::snprintf(text, sizeof text, "a value from %g to %g", MIN_LM, MAX_LM);
+    case RUN_STAR_LM:
+        std::snprintf(text, sizeof text, "a magnitude from %g to %g", MIN_STAR_LM, MAX_STAR_LM);
+        return text;
+    case RUN_FRAME_RATE:
+        std::snprintf(text, sizeof text, "frames per second above 0 and at most %g",
+                      MAX_FRAME_RATE_HZ);
+        return text;
+    case RUN_PIXELS:
+        std::snprintf(text, sizeof text, "a whole number from %d to %d", MIN_PIXELS, MAX_PIXELS);
         return text;
     case RUN_EXTINCTION:
         std::snprintf(text, sizeof text, "a value from %g to %g", 0.0, MAX_EXTINCTION);
         return text;
     case RUN_MIN_ANGLE:
         std::snprintf(text, sizeof text, "a value from %g to %g", 0.0, MAX_MIN_ANGLE_DEG);
+        return text;
+    case RUN_EFFICIENCY:
+        std::snprintf(text, sizeof text, "a share above 0 and at most %g", MAX_EFFICIENCY);
+        return text;
+    case RUN_SPORADIC_HR:
+        std::snprintf(text, sizeof text, "meteors per hour from %g to %g", 0.0, MAX_SPORADIC_HR);
         return text;
     default:
         return "true or false";

@@ -63,15 +63,20 @@ double setup_degrees(const SetupDms *dms);
 // The ranges of the run's options (RunOption, campaign/campaign_file.h), one
 // home for the command line and a campaign file's [options] alike, and for
 // a station's own camera keys (fov_deg, fov_width_deg, fov_height_deg take
-// the rule of fov; lm that of lm).
+// the rule of fov; star_lm, frame_rate and pixels their own options').
 constexpr double MIN_ALTITUDE_DEG = -90.0; // sun, min_radiant
 constexpr double MAX_ALTITUDE_DEG = 90.0;
 constexpr int STEP_DIVIDEND_MIN = 60; // step divides the hour
 constexpr double MAX_FOV_DEG = 179.0; // fov: a cone's full diameter below 180
-constexpr double MIN_LM = -5.0;       // lm
-constexpr double MAX_LM = 10.0;
+constexpr double MIN_STAR_LM = -5.0;  // star_lm, mag
+constexpr double MAX_STAR_LM = 12.0;
+constexpr double MAX_FRAME_RATE_HZ = 1000.0; // frame_rate, above 0
+constexpr int MIN_PIXELS = 16;               // pixels, a whole number
+constexpr int MAX_PIXELS = 100000;
 constexpr double MAX_EXTINCTION = 2.0;     // extinction, mag per airmass
 constexpr double MAX_MIN_ANGLE_DEG = 90.0; // min_angle
+constexpr double MAX_EFFICIENCY = 1.0;     // efficiency, above 0
+constexpr double MAX_SPORADIC_HR = 1000.0; // sporadic_hr, per hour
 
 // Whether an option's value is allowed.
 //
@@ -81,8 +86,11 @@ constexpr double MAX_MIN_ANGLE_DEG = 90.0; // min_angle
 // Returned (function value):
 //   true when in range: step a whole number of minutes that divides
 //   STEP_DIVIDEND_MIN; sun and min_radiant MIN_ALTITUDE_DEG to
-//   MAX_ALTITUDE_DEG; fov above 0, at most MAX_FOV_DEG; lm MIN_LM to MAX_LM;
-//   extinction 0 to MAX_EXTINCTION; min_angle 0 to MAX_MIN_ANGLE_DEG
+//   MAX_ALTITUDE_DEG; fov above 0, at most MAX_FOV_DEG; star_lm MIN_STAR_LM
+//   to MAX_STAR_LM; frame_rate above 0, at most MAX_FRAME_RATE_HZ; pixels a
+//   whole number from MIN_PIXELS to MAX_PIXELS; extinction 0 to
+//   MAX_EXTINCTION; min_angle 0 to MAX_MIN_ANGLE_DEG; efficiency above 0, at
+//   most MAX_EFFICIENCY; sporadic_hr 0 to MAX_SPORADIC_HR
 bool option_in_range(RunOption option, double value);
 
 // What an option's value is, in words ("an altitude"), and what to give

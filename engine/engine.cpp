@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/aim_geometry.h"
 #include "sky/nights.h"
 #include "sky/solar_longitude.h"
 
@@ -26,7 +27,7 @@ bool fill_step(const Campaign *campaign, double mjd, SkyTrack *track, NightStep 
     step->sun_alt_deg[ground_site(campaign)] = sun_altitude_deg(&step->sky, ground_site(campaign));
     step->moon_alt_deg = moon_altitude_deg(&step->sky, ground_site(campaign));
     step->moon_illum = moon_illuminated_fraction(&step->sky);
-    camera_limits(campaign, &step->sky, step->lm);
+    camera_skies(campaign, &step->sky, nullptr, nullptr, step->sky_loss);
     return true;
 }
 
@@ -145,6 +146,15 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
     }
     StepGeometry geometry;
     step_geometry(campaign, &geometry);
+    // The cells the pairs' counts are summed over: the campaign's own
+    // aiming geometry, made once for the run.
+    AimCells cells;
+    {
+        Campaign aimed = *campaign;
+        const CampaignPlace aim = {campaign->aim.lat_deg, campaign->aim.lon_deg,
+                                   campaign->aim.height_km};
+        aim_geometry(&aim, &aimed, &cells);
+    }
     // Each step's solar longitude, for the activity of every stream, and
     // its sky as the evaluation reads it.
     std::vector<double> step_longitude(static_cast<size_t>(MAX_NIGHT_STEPS), 0.0);
@@ -185,22 +195,26 @@ bool run_nights(const Campaign *campaign, const SkyStream *streams, int stream_c
             for (int k = 0; k < step_count; ++k) {
                 const NightStep *step = &steps[k];
                 StreamStep at;
-                double ra_deg = 0.0;
-                double dec_deg = 0.0;
-                stream_at_step(stream, &table.profiles[static_cast<size_t>(active->stream)],
-                               active->max_mjd, step_longitude[static_cast<size_t>(k)], &step->sky,
-                               &ra_deg, &dec_deg, &at);
                 StreamRow row;
                 row.mjd = step->sky.mjd_utc;
-                const double ra = ra_deg * ERFA_DD2R;
-                const double dec = dec_deg * ERFA_DD2R;
-                for (int i = 0; i < campaign->station_count; ++i) {
-                    double az = 0.0;
-                    double alt = 0.0;
-                    observed_place(ra, dec, &step->sky.astrom[i], &az, &alt);
-                    row.radiant_alt_deg[i] = alt * ERFA_DR2D;
+                if (stream->sporadic) {
+                    sporadic_at_step(stream, &at);
+                } else {
+                    double ra_deg = 0.0;
+                    double dec_deg = 0.0;
+                    stream_at_step(stream, &table.profiles[static_cast<size_t>(active->stream)],
+                                   active->max_mjd, step_longitude[static_cast<size_t>(k)],
+                                   &step->sky, &ra_deg, &dec_deg, &at);
+                    const double ra = ra_deg * ERFA_DD2R;
+                    const double dec = dec_deg * ERFA_DD2R;
+                    for (int i = 0; i < campaign->station_count; ++i) {
+                        double az = 0.0;
+                        double alt = 0.0;
+                        observed_place(ra, dec, &step->sky.astrom[i], &az, &alt);
+                        row.radiant_alt_deg[i] = alt * ERFA_DR2D;
+                    }
                 }
-                evaluate_step(campaign, &geometry, &at, 1, FILL_ROWS,
+                evaluate_step(campaign, &cells, &geometry, &at, 1, FILL_ROWS,
                               &step_sky[static_cast<size_t>(k)], &row, nullptr);
                 for (int r = 0; r < reader_count; ++r) {
                     if (readers[r].stream_row != nullptr) {

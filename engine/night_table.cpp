@@ -38,17 +38,6 @@ void copy_shared(const From *from, To *to) {
     to->cos_era = from->cos_era;
 }
 
-// Each station's Moon as its camera's limit takes it (moon_sky).
-void station_moons(const Campaign *campaign, const SkyInstant *sky, MoonSky *moon) {
-    const double phase_deg = moon_phase_angle(sky) * ERFA_DR2D;
-    for (int i = 0; i < campaign->station_count; ++i) {
-        double moon_az = 0.0;
-        double moon_alt = 0.0;
-        moon_observed(sky, i, &moon_az, &moon_alt);
-        moon_sky(moon_az, moon_alt, phase_deg, campaign->extinction, &moon[i]);
-    }
-}
-
 // The earliest start and latest end of a night over the longitudes served.
 void night_span(double mjd_date, const double *lons, int lon_count, double *start, double *end) {
     for (int i = 0; i < lon_count; ++i) {
@@ -91,6 +80,10 @@ void plan_nights(const Campaign *campaign, const SkyStream *streams, int stream_
         night_bounds(plan->date_mjd, campaign->aim.lon_deg, &plan->start, &plan->end);
         plan->first_active = static_cast<int>(table->active.size());
         for (int s = 0; s < stream_count; ++s) {
+            if (streams[s].sporadic) {
+                table->active.push_back({s, std::nan("")}); // every night, no radiant
+                continue;
+            }
             if (!stream_active_on_night(&streams[s].record, plan->month, plan->day)) {
                 continue;
             }
@@ -103,12 +96,35 @@ void plan_nights(const Campaign *campaign, const SkyStream *streams, int stream_
     }
 }
 
-void camera_limits(const Campaign *campaign, const SkyInstant *sky, double *lm) {
-    MoonSky moon[MAX_STATIONS];
-    station_moons(campaign, sky, moon);
+void camera_skies(const Campaign *campaign, const SkyInstant *sky, MoonSky *moon, SunSky *sun,
+                  double *sky_loss) {
+    const double phase_deg = moon_phase_angle(sky) * ERFA_DR2D;
     for (int i = 0; i < campaign->station_count; ++i) {
-        lm[i] = limiting_magnitude_under(&campaign->sight_sky[i], &moon[i]);
+        double az = 0.0;
+        double alt = 0.0;
+        MoonSky m;
+        moon_observed(sky, i, &az, &alt);
+        moon_sky(az, alt, phase_deg, campaign->extinction, &m);
+        SunSky u;
+        sun_geometric_place(sky, i, &az, &alt);
+        sun_sky(az, alt, &u);
+        if (moon != nullptr) {
+            moon[i] = m;
+        }
+        if (sun != nullptr) {
+            sun[i] = u;
+        }
+        if (sky_loss != nullptr) {
+            sky_loss[i] = field_sky_loss(&campaign->sight_sky[i], &m, &u, campaign->extinction);
+        }
     }
+}
+
+void apex_ecef(const SkyInstant *sky, double apex[3]) {
+    double ra = 0.0;
+    double dec = 0.0;
+    eraC2s(const_cast<double *>(sky->earth_helio_vel), &ra, &dec);
+    icrs_to_ecef(ra, dec, sky, apex);
 }
 
 int night_row_steps(const Campaign *campaign, const NightPlan *plan, SkyTrack *track,
@@ -145,7 +161,8 @@ int night_row_steps(const Campaign *campaign, const NightPlan *plan, SkyTrack *t
         }
         step->sky.site_count = campaign->site_count;
         step->sun_alt_deg[g] = ground_sun;
-        camera_limits(campaign, &step->sky, step->lm);
+        camera_skies(campaign, &step->sky, nullptr, nullptr, step->sky_loss);
+        apex_ecef(&step->sky, step->apex);
         step->moon_alt_deg = moon_altitude_deg(&step->sky, g);
         step->moon_illum = moon_illuminated_fraction(&step->sky);
         ++count;
@@ -162,7 +179,17 @@ void stream_at_step(const SkyStream *stream, const ActivityProfile *profile, dou
     step->zhr = stream->zhr_known ? profile_zhr(profile, solar_lon_deg) : 0.0;
     step->flux = flux_per_km2_h(step->zhr, stream->r);
     step->r = stream->r;
-    step->moonless_known = false;
+    step->v_km_s = stream_speed_km_s(stream);
+    step->sporadic = false;
+}
+
+void sporadic_at_step(const SkyStream *stream, StreamStep *step) {
+    *step = StreamStep{};
+    step->zhr_known = true;
+    step->zhr = stream->zhr;
+    step->r = stream->r;
+    step->v_km_s = stream->v_inf_km_s;
+    step->sporadic = true;
 }
 
 void counting_longitudes(double lon_west_deg, double lon_east_deg, NightTable *table) {
@@ -196,7 +223,6 @@ void counting_night(const NightTable *table, const Campaign *base, const SkyStre
     night_span(plan->date_mjd, table->lons, table->lon_count, &start, &end);
     const double step_days = base->step_min / MINUTES_PER_DAY;
     const int g = ground_site(base);
-    const int pairs = pair_count(base->station_count);
     SkyTrack track;
     sky_track_init(&track);
     for (double j = first_step_index(start, base->step_min);; j += 1.0) {
@@ -229,32 +255,25 @@ void counting_night(const NightTable *table, const Campaign *base, const SkyStre
         double dec = 0.0;
         sun_icrs(&sky, g, &ra, &dec);
         icrs_to_ecef(ra, dec, &sky, step.sun_ecef);
-        station_moons(base, &sky, step.moon);
+        camera_skies(base, &sky, step.moon, step.sun, nullptr);
+        apex_ecef(&sky, step.apex);
         step.first_row = static_cast<int>(out->rows.size());
         const double lambda = solar_longitude_of_earth_deg(sky.earth_helio_au);
         for (const ActiveStream *stream : counted) {
             const int s = stream->stream;
             StreamStep row = {};
+            if (streams[s].sporadic) {
+                sporadic_at_step(&streams[s], &row);
+            } else {
+                double ra_deg = 0.0;
+                double dec_deg = 0.0;
+                stream_at_step(&streams[s], &table->profiles[static_cast<size_t>(s)],
+                               stream->max_mjd, lambda, &sky, &ra_deg, &dec_deg, &row);
+                if (!(row.flux > 0.0)) {
+                    continue;
+                }
+            }
             row.stream = s;
-            double ra_deg = 0.0;
-            double dec_deg = 0.0;
-            stream_at_step(&streams[s], &table->profiles[static_cast<size_t>(s)], stream->max_mjd,
-                           lambda, &sky, &ra_deg, &dec_deg, &row);
-            if (!(row.flux > 0.0)) {
-                continue;
-            }
-            row.moonless_known = true;
-            for (int p = 0; p < pairs; ++p) {
-                int a = 0;
-                int b = 0;
-                pair_stations(base->station_count, p, &a, &b);
-                row.moonless_flux[p] =
-                    step.moon[a].alt_deg < 0.0 && step.moon[b].alt_deg < 0.0
-                        ? flux_to_magnitude(
-                              row.flux, row.r,
-                              pair_limiting_magnitude(base->camera[a].lm, base->camera[b].lm))
-                        : 0.0;
-            }
             out->rows.push_back(row);
         }
         step.row_count = static_cast<int>(out->rows.size()) - step.first_row;

@@ -33,6 +33,7 @@
 #include "sky/campaign.h"
 #include "sky/darkness.h"
 #include "sky/ephemeris.h"
+#include "sky/meteor_limits.h"
 #include "sky/sky_brightness.h"
 #include "sky/streams.h"
 
@@ -52,9 +53,10 @@ struct NightStep {
     // it), at the ground point as seen through the atmosphere (the rows'
     // rule: the Sun below the horizon), deg.
     double sun_alt_deg[MAX_SKY_SITES];
-    double moon_alt_deg;     // the Moon at the aiming point's ground point
-    double moon_illum;       // illuminated fraction, 0 to 1
-    double lm[MAX_STATIONS]; // each camera's limiting magnitude under this sky
+    double moon_alt_deg;           // the Moon at the aiming point's ground point
+    double moon_illum;             // illuminated fraction, 0 to 1
+    double sky_loss[MAX_STATIONS]; // what this sky costs each camera's limit, dM_sky, mag
+    double apex[3];                // the apex of the Earth's way, ECEF unit vector (apex_ecef)
 };
 
 // A stream active on a night, and the maximum its radiant drifts from.
@@ -94,7 +96,9 @@ struct TableStep {
     double step_index;          // whole steps of the run's grid since MJD 0
     unsigned dark;              // bit i: station i dark (station_dark)
     double sun_ecef[3];         // the Sun's direction, ECEF unit vector
-    MoonSky moon[MAX_STATIONS]; // the Moon's part of each camera's limit (moon_sky)
+    MoonSky moon[MAX_STATIONS]; // the Moon's part of each camera's sky (moon_sky)
+    SunSky sun[MAX_STATIONS];   // the Sun's part of each camera's sky (sun_sky)
+    double apex[3];             // the apex of the Earth's way, ECEF unit vector (apex_ecef)
     int first_row;              // its streams: rows[first_row ...]
     int row_count;              //
     SharedSky sky;              // for the ground point's exact Sun
@@ -105,15 +109,12 @@ struct StreamStep {
     int stream;        // index among the streams given
     double radiant[3]; // direction of date, ECEF unit vector
     bool zhr_known;    // the catalogue gives the stream's ZHR
-    double zhr;        // its ZHR at the instant (its activity profile); 0 unknown
+    double zhr;        // its ZHR at the instant (its activity profile); 0 unknown.
+                       // The background: its hourly rate HR at the apex's horizon
     double flux;       // flux brighter than +6.5 (flux_per_km2_h), per km^2 per hour
     double r;          // population index
-    // Per pair, the flux down to its limit where the Moon is down at both
-    // of its stations (flux_to_magnitude at pair_limiting_magnitude of the
-    // cameras' own lm, which no aiming point changes); 0 where it is up.
-    // Kept by counting tables alone (moonless_known).
-    bool moonless_known;
-    double moonless_flux[MAX_PAIRS];
+    double v_km_s;     // the meteors' speed before the atmosphere (stream_speed_km_s)
+    bool sporadic;     // the sporadic background: no radiant of its own
 };
 
 // One night of a counting table, as made on its own (counting_night).
@@ -194,15 +195,28 @@ void plan_nights(const Campaign *campaign, const SkyStream *streams, int stream_
 int night_row_steps(const Campaign *campaign, const NightPlan *plan, SkyTrack *track,
                     NightStep *steps);
 
-// Each camera's limiting magnitude under a step's sky: the dark sky along
-// its line of sight and the Moon, as its station sees it.
+// What a step's sky costs each camera: the Moon's and the twilight's light
+// in its field as its station sees them.
 //
 // Given:
 //   campaign  the cameras' lines of sight (sight_sky) and the extinction
 //   sky       the instant at every station
 // Returned:
-//   lm        per station
-void camera_limits(const Campaign *campaign, const SkyInstant *sky, double *lm);
+//   moon      per station, the Moon's part (moon_sky), or null
+//   sun       per station, the Sun's part (sun_sky), or null
+//   sky_loss  per station, dM_sky (field_sky_loss), or null
+void camera_skies(const Campaign *campaign, const SkyInstant *sky, MoonSky *moon, SunSky *sun,
+                  double *sky_loss);
+
+// The apex of the Earth's way: the direction of its heliocentric velocity.
+//
+// Given:
+//   sky   the instant, its ground point's site worked out (the last of
+//         site_count)
+// Returned:
+//   apex  ECEF unit vector: the Earth's heliocentric velocity (eraEpv00's,
+//         as the instant keeps it), turned as icrs_to_ecef
+void apex_ecef(const SkyInstant *sky, double apex[3]);
 
 // A stream's radiant and flux at a step.
 //
@@ -216,11 +230,21 @@ void camera_limits(const Campaign *campaign, const SkyInstant *sky, double *lm);
 // Returned:
 //   ra_deg, dec_deg  the radiant, J2000, deg (stream_radiant_at)
 //   step          its radiant of date in Earth-fixed axes (icrs_to_ecef),
-//                 its ZHR (0 where unknown), flux and population index; no
-//                 moonless fluxes
+//                 its ZHR (0 where unknown), flux, population index and
+//                 speed
 void stream_at_step(const SkyStream *stream, const ActivityProfile *profile, double max_mjd,
                     double solar_lon_deg, const SkyInstant *sky, double *ra_deg, double *dec_deg,
                     StreamStep *step);
+
+// The sporadic background at a step.
+//
+// Given:
+//   stream  the background (sporadic_stream)
+// Returned:
+//   step    sporadic, its hourly rate HR as zhr (the apex's height, which
+//           an aiming point's ground point sets, makes it the step's),
+//           population index and speed; no radiant, no flux yet
+void sporadic_at_step(const SkyStream *stream, StreamStep *step);
 
 // The longitudes a counting table serves.
 //
@@ -248,7 +272,9 @@ void counting_longitudes(double lon_west_deg, double lon_east_deg, NightTable *t
 //   out          the night's steps of the run's grid, from its earliest
 //                start to its latest end over the longitudes served, at
 //                which two stations or more are dark and a counted stream
-//                with a known ZHR and a flux above 0 is active
+//                with a known ZHR and a flux above 0 is active (the
+//                sporadic background, when among the streams, at every such
+//                step)
 //
 // Method: per step the night loop's sky (sky_track_shared, sky_track_site)
 // at every station and the ground point. Nights are independent: they may

@@ -5,6 +5,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include "engine/cells.h"
 #include "sky/meteor_flux.h"
 #include "sky/nights.h"
 
@@ -18,130 +19,149 @@ constexpr double MINUTES_PER_HOUR = 60.0;
 // from the Earth's centre is within 0.003 deg of the ground point's), deg.
 constexpr double SURELY_DOWN_DEG = -1.5;
 constexpr double SURELY_UP_DEG = 0.05;
+// The sporadic background's rate rises toward the apex of the Earth's way:
+// HR(t) = HR (1 + APEX_SWING sin h_apex), from half HR with the apex at
+// the nadir (evening) to one and a half with it at the zenith (dawn).
+constexpr double APEX_SWING = 0.5;
 
-// The flux a pair records of a stream: down to the pair's limit under the
-// step's sky. The last pair's, kept for the next pair of the same limit
-// (most pairs share theirs with the Moon down).
-struct PairFlux {
-    bool known;
-    double lm; // the limit it was worked out at
-    double flux;
-};
-
-// The flux down to a pair's limit under a sky with the Moon up at one of
-// its stations (or a table without moonless fluxes): its cameras' limits
-// under the Moon, worked out once per step.
-double flux_under_sky(const Campaign *campaign, const StreamStep *stream, int a, int b,
-                      StepSky *sky, PairFlux *last) {
-    if (!sky->lm_known) {
-        for (int i = 0; i < campaign->station_count; ++i) {
-            sky->lm[i] = limiting_magnitude_under(&campaign->sight_sky[i], &sky->moon[i]);
-        }
-        sky->lm_known = true;
-    }
-    const double lm_pair = pair_limiting_magnitude(sky->lm[a], sky->lm[b]);
-    if (!last->known || lm_pair != last->lm) {
-        last->flux = flux_to_magnitude(stream->flux, stream->r, lm_pair);
-        last->lm = lm_pair;
-        last->known = true;
-    }
-    return last->flux;
+double dot(const double *a, const double *b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// The flux a pair records: a counting table's moonless flux where the Moon
-// is down at both of its stations (the same value: the cameras' limits are
-// then their own lm), else under the step's sky.
-inline double pair_flux(const Campaign *campaign, const StreamStep *stream, int p, int a, int b,
-                        StepSky *sky, PairFlux *last) {
-    if (stream->moonless_known && sky->moon[a].alt_deg < 0.0 && sky->moon[b].alt_deg < 0.0) {
-        return stream->moonless_flux[p];
+// Each camera's sky loss under the step's sky, worked out once a step.
+void known_losses(const Campaign *campaign, StepSky *sky) {
+    if (sky->loss_known) {
+        return;
     }
-    return flux_under_sky(campaign, stream, a, b, sky, last);
+    for (int i = 0; i < campaign->station_count; ++i) {
+        sky->sky_loss[i] = field_sky_loss(&campaign->sight_sky[i], &sky->moon[i], &sky->sun[i],
+                                          campaign->extinction);
+    }
+    sky->loss_known = true;
+}
+
+// The background's hourly rate at the step: HR(t).
+double sporadic_rate(const Campaign *campaign, const StreamStep *stream, const StepSky *sky) {
+    return stream->zhr * (1.0 + APEX_SWING * dot(campaign->ground_up, sky->apex));
+}
+
+// A pair's collecting area at the step, km^2 (the pair dark).
+double pair_area(const Campaign *campaign, const AimCells *cells, int p, int a, int b,
+                 const StreamStep *stream, const CellRules *rules, const StepSky *sky) {
+    if (stream->sporadic) {
+        const double loss = std::fmax(sky->sky_loss[a], sky->sky_loss[b]);
+        return cells->sporadic_km2[p] * std::pow(stream->r, -loss);
+    }
+    const int first = cells->first[p];
+    return pair_collecting_km2(&cells->cells[static_cast<size_t>(first)],
+                               cells->first[p + 1] - first, rules, sky->sky_loss[a],
+                               sky->sky_loss[b]);
+}
+
+// The flux of the stream at the step, brighter than +6.5, per km^2 per hour.
+double step_flux(const Campaign *campaign, const StreamStep *stream, const StepSky *sky) {
+    return stream->sporadic ? flux_per_km2_h(sporadic_rate(campaign, stream, sky), stream->r)
+                            : stream->flux;
+}
+
+bool pair_dark(const StepSky *sky, int a, int b) {
+    return (sky->dark & (1U << a)) != 0U && (sky->dark & (1U << b)) != 0U;
 }
 
 // Every pair's row.
-void fill_rows(const Campaign *campaign, const StepGeometry *geometry, const StreamStep *stream,
-               StepSky *sky, StreamRow *row) {
-    row->zhr = stream->zhr;
-    // Geometric: the direction of date against the ground point's
-    // ellipsoid normal, both in Earth-fixed axes.
-    row->ground_alt_deg = ground_altitude_deg(stream->radiant, campaign->ground_up);
-    const double weight = radiant_weight(row->ground_alt_deg);
-    // Each station's sight of the radiant, shared by the pairs it is in.
-    StationSight sights[MAX_STATIONS];
-    for (int i = 0; i < campaign->station_count; ++i) {
-        station_sight(campaign->aim.ecef_km, campaign->sites[i].ecef_km, stream->radiant,
-                      &sights[i]);
+void fill_rows(const Campaign *campaign, const AimCells *cells, const StepGeometry *geometry,
+               const StreamStep *stream, StepSky *sky, StreamRow *row) {
+    known_losses(campaign, sky);
+    const double flux = step_flux(campaign, stream, sky);
+    row->background = stream->sporadic;
+    CellRules rules;
+    if (stream->sporadic) {
+        row->zhr = sporadic_rate(campaign, stream, sky);
+        row->ground_alt_deg = 0.0;
+        for (int i = 0; i < campaign->station_count; ++i) {
+            row->radiant_alt_deg[i] = 0.0;
+            row->limit_mag[i] = cells->aim[i].limit.static_mag - sky->sky_loss[i];
+        }
+    } else {
+        row->zhr = stream->zhr;
+        // Geometric: the direction of date against the ground point's
+        // ellipsoid normal, both in Earth-fixed axes.
+        row->ground_alt_deg = ground_altitude_deg(stream->radiant, campaign->ground_up);
+        cell_rules(stream->radiant, stream->v_km_s, stream->r, campaign->min_angle_deg, true,
+                   &rules);
+        for (int i = 0; i < campaign->station_count; ++i) {
+            const double c = dot(cells->aim[i].u, stream->radiant);
+            row->limit_mag[i] = meteor_limit_from(&cells->aim[i].limit, sky->sky_loss[i],
+                                                  stream->v_km_s, std::sqrt(1.0 - c * c));
+        }
     }
-    PairFlux last = {};
+    // Each station's sight of the radiant at the aiming point, shared by
+    // the pairs it is in.
+    StationSight sights[MAX_STATIONS];
+    if (!stream->sporadic) {
+        for (int i = 0; i < campaign->station_count; ++i) {
+            station_sight(campaign->aim.ecef_km, campaign->sites[i].ecef_km, stream->radiant,
+                          &sights[i]);
+        }
+    }
     for (int p = 0; p < geometry->pairs; ++p) {
         const int a = geometry->pair_a[p];
         const int b = geometry->pair_b[p];
-        row->angle_deg[p] = sight_planes_angle_deg(&sights[a], &sights[b]);
-        row->sight_a_deg[p] = sights[a].sight_deg;
-        row->sight_b_deg[p] = sights[b].sight_deg;
-        const double lower = row->radiant_alt_deg[a] < row->radiant_alt_deg[b]
-                                 ? row->radiant_alt_deg[a]
-                                 : row->radiant_alt_deg[b];
-        unsigned flags = 0U;
-        if ((sky->dark & (1U << a)) != 0U && (sky->dark & (1U << b)) != 0U) {
-            flags |= ROW_DARK;
-        }
-        if (lower < campaign->min_radiant_deg) {
-            flags |= ROW_LOW_RADIANT;
-        }
-        if (near_radiant(row->sight_a_deg[p]) || near_radiant(row->sight_b_deg[p])) {
-            flags |= ROW_NEAR_RADIANT;
-        }
+        const bool dark = pair_dark(sky, a, b);
+        unsigned flags = dark ? ROW_DARK : 0U;
         if (sky->moon_up) {
             flags |= ROW_MOON_UP;
         }
+        if (stream->sporadic) {
+            row->angle_deg[p] = 0.0;
+            row->sight_a_deg[p] = 0.0;
+            row->sight_b_deg[p] = 0.0;
+            row->has_rate[p] = false;
+            row->rate[p] = 0.0;
+        } else {
+            row->angle_deg[p] = sight_planes_angle_deg(&sights[a], &sights[b]);
+            row->sight_a_deg[p] = sights[a].sight_deg;
+            row->sight_b_deg[p] = sights[b].sight_deg;
+            const double lower = row->radiant_alt_deg[a] < row->radiant_alt_deg[b]
+                                     ? row->radiant_alt_deg[a]
+                                     : row->radiant_alt_deg[b];
+            if (lower < campaign->min_radiant_deg) {
+                flags |= ROW_LOW_RADIANT;
+            }
+            if (near_radiant(row->sight_a_deg[p]) || near_radiant(row->sight_b_deg[p])) {
+                flags |= ROW_NEAR_RADIANT;
+            }
+            row->has_rate[p] = stream->zhr_known && lower > 0.0;
+            row->rate[p] = row->has_rate[p] ? row->zhr * std::sin(lower * ERFA_DD2R) : 0.0;
+        }
         row->flags[p] = flags;
-        row->has_rate[p] = stream->zhr_known && lower > 0.0;
-        row->rate[p] = row->has_rate[p] ? row->zhr * std::sin(lower * ERFA_DD2R) : 0.0;
+        row->effective_km2[p] =
+            dark ? pair_area(campaign, cells, p, a, b, stream, &rules, sky) : 0.0;
         row->expected[p] =
-            row_counts(flags, weight, row->angle_deg[p], campaign->min_angle_deg)
-                ? pair_expected_from_flux(pair_flux(campaign, stream, p, a, b, sky, &last),
-                                          campaign->common_km2[p], weight, geometry->step_hours)
-                : 0.0;
+            dark ? campaign->efficiency * flux * geometry->step_hours * row->effective_km2[p] : 0.0;
     }
 }
 
 // The pairs' expected meteors alone, stream by stream.
-void add_sums(const Campaign *campaign, const StepGeometry *geometry, const StreamStep *streams,
-              int stream_count, StepSky *sky, const StepSums *sums) {
+void add_sums(const Campaign *campaign, const AimCells *cells, const StepGeometry *geometry,
+              const StreamStep *streams, int stream_count, StepSky *sky, const StepSums *sums) {
+    known_losses(campaign, sky);
     for (int w = 0; w < stream_count; ++w) {
         const StreamStep *stream = &streams[w];
-        const double weight =
-            radiant_weight(ground_altitude_deg(stream->radiant, campaign->ground_up));
-        if (!(weight > 0.0)) {
-            continue;
+        CellRules rules;
+        if (!stream->sporadic) {
+            cell_rules(stream->radiant, stream->v_km_s, stream->r, campaign->min_angle_deg, true,
+                       &rules);
         }
-        // Each dark station's sight of the radiant, shared by its pairs: its
-        // plane, and whether it lies near the radiant.
-        StationSight sights[MAX_STATIONS];
-        bool near[MAX_STATIONS];
-        for (int i = 0; i < campaign->station_count; ++i) {
-            if ((sky->dark & (1U << i)) != 0U) {
-                line_sight_planes(geometry->lines[i], stream->radiant, &sights[i]);
-                near[i] = sight_near_radiant(&sights[i]);
-            }
-        }
-        PairFlux last = {};
+        const double flux = step_flux(campaign, stream, sky);
         for (int p = 0; p < geometry->pairs; ++p) {
             const int a = geometry->pair_a[p];
             const int b = geometry->pair_b[p];
-            if ((sky->dark & (1U << a)) == 0U || (sky->dark & (1U << b)) == 0U) {
+            if (!pair_dark(sky, a, b)) {
                 continue;
             }
-            const unsigned flags = near[a] || near[b] ? ROW_DARK | ROW_NEAR_RADIANT : ROW_DARK;
-            if (!row_qualifies(flags, weight, true) ||
-                !sight_planes_angle_at_least(&sights[a], &sights[b], &geometry->min_angle)) {
-                continue;
-            }
-            const double e =
-                pair_expected_from_flux(pair_flux(campaign, stream, p, a, b, sky, &last),
-                                        campaign->common_km2[p], weight, geometry->step_hours);
+            const double e = campaign->efficiency * flux * geometry->step_hours *
+                             pair_area(campaign, cells, p, a, b, stream, &rules, sky);
             sums->per_pair[p] += e;
             *sums->total += e;
         }
@@ -172,11 +192,6 @@ void step_geometry(const Campaign *campaign, StepGeometry *geometry) {
     for (int p = 0; p < geometry->pairs; ++p) {
         pair_stations(campaign->station_count, p, &geometry->pair_a[p], &geometry->pair_b[p]);
     }
-    for (int i = 0; i < campaign->station_count; ++i) {
-        eraPmp(const_cast<double *>(campaign->aim.ecef_km),
-               const_cast<double *>(campaign->sites[i].ecef_km), geometry->lines[i]);
-    }
-    angle_bound(campaign->min_angle_deg, &geometry->min_angle);
     geometry->step_hours = campaign->step_min / MINUTES_PER_HOUR;
 }
 
@@ -186,27 +201,29 @@ void row_step_sky(const Campaign *campaign, const NightStep *step, StepSky *sky)
         if (station_dark(step->sun_alt_deg[i], campaign->sun_limit_deg)) {
             sky->dark |= 1U << i;
         }
-        sky->lm[i] = step->lm[i];
+        sky->sky_loss[i] = step->sky_loss[i];
     }
     sky->moon_up = step->moon_alt_deg > 0.0;
     sky->moon = nullptr;
-    sky->lm_known = true;
+    sky->sun = nullptr;
+    sky->apex = step->apex;
+    sky->loss_known = true;
 }
 
-void evaluate_step(const Campaign *campaign, const StepGeometry *geometry,
+void evaluate_step(const Campaign *campaign, const AimCells *cells, const StepGeometry *geometry,
                    const StreamStep *streams, int stream_count, StepFill fill, StepSky *sky,
                    StreamRow *rows, const StepSums *sums) {
     if (fill == FILL_ROWS) {
         for (int w = 0; w < stream_count; ++w) {
-            fill_rows(campaign, geometry, &streams[w], sky, &rows[w]);
+            fill_rows(campaign, cells, geometry, &streams[w], sky, &rows[w]);
         }
     } else {
-        add_sums(campaign, geometry, streams, stream_count, sky, sums);
+        add_sums(campaign, cells, geometry, streams, stream_count, sky, sums);
     }
 }
 
-double table_expected(const NightTable *table, const Campaign *campaign, double *per_pair,
-                      double *per_night) {
+double table_expected(const NightTable *table, const Campaign *campaign, const AimCells *cells,
+                      double *per_pair, double *per_night) {
     StepGeometry geometry;
     step_geometry(campaign, &geometry);
     double pair_sum[MAX_PAIRS];
@@ -233,9 +250,12 @@ double table_expected(const NightTable *table, const Campaign *campaign, double 
             sky.dark = step->dark;
             sky.moon_up = false; // the M flag does not change a count
             sky.moon = step->moon;
-            sky.lm_known = false;
-            evaluate_step(campaign, &geometry, &table->rows[static_cast<size_t>(step->first_row)],
-                          step->row_count, FILL_SUMS, &sky, nullptr, &sums);
+            sky.sun = step->sun;
+            sky.apex = step->apex;
+            sky.loss_known = false;
+            evaluate_step(campaign, cells, &geometry,
+                          &table->rows[static_cast<size_t>(step->first_row)], step->row_count,
+                          FILL_SUMS, &sky, nullptr, &sums);
         }
         if (per_night != nullptr) {
             per_night[n] = night_sum;

@@ -21,9 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                      60,
                      true,
                      DEFAULT_FOV_DEG,
-                     DEFAULT_LM,
+                     DEFAULT_STAR_LM,
+                     DEFAULT_FRAME_RATE_HZ,
+                     DEFAULT_PIXELS,
                      DEFAULT_EXTINCTION,
-                     DEFAULT_MIN_ANGLE_DEG};
+                     DEFAULT_MIN_ANGLE_DEG,
+                     DEFAULT_EFFICIENCY,
+                     DEFAULT_SPORADIC_HR};
     FILE *messages = std::fopen("/dev/null", "wb");
     static LoadedCampaign loaded;
     const int status =

@@ -76,7 +76,7 @@ void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummar
     std::fprintf(csv,
                  "station,lat,lon,height_km,distance_km,bearing,azimuth,azimuth_south,"
                  "elevation,elevation_geometric,range_km,classic_azimuth,classic_elevation,"
-                 "fov_deg,lm%s\n",
+                 "fov_deg,star_lm%s\n",
                  rectangles ? ",fov_width_deg,fov_height_deg,rotation_deg" : "");
     for (int i = 0; i < campaign->station_count; ++i) {
         const SkySite *s = &campaign->sites[i];
@@ -95,12 +95,12 @@ void write_stations_csv(FILE *csv, const Campaign *campaign, const StationSummar
                      u->azimuth_south_deg, u->elevation_deg, u->view.elevation_deg,
                      u->view.range_km, u->classic_azimuth_deg, u->classic_elevation_deg);
         if (c->rectangular) {
-            std::fprintf(csv, ",%.1f,%.1f,%.1f,%.1f\n", c->lm, c->fov_width_deg, c->fov_height_deg,
-                         c->rotation_deg);
+            std::fprintf(csv, ",%.1f,%.1f,%.1f,%.1f\n", c->star_lm, c->fov_width_deg,
+                         c->fov_height_deg, c->rotation_deg);
         } else if (rectangles) {
-            std::fprintf(csv, "%.1f,%.1f,,,\n", c->fov_deg, c->lm);
+            std::fprintf(csv, "%.1f,%.1f,,,\n", c->fov_deg, c->star_lm);
         } else {
-            std::fprintf(csv, "%.1f,%.1f\n", c->fov_deg, c->lm);
+            std::fprintf(csv, "%.1f,%.1f\n", c->fov_deg, c->star_lm);
         }
     }
 }
@@ -109,7 +109,7 @@ void write_csv_header(FILE *csv, const Campaign *campaign) {
     std::fprintf(csv,
                  "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,pair,"
                  "radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,sight_radiant_b,flags,"
-                 "rate,zhr,lm_a,lm_b,common_km2,expected%s\n",
+                 "rate,zhr,lm_a,lm_b,common_km2,effective_km2,expected%s\n",
                  campaign->time_zone[0] != '\0' ? ",local" : "");
 }
 
@@ -168,17 +168,7 @@ void make_step_text(const Campaign *campaign, const NightSummary *night, const N
         return;
     }
     std::memcpy(text->text, piece.text, static_cast<size_t>(piece.length));
-    int used = piece.length;
-    text->head_length = used;
-    for (int i = 0; i < campaign->station_count; ++i) {
-        shared_fixed(step->lm[i], 3, &piece);
-        if (used + piece.length > CSV_STEP_TEXT_MAX) {
-            return;
-        }
-        std::memcpy(text->text + used, piece.text, static_cast<size_t>(piece.length));
-        used += piece.length;
-        text->lm_end[i] = used;
-    }
+    text->head_length = piece.length;
     text->kept = true;
 }
 
@@ -257,24 +247,17 @@ void write_row_lines(FILE *csv, const Campaign *campaign, const CsvRunText *run,
                      const CsvStepText *step_text, const char *local, const NumberLine *name,
                      const StreamRow *row) {
     // What every pair's line of the row shares: the step's head and the
-    // stream; every station's limiting magnitude.
+    // stream; every station's faintest meteor at the aiming point.
     NumberLine line;
     line_clear(&line);
-    NumberLine lm_text[MAX_STATIONS];
-    SharedText lm[MAX_STATIONS];
     if (step_text != nullptr && step_text->kept) {
         line_chars(&line, step_text->text, step_text->head_length);
-        int start = step_text->head_length;
-        for (int i = 0; i < campaign->station_count; ++i) {
-            lm[i] = SharedText{step_text->text + start, step_text->lm_end[i] - start};
-            start = step_text->lm_end[i];
-        }
     } else {
         step_head(campaign, night, step, utc, &line);
-        for (int i = 0; i < campaign->station_count; ++i) {
-            shared_fixed(step->lm[i], 3, &lm_text[i]);
-            lm[i] = SharedText{lm_text[i].text, lm_text[i].length};
-        }
+    }
+    NumberLine lm[MAX_STATIONS];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        shared_fixed(row->limit_mag[i], 3, &lm[i]);
     }
     line_chars(&line, name->text, name->length);
     const int head = line.length;
@@ -306,15 +289,21 @@ void write_row_lines(FILE *csv, const Campaign *campaign, const CsvRunText *run,
         end_char(&e, '-');
         end_char(&e, static_cast<char>('1' + b));
         end_char(&e, ',');
-        end_text(&e, number_text(&alt[a]));
-        end_char(&e, ',');
-        end_text(&e, number_text(&alt[b]));
-        end_char(&e, ',');
-        end_fixed(&e, &line, row->angle_deg[p], 3);
-        end_char(&e, ',');
-        end_text(&e, number_text(kept_fixed(row->sight_a_deg[p], 3, &sight[a])));
-        end_char(&e, ',');
-        end_text(&e, number_text(kept_fixed(row->sight_b_deg[p], 3, &sight[b])));
+        // The background has no radiant: its altitudes, angle and sight
+        // angles are empty.
+        if (!row->background) {
+            end_text(&e, number_text(&alt[a]));
+            end_char(&e, ',');
+            end_text(&e, number_text(&alt[b]));
+            end_char(&e, ',');
+            end_fixed(&e, &line, row->angle_deg[p], 3);
+            end_char(&e, ',');
+            end_text(&e, number_text(kept_fixed(row->sight_a_deg[p], 3, &sight[a])));
+            end_char(&e, ',');
+            end_text(&e, number_text(kept_fixed(row->sight_b_deg[p], 3, &sight[b])));
+        } else {
+            end_chars(&e, ",,,,", 4);
+        }
         end_char(&e, ',');
         const unsigned flags = row->flags[p] & (CSV_FLAG_SETS - 1U);
         end_text(&e, SharedText{run->flags[flags], run->flag_length[flags]});
@@ -325,11 +314,13 @@ void write_row_lines(FILE *csv, const Campaign *campaign, const CsvRunText *run,
         end_char(&e, ',');
         end_text(&e, number_text(&zhr));
         end_char(&e, ',');
-        end_text(&e, lm[a]);
+        end_text(&e, number_text(&lm[a]));
         end_char(&e, ',');
-        end_text(&e, lm[b]);
+        end_text(&e, number_text(&lm[b]));
         end_char(&e, ',');
         end_text(&e, number_text(&run->common_km2[p]));
+        end_char(&e, ',');
+        end_fixed(&e, &line, row->effective_km2[p], 3);
         end_char(&e, ',');
         end_fixed(&e, &line, row->expected[p], 6);
         if (local != nullptr) {

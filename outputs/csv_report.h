@@ -63,9 +63,8 @@ constexpr int CSV_STEP_TEXT_MAX = 192;
 // the line's head up to the stream (utc, night, Sun, Moon) and each
 // station's limiting magnitude.
 struct CsvStepText {
-    bool kept;                // false: the texts outgrew the room, written per row
-    int head_length;          // text[0, head_length): the head, its last comma included
-    int lm_end[MAX_STATIONS]; // station i's "%.3f" ends at lm_end[i], after the one before
+    bool kept;       // false: the texts outgrew the room, written per row
+    int head_length; // text[0, head_length): the head, its last comma included
     char text[CSV_STEP_TEXT_MAX + CSV_SHORT_PIECE]; // and CSV_SHORT_PIECE bytes after them
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <GeographicLib/Config.h>
 #include <erfa.h>
@@ -10,13 +11,15 @@
 #include <erfam.h>
 
 #include "outputs/number_text.h"
+#include "sky/activity.h"
 
 namespace {
 
 constexpr double HOURS_PER_DAY = 24.0;
 constexpr int MINUTES_PER_DAY = 24 * 60;
-constexpr int CLOCK_BYTES = 8;     // "HH:MM" and its NUL, with room
-constexpr int TEXT_LINE_MAX = 100; // every line of the text is shorter
+constexpr int CLOCK_BYTES = 8;               // "HH:MM" and its NUL, with room
+constexpr int TEXT_LINE_MAX = 100;           // every line of the text is shorter
+constexpr const char *BLANK_FIELD = "     "; // a "%5.1f" field left empty
 
 // Right ascension in hours, minutes, seconds; declination in degrees, minutes.
 void ra_dec_text(double ra_deg, double dec_deg, char *text, int size) {
@@ -30,13 +33,26 @@ void ra_dec_text(double ra_deg, double dec_deg, char *text, int size) {
                   ihmsf[0] % 24, ihmsf[1], ihmsf[2], sign, idmsf[0], ' ', idmsf[1], idmsf[2]);
 }
 
-// True when every camera has the same circular field and limiting
+// True when every camera has the same circular field and stellar limiting
 // magnitude: one line describes them all.
 bool cameras_alike(const Campaign *campaign) {
     const Camera *first = &campaign->camera[0];
     for (int i = 0; i < campaign->station_count; ++i) {
         const Camera *c = &campaign->camera[i];
-        if (c->rectangular || c->fov_deg != first->fov_deg || c->lm != first->lm) {
+        if (c->rectangular || c->fov_deg != first->fov_deg || c->star_lm != first->star_lm) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when every camera takes the same frames per second and pixels: one
+// line describes their video.
+bool video_alike(const Campaign *campaign) {
+    const Camera *first = &campaign->camera[0];
+    for (int i = 0; i < campaign->station_count; ++i) {
+        const Camera *c = &campaign->camera[i];
+        if (c->frame_rate_hz != first->frame_rate_hz || c->pixels != first->pixels) {
             return false;
         }
     }
@@ -199,6 +215,69 @@ struct RowFlagColumns {
     }
 };
 
+// How the header names a kind of activity profile.
+const char *profile_kind_text(ProfileKind kind) {
+    switch (kind) {
+    case PROFILE_FORECAST:
+        return "NASA MEO forecast";
+    case PROFILE_HALF_WIDTHS:
+        return "half widths";
+    case PROFILE_ACTIVITY_ENDS:
+        break;
+    }
+    return "from the activity dates";
+}
+
+constexpr int PROFILE_KINDS = PROFILE_ACTIVITY_ENDS + 1;
+constexpr int HEADER_INDENT = 10; // the header's values start in this column
+
+// The header's lines naming each stream's kind of activity profile: a kind
+// and its streams' names, wrapped below TEXT_LINE_MAX.
+void write_profile_kinds(FILE *text, const SkyStream *streams, int stream_count) {
+    ProfileKind kinds[MAX_SKY_STREAMS];
+    int count[PROFILE_KINDS] = {};
+    for (int i = 0; i < stream_count; ++i) {
+        ActivityProfile profile;
+        activity_profile(&streams[i], &profile);
+        kinds[i] = profile.kind;
+        // The background has no activity dates: no profile to name.
+        count[kinds[i]] += streams[i].sporadic ? 0 : 1;
+    }
+    bool first_line = true;
+    for (int k = 0; k < PROFILE_KINDS; ++k) {
+        if (count[k] == 0) {
+            continue;
+        }
+        const char *kind = profile_kind_text(static_cast<ProfileKind>(k));
+        std::fprintf(text, "%-*s", HEADER_INDENT, first_line ? "Profiles" : "");
+        first_line = false;
+        int showers = 0;
+        for (int i = 0; i < stream_count; ++i) {
+            showers += streams[i].sporadic ? 0 : 1;
+        }
+        if (count[k] == showers) {
+            std::fprintf(text, "%s, every stream\n", kind);
+            continue;
+        }
+        // Each name after a blank; a line continued two blanks in.
+        std::string line = std::string(kind) + ":";
+        int left = count[k];
+        for (int i = 0; i < stream_count; ++i) {
+            if (kinds[i] != k || streams[i].sporadic) {
+                continue;
+            }
+            const std::string piece =
+                std::string(" ") + streams[i].record.name + (--left > 0 ? "," : "");
+            if (HEADER_INDENT + line.size() + piece.size() >= static_cast<size_t>(TEXT_LINE_MAX)) {
+                std::fprintf(text, "%s\n%*s", line.c_str(), HEADER_INDENT, "");
+                line = " ";
+            }
+            line += piece;
+        }
+        std::fprintf(text, "%s\n", line.c_str());
+    }
+}
+
 } // namespace
 
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
@@ -218,6 +297,7 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
         std::fprintf(text, "          classic format: population index 2.5 and activity profiles "
                            "from the dates assumed\n");
     }
+    write_profile_kinds(text, info->streams, info->stream_count);
     char first[24];
     char last[24];
     iso_time(campaign->first_mjd, first, sizeof first);
@@ -237,10 +317,10 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
     }
     if (cameras_alike(campaign)) {
         std::fprintf(text,
-                     "Meteors   cameras of %.0f deg fields and limiting magnitude %+.1f, "
+                     "Meteors   cameras of %.0f deg fields and stellar limiting magnitude %+.1f, "
                      "extinction %.2f mag;\n          rows count from a %.0f deg convergence "
                      "angle\n",
-                     campaign->camera[0].fov_deg, campaign->camera[0].lm, campaign->extinction,
+                     campaign->camera[0].fov_deg, campaign->camera[0].star_lm, campaign->extinction,
                      campaign->min_angle_deg);
     } else {
         std::fprintf(text,
@@ -262,8 +342,32 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
                 std::fprintf(text, "%.1f x %.1f deg field turned %.1f deg", c->fov_width_deg,
                              c->fov_height_deg, c->rotation_deg);
             }
-            std::fprintf(text, ", limiting magnitude %+.1f\n", c->lm);
+            std::fprintf(text, ", stellar limiting magnitude %+.1f\n", c->star_lm);
         }
+    }
+    if (video_alike(campaign)) {
+        std::fprintf(text, "          video of %g frames per second, %d pixels across each field\n",
+                     campaign->camera[0].frame_rate_hz, campaign->camera[0].pixels);
+    } else {
+        for (int i = 0; i < campaign->station_count; ++i) {
+            const Camera *c = &campaign->camera[i];
+            if (campaign->station_name[i][0] != '\0') {
+                std::fprintf(text, "          %s: ", campaign->station_name[i]);
+            } else {
+                std::fprintf(text, "          station %d: ", i + 1);
+            }
+            std::fprintf(text, "%g frames per second, %d pixels across\n", c->frame_rate_hz,
+                         c->pixels);
+        }
+    }
+    if (campaign->sporadic_hr > 0.0) {
+        std::fprintf(text,
+                     "          detection efficiency %g; sporadic background %g per hour (apex on "
+                     "the horizon)\n",
+                     campaign->efficiency, campaign->sporadic_hr);
+    } else {
+        std::fprintf(text, "          detection efficiency %g; no sporadic background\n",
+                     campaign->efficiency);
     }
     std::fprintf(text, "Aiming    %.4f %.4f, %.1f km above the ellipsoid\n", campaign->aim.lat_deg,
                  campaign->aim.lon_deg, campaign->aim.height_km);
@@ -375,9 +479,14 @@ void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *
 void write_text_stream_head(FILE *text, const Campaign *campaign, const SkyStream *stream,
                             const NightClock *clock) {
     const StreamRecord *r = &stream->record;
-    std::fprintf(text, "\n  %s  %d/%d to %d/%d, max %d/%d", r->name, r->first_month, r->first_day,
-                 r->last_month, r->last_day, r->max_month, r->max_day);
-    if (stream->zhr_known) {
+    if (stream->sporadic) {
+        // No dates and no maximum: active every night.
+        std::fprintf(text, "\n  %s  background of every night, HR %.0f", r->name, stream->zhr);
+    } else {
+        std::fprintf(text, "\n  %s  %d/%d to %d/%d, max %d/%d", r->name, r->first_month,
+                     r->first_day, r->last_month, r->last_day, r->max_month, r->max_day);
+    }
+    if (stream->zhr_known && !stream->sporadic) {
         std::fprintf(text, ", ZHR %.0f", stream->zhr);
     }
     if (clock->local) {
@@ -404,15 +513,24 @@ void write_text_stream_row(FILE *text, const Campaign *campaign, const char *clo
     line_clear(&line);
     line_text(&line, "  ");
     line_text(&line, clock);
+    // The background has no radiant: its altitudes and angles stay blank.
     for (int i = 0; i < campaign->station_count; ++i) {
         line_char(&line, ' ');
-        line_fixed(&line, row->radiant_alt_deg[i], 5, 1);
+        if (row->background) {
+            line_text(&line, BLANK_FIELD);
+        } else {
+            line_fixed(&line, row->radiant_alt_deg[i], 5, 1);
+        }
     }
     static const RowFlagColumns columns;
     const int pairs = pair_count(campaign->station_count);
     for (int p = 0; p < pairs; ++p) {
         line_char(&line, ' ');
-        line_fixed(&line, row->angle_deg[p], 5, 1);
+        if (row->background) {
+            line_text(&line, BLANK_FIELD);
+        } else {
+            line_fixed(&line, row->angle_deg[p], 5, 1);
+        }
         line_char(&line, ' ');
         line_chars(&line, columns.text[row->flags[p] & (ROW_FLAG_SETS - 1U)], ROW_FLAG_COLUMN);
     }
@@ -468,9 +586,10 @@ int best_clock_text(const StepClocks *kept, const NightClock *clock, double mjd,
 }
 
 // write_text_stream_best, the best rows' times from the steps' texts where kept.
+// The background's best rows have no angle to show.
 void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
                        const double *expected_total, const NightClock *clock,
-                       const StepClocks *kept) {
+                       const StepClocks *kept, bool background) {
     const int pairs = pair_count(campaign->station_count);
     TextOut out;
     out.file = text;
@@ -493,11 +612,15 @@ void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *bes
             if (clock->local) {
                 const int span = best_clock_text(kept, clock, best[p].mjd[k], t, sizeof t);
                 char entry[96];
+                const char *abbrev =
+                    span != clock->head_span ? clock->spans.offset[span].abbrev : "";
                 const int n =
-                    std::snprintf(entry, sizeof entry, " %s%s%s %.2f at %.1f deg;", t,
-                                  span != clock->head_span ? " " : "",
-                                  span != clock->head_span ? clock->spans.offset[span].abbrev : "",
-                                  best[p].expected[k], best[p].angle_deg[k]);
+                    background
+                        ? std::snprintf(entry, sizeof entry, " %s%s%s %.2f;", t,
+                                        abbrev[0] != '\0' ? " " : "", abbrev, best[p].expected[k])
+                        : std::snprintf(entry, sizeof entry, " %s%s%s %.2f at %.1f deg;", t,
+                                        abbrev[0] != '\0' ? " " : "", abbrev, best[p].expected[k],
+                                        best[p].angle_deg[k]);
                 // The abbreviations after a change may lengthen the line:
                 // it goes on below rather than past the width.
                 if (used + n >= TEXT_LINE_MAX) {
@@ -514,6 +637,10 @@ void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *bes
             out_text(&out, t);
             out_text(&out, " UT ");
             out_fixed(&out, best[p].expected[k], 2);
+            if (background) {
+                out_text(&out, ";");
+                continue;
+            }
             out_text(&out, " at ");
             out_fixed(&out, best[p].angle_deg[k], 1);
             out_text(&out, " deg;");
@@ -539,8 +666,21 @@ void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *bes
 
 void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest *best,
                             const double *expected_total, const NightClock *clock) {
-    write_stream_best(text, campaign, best, expected_total, clock, nullptr);
+    write_stream_best(text, campaign, best, expected_total, clock, nullptr, false);
 }
+
+namespace {
+
+// A stream's expected meteors of a night, over its pairs.
+double stream_total(const TextStreamTotal *stream, int pairs) {
+    double total = 0.0;
+    for (int p = 0; p < pairs; ++p) {
+        total += stream->expected[p];
+    }
+    return total;
+}
+
+} // namespace
 
 void write_text_summary(FILE *text, const Campaign *campaign,
                         const std::vector<TextNightTotal> &nights) {
@@ -557,7 +697,18 @@ void write_text_summary(FILE *text, const Campaign *campaign,
         const TextNightTotal &n = nights[i];
         std::fprintf(text, "  %s  %s, Moon %3.0f%% lit: %.2f\n", n.date, n.dark, n.moon_percent,
                      n.total);
+        // The streams by their expected meteors, the most first; ties in
+        // the catalogue's order.
+        std::vector<const TextStreamTotal *> streams;
         for (const TextStreamTotal &s : n.streams) {
+            streams.push_back(&s);
+        }
+        std::stable_sort(streams.begin(), streams.end(),
+                         [&](const TextStreamTotal *x, const TextStreamTotal *y) {
+                             return stream_total(x, pairs) > stream_total(y, pairs);
+                         });
+        for (const TextStreamTotal *stream : streams) {
+            const TextStreamTotal &s = *stream;
             std::fprintf(text, "      %-20.20s", s.name);
             for (int p = 0; p < pairs; ++p) {
                 int a = 0;
@@ -583,6 +734,8 @@ bool text_night(void *context, const NightSummary *night, const NightStep *steps
     make_night_clock(&report->zone, night->start, night->end,
                      step_count > 0 ? steps[0].sky.mjd_utc : night->start, clock);
     write_text_night(report->body, report->campaign, night, clock);
+    report->has_dark = night->has_dark;
+    report->dark = night->dark;
     report->steps = steps;
     report->step_count = step_count;
     for (int k = 0; k < step_count; ++k) {
@@ -617,8 +770,9 @@ bool text_night(void *context, const NightSummary *night, const NightStep *steps
 void text_stream_begin(void *context, const SkyStream *stream, int stream_index) {
     (void)stream_index;
     TextReport *report = static_cast<TextReport *>(context);
-    write_text_stream_head(report->body, report->campaign, stream, &report->night_clock);
-    report->row_span = report->night_clock.head_span;
+    report->stream = stream;
+    report->rows.clear();
+    report->row_step.clear();
     TextStreamTotal s = {};
     std::snprintf(s.name, sizeof s.name, "%s", stream->record.name);
     report->nights.back().streams.push_back(s);
@@ -626,12 +780,8 @@ void text_stream_begin(void *context, const SkyStream *stream, int stream_index)
 
 void text_stream_row(void *context, const NightStep *step, const StreamRow *row) {
     TextReport *report = static_cast<TextReport *>(context);
-    const size_t k = static_cast<size_t>(step - report->steps);
-    if (report->night_clock.local && report->step_span[k] != report->row_span) {
-        report->row_span = report->step_span[k];
-        write_text_clock_change(report->body, &report->night_clock, report->row_span);
-    }
-    write_text_stream_row(report->body, report->campaign, report->clock[k].data(), row);
+    report->rows.push_back(*row);
+    report->row_step.push_back(static_cast<int>(step - report->steps));
     TextNightTotal &night = report->nights.back();
     TextStreamTotal &s = night.streams.back();
     for (int p = 0; p < pair_count(report->campaign->station_count); ++p) {
@@ -640,12 +790,53 @@ void text_stream_row(void *context, const NightStep *step, const StreamRow *row)
     }
 }
 
+// Whether a shower's radiant stays at or below the horizon of every station
+// at every row within the night's dark window (and some row lies within it).
+bool radiant_stays_down(const TextReport *report) {
+    if (!report->has_dark || report->stream->sporadic) {
+        return false;
+    }
+    bool any = false;
+    for (const StreamRow &row : report->rows) {
+        if (row.background || row.mjd < report->dark.start || row.mjd > report->dark.end) {
+            continue;
+        }
+        any = true;
+        for (int i = 0; i < report->campaign->station_count; ++i) {
+            if (row.radiant_alt_deg[i] > 0.0) {
+                return false;
+            }
+        }
+    }
+    return any;
+}
+
+// The stream's table and best rows, or its one line where its radiant
+// never rises in the dark window.
 bool text_stream_end(void *context, const PairBest *best) {
     TextReport *report = static_cast<TextReport *>(context);
+    FILE *text = report->body;
+    if (radiant_stays_down(report)) {
+        std::fprintf(text,
+                     "\n  %.40s: the radiant stays below the horizon during the dark window\n",
+                     report->stream->record.name);
+        return true;
+    }
+    NightClock *clock = &report->night_clock;
+    write_text_stream_head(text, report->campaign, report->stream, clock);
+    report->row_span = clock->head_span;
+    for (size_t r = 0; r < report->rows.size(); ++r) {
+        const size_t k = static_cast<size_t>(report->row_step[r]);
+        if (clock->local && report->step_span[k] != report->row_span) {
+            report->row_span = report->step_span[k];
+            write_text_clock_change(text, clock, report->row_span);
+        }
+        write_text_stream_row(text, report->campaign, report->clock[k].data(), &report->rows[r]);
+    }
     const StepClocks kept = {report->steps, report->step_count, report->clock.data(),
                              report->step_span.data()};
-    write_stream_best(report->body, report->campaign, best,
-                      report->nights.back().streams.back().expected, &report->night_clock, &kept);
+    write_stream_best(text, report->campaign, best, report->nights.back().streams.back().expected,
+                      clock, &kept, report->stream->sporadic);
     return true;
 }
 
@@ -679,6 +870,11 @@ NightReader text_report_reader(TextReport *report) {
     report->clock.assign(static_cast<size_t>(MAX_NIGHT_STEPS), {});
     report->step_span.assign(static_cast<size_t>(MAX_NIGHT_STEPS), 0);
     report->row_span = 0;
+    report->stream = nullptr;
+    report->rows.clear();
+    report->row_step.clear();
+    report->has_dark = false;
+    report->dark = {};
     // The campaign's zone is known or "" (checked before the run): no failure here.
     (void)find_time_zone(report->campaign->time_zone, &report->zone);
     report->night_clock = {};

@@ -3,8 +3,11 @@
 
 // The text report of trelox-sky, PREFIX.txt, for people: the header, the
 // stations, and per night its dark window, Moon and pointing, then per
-// active stream a table of its rows and each pair's best rows. LF line
-// ends; every line stays under 100 characters. A reader of the night engine.
+// active stream a table of its rows and each pair's best rows (the sporadic
+// background's without radiant altitudes and angles; a shower whose radiant
+// stays below every station's horizon in the dark window a line alone). LF
+// line ends; every line stays under 100 characters. A reader of the night
+// engine.
 
 #include <array>
 #include <cstdio>
@@ -19,9 +22,17 @@ struct SkyRunInfo {
     const char *catalogue_path;
     bool assumed_profiles; // a classic catalogue: r and the activity profiles assumed
     bool campaign_file;    // setup_path names a campaign file (TOML)
+    // The catalogue's streams, whose activity profiles the header names
+    // (null, 0: none named).
+    const SkyStream *streams;
+    int stream_count;
 };
 
 // The header of the text output: program, campaign, versions, options.
+// After the catalogue, the streams by the kind of their activity profile
+// (ProfileKind, sky/activity.h), each kind on lines of its own: "Profiles
+// NASA MEO forecast: Quadrantids, Lyrids, ...", "half widths: ...", "from
+// the activity dates: ..." ("..., every stream" where all have one kind).
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info);
 
 // The stations block of the text output.
@@ -86,7 +97,9 @@ struct TextNightTotal {
 };
 
 // The campaign summary: each night with its dark window and Moon and the
-// expected meteors per stream and pair, the best nights first.
+// expected meteors per stream and pair, the best nights first and within a
+// night the streams by their expected meteors (over the pairs), the most
+// first, the sporadic background among them.
 void write_text_summary(FILE *text, const Campaign *campaign,
                         const std::vector<TextNightTotal> &nights);
 
@@ -102,6 +115,14 @@ struct TextReport {
     std::vector<std::array<char, 8>> clock;
     std::vector<unsigned char> step_span;
     int row_span;
+    // The current stream's rows, written at its end (a stream whose
+    // radiant never rises in the dark window gets one line instead), with
+    // each row's step; the night's dark window.
+    const SkyStream *stream;
+    std::vector<StreamRow> rows;
+    std::vector<int> row_step;
+    bool has_dark;
+    TimeSpan dark;
     LocalZone zone;         // the campaign's time zone, looked up once (null: UT)
     NightClock night_clock; // the current night's clock
     // The nights are written to a scratch file and follow the summary,

@@ -23,16 +23,26 @@ struct CampaignOptions {
     bool refraction;        // refracted (true) or geometric altitudes
     // The expected-meteor model:
     double fov_deg;       // each camera's full field of view, circular, deg
-    double lm;            // each camera's meteor limiting magnitude, dark moonless sky
+    double star_lm;       // each camera's stellar limiting magnitude (Camera::star_lm)
+    double frame_rate_hz; // each camera's frames per second, Hz
+    int pixels;           // each camera's pixels across its field (Camera::pixels)
     double extinction;    // extinction, mag per airmass
     double min_angle_deg; // least convergence angle of a pair's row that counts, deg
+    double efficiency;    // detection efficiency (Campaign::efficiency)
+    double sporadic_hr;   // sporadic hourly rate at the apex's horizon; 0 leaves it out
 };
 
 // The model's defaults: a wide low-light video camera (an assumption).
 constexpr double DEFAULT_FOV_DEG = 60.0;
-constexpr double DEFAULT_LM = 4.0;
+constexpr double DEFAULT_STAR_LM = 6.0;
+constexpr double DEFAULT_FRAME_RATE_HZ = 25.0;
+constexpr int DEFAULT_PIXELS = 1280;
 constexpr double DEFAULT_EXTINCTION = 0.25;
 constexpr double DEFAULT_MIN_ANGLE_DEG = 15.0;
+// The share of meteors two identical video cameras detect of those they
+// could: Albin et al. 2017, Geosci. Instrum. Method. Data Syst. 6, 125.
+constexpr double DEFAULT_EFFICIENCY = 0.55;
+constexpr double DEFAULT_SPORADIC_HR = 10.0;
 
 // Bytes kept of a station's name (UTF-8), its terminating zero included.
 constexpr int STATION_NAME_BYTES = 64;
@@ -40,14 +50,19 @@ constexpr int STATION_NAME_BYTES = 64;
 constexpr int TIME_ZONE_BYTES = 64;
 
 // A station's camera: its field of view, centred on the line of sight to the
-// aiming point, and how faint a meteor it records.
+// aiming point, how faint a star it records there, and its frames.
 struct Camera {
     bool rectangular;      // a rectangular field; otherwise circular
     double fov_deg;        // circular: the field's full diameter, deg
     double fov_width_deg;  // rectangular: full width, deg (horizontal at rotation 0)
     double fov_height_deg; // rectangular: full height, deg
     double rotation_deg;   // rectangular: turned about the line of sight, deg
-    double lm;             // meteor limiting magnitude under a dark moonless sky
+    // Stellar limiting magnitude: the faintest star the camera records at
+    // its field centre under a dark moonless sky, pointed at the campaign's
+    // own aiming point.
+    double star_lm;
+    double frame_rate_hz; // frames per second, Hz
+    int pixels;           // pixels across the field's width (rectangular) or diameter (circular)
 };
 
 struct Campaign {
@@ -65,11 +80,23 @@ struct Campaign {
     Camera camera[MAX_STATIONS];        // each station's camera
     double extinction;                  // mag per airmass
     double min_angle_deg;               // least convergence angle that counts, deg
+    double efficiency;                  // detection efficiency of two identical video cameras
+    double sporadic_hr;                 // sporadic hourly rate at the apex's horizon (0: none)
     double sight_az_deg[MAX_STATIONS];  // each camera's field centre: azimuth from north, deg
     double sight_el_deg[MAX_STATIONS];  // and geometric elevation, deg
     SightSky sight_sky[MAX_STATIONS];   // each line of sight's part of the cameras' limits
-    double common_km2[MAX_PAIRS];       // area both cameras of a pair see at the aiming height
-    double ground_up[3];                // the ground point's ellipsoid normal, ECEF unit vector
+    // The field centre's zenith distance at which each camera's star_lm
+    // holds: as it points at the campaign's own aiming point, deg.
+    double star_lm_zenith_deg[MAX_STATIONS];
+    // Each camera's stellar limit at its field centre as it points now
+    // (moved_star_lm), mag.
+    double sight_star_lm[MAX_STATIONS];
+    // Each camera's star_lm holds wherever it points: a classic setup file,
+    // which carries no camera of its own (and so cannot carry a limit moved
+    // with a new aiming point).
+    bool limits_held;
+    double common_km2[MAX_PAIRS]; // area both cameras of a pair see at the aiming height
+    double ground_up[3];          // the ground point's ellipsoid normal, ECEF unit vector
     // Each station's name, UTF-8; "" for none (the outputs then number it).
     char station_name[MAX_STATIONS][STATION_NAME_BYTES];
     // The campaign's time zone, an IANA name; "" for UT alone.

@@ -622,7 +622,7 @@ bool outlines_common_area_plain_km2(const SkySite *aim, const double *lat_a, con
 
 void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAYS],
                            const double (*lon)[FOOTPRINT_RAYS], const int *count, int outline_count,
-                           double *area_km2) {
+                           double *area_km2, ProjectedOutlines *projected) {
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
     OutlineSet set;
     for (int i = 0; i < outline_count; ++i) {
@@ -632,6 +632,15 @@ void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAY
             describe_ring(set.x[i], set.y[i], count[i], &set.ring[i]);
         }
     }
+    if (projected != nullptr) {
+        for (int i = 0; i < outline_count; ++i) {
+            projected->count[i] = count[i] >= 3 ? count[i] : 0;
+            for (int k = 0; k < projected->count[i]; ++k) {
+                projected->x[i][k] = set.x[i][k];
+                projected->y[i][k] = set.y[i][k];
+            }
+        }
+    }
     int p = 0;
     for (int i = 0; i < outline_count; ++i) {
         for (int j = i + 1; j < outline_count; ++j, ++p) {
@@ -639,6 +648,19 @@ void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAY
                 count[i] < 3 || count[j] < 3 ? 0.0 : on_shell_km2(aim, set_common_m2(&set, i, j));
         }
     }
+}
+
+bool inside_outline(double x, double y, const double *xs, const double *ys, int count) {
+    bool inside = false;
+    for (int k = 0, l = count - 1; k < count; l = k++) {
+        if ((ys[k] > y) != (ys[l] > y)) {
+            const double at = xs[k] + (y - ys[k]) * (xs[l] - xs[k]) / (ys[l] - ys[k]);
+            if (x < at) {
+                inside = !inside;
+            }
+        }
+    }
+    return inside;
 }
 
 double common_area_km2(const SkySite *aim, const SkySite *a, const SkySite *b,

@@ -96,9 +96,28 @@ double outlines_common_area_km2(const SkySite *aim, const double *lat_a, const d
 // Method: as outlines_common_area_km2, with each outline projected and
 // checked once for all its pairs (and made a GEOS polygon only when one of
 // its pairs needs it).
+// Whether a point of the projection's plane lies inside an outline.
+//
+// Given:
+//   x, y      the point, m (the plane of outlines_common_area_km2)
+//   xs, ys    the outline's vertices in that plane, m
+//   count     how many
+// Returned (function value):
+//   true inside (the crossing number of a ray toward +x is odd); a point
+//   on an edge may fall either way
+bool inside_outline(double x, double y, const double *xs, const double *ys, int count);
+
+// The outlines as the common areas were made of them: projected in the
+// plane of outlines_common_area_km2.
+struct ProjectedOutlines {
+    int count[MAX_STATIONS];                // each outline's vertices
+    double x[MAX_STATIONS][FOOTPRINT_RAYS]; // east of the aiming point's ground point, m
+    double y[MAX_STATIONS][FOOTPRINT_RAYS]; // north of it, m
+};
+
 void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAYS],
                            const double (*lon)[FOOTPRINT_RAYS], const int *count, int outline_count,
-                           double *area_km2);
+                           double *area_km2, ProjectedOutlines *projected = nullptr);
 
 // The area on the shell that two cameras both see.
 //

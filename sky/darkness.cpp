@@ -214,7 +214,7 @@ double sun_altitude_deg(const SkyInstant *sky, int site) {
     return alt * ERFA_DR2D;
 }
 
-double sun_geometric_altitude_deg(const SkyInstant *sky, int site) {
+void sun_geometric_place(const SkyInstant *sky, int site, double *az_deg, double *alt_deg) {
     eraASTROM geometric = sky->astrom[site];
     geometric.refa = 0.0;
     geometric.refb = 0.0;
@@ -224,7 +224,15 @@ double sun_geometric_altitude_deg(const SkyInstant *sky, int site) {
     double alt = 0.0;
     sun_icrs(sky, site, &ra, &dec);
     observed_place(ra, dec, &geometric, &az, &alt);
-    return alt * ERFA_DR2D;
+    *az_deg = az * ERFA_DR2D;
+    *alt_deg = alt * ERFA_DR2D;
+}
+
+double sun_geometric_altitude_deg(const SkyInstant *sky, int site) {
+    double az = 0.0;
+    double alt = 0.0;
+    sun_geometric_place(sky, site, &az, &alt);
+    return alt;
 }
 
 void moon_observed(const SkyInstant *sky, int site, double *az_deg, double *alt_deg) {

@@ -58,6 +58,17 @@ double sun_altitude_deg(const SkyInstant *sky, int site);
 //   geometric altitude of the Sun's centre, deg
 double sun_geometric_altitude_deg(const SkyInstant *sky, int site);
 
+// The Sun's geometric place at a site: what the twilight in a camera's
+// field is made of.
+//
+// Given:
+//   sky   instant
+//   site  site index
+// Returned:
+//   az_deg   azimuth of the Sun's centre from north via east, deg
+//   alt_deg  its geometric altitude, deg (sun_geometric_altitude_deg)
+void sun_geometric_place(const SkyInstant *sky, int site, double *az_deg, double *alt_deg);
+
 // The Moon as a site sees it.
 //
 // Given:

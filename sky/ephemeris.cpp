@@ -171,6 +171,7 @@ bool sky_instant(double mjd_utc, const SkySite *sites, const double *pressure, i
     double ebpv[2][3];
     eraEpv00(sky->tt1, sky->tt2, ehpv, ebpv);
     eraCp(ehpv[0], sky->earth_helio_au);
+    eraCp(ehpv[1], sky->earth_helio_vel);
     double moon_pv[2][3];
     eraMoon98(sky->tt1, sky->tt2, moon_pv);
     eraCp(moon_pv[0], sky->moon_geo_au);
@@ -403,6 +404,7 @@ bool sky_track_shared(double mjd_utc, SkyTrack *track, SkyInstant *sky) {
     hermite_pv(a->earth_bary, b->earth_bary, span, u, sky->earth_bary_pv);
     hermite_pv(a->moon_geo, b->moon_geo, span, u, moon_pv);
     eraCp(ehpv[0], sky->earth_helio_au);
+    eraCp(ehpv[1], sky->earth_helio_vel);
     eraCp(moon_pv[0], sky->moon_geo_au);
     // eraApco's steps that every site shares, as eraApco takes them with no
     // polar motion (xp = yp = sp = 0).

@@ -46,6 +46,7 @@ struct SkyInstant {
     double tt1, tt2;                          // the same instant, TT, two-part JD
     double era;                               // Earth rotation angle, rad
     double earth_helio_au[3];                 // Earth, heliocentric BCRS position, au
+    double earth_helio_vel[3];                // and its velocity, au/day (the apex of its way)
     double moon_geo_au[3];                    // Moon, geocentric GCRS position, au
     double observer_geo_au[MAX_SKY_SITES][3]; // each site, geocentric GCRS position, au
     eraASTROM astrom[MAX_SKY_SITES];          // each site's star-independent parameters

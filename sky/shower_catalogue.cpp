@@ -29,6 +29,12 @@ enum Column {
     COL_R,
     COL_HALF_WIDTH_BEFORE,
     COL_HALF_WIDTH_AFTER,
+    COL_B_BEFORE,
+    COL_B_AFTER,
+    COL_BASE_SHARE,
+    COL_BASE_B_BEFORE,
+    COL_BASE_B_AFTER,
+    COL_BASE_LAMBDA,
     COL_NOTE,
     COLUMN_COUNT
 };
@@ -54,6 +60,12 @@ const ColumnName COLUMNS[COLUMN_COUNT] = {
     {"r", true},
     {"half_width_before_deg", false},
     {"half_width_after_deg", false},
+    {"b_before", false},
+    {"b_after", false},
+    {"base_share", false},
+    {"base_b_before", false},
+    {"base_b_after", false},
+    {"base_lambda", false},
     {"note", false},
 };
 
@@ -230,6 +242,10 @@ class ShowerRows {
         return true;
     }
 
+    // The forecast table's profile: the slopes both or neither, the base's
+    // four values all or none, and a base only with the slopes.
+    bool forecast_profile();
+
     const int *index_;
     InputProblem *problem_;
     char **fields_ = nullptr;
@@ -309,6 +325,9 @@ bool ShowerRows::parse(char **fields, int count, int line, SkyStream *stream) {
                           COLUMNS[widths[k]].name, field(widths[k]), name_);
         }
     }
+    if (!forecast_profile()) {
+        return false;
+    }
     stream->lambda_max_deg = lambda == 360.0 ? 0.0 : lambda;
     // The maximum within the activity: from 0h UT of the first day to the
     // end of the last.
@@ -336,6 +355,58 @@ bool ShowerRows::parse(char **fields, int count, int line, SkyStream *stream) {
     stream->classic = false;
     stream->assumed_profile = false;
     copy_text(stream->note, sizeof stream->note, field(COL_NOTE));
+    return true;
+}
+
+bool ShowerRows::forecast_profile() {
+    const Column slopes[4] = {COL_B_BEFORE, COL_B_AFTER, COL_BASE_B_BEFORE, COL_BASE_B_AFTER};
+    double *slope_values[4] = {&stream_->b_before, &stream_->b_after, &stream_->base_b_before,
+                               &stream_->base_b_after};
+    double base_share = NAN;
+    double base_lambda = NAN;
+    for (int k = 0; k < 4; ++k) {
+        if (!number(slopes[k], true, UNCONFIRMED_FORECAST_PROFILE, slope_values[k])) {
+            return false;
+        }
+    }
+    if (!number(COL_BASE_SHARE, true, UNCONFIRMED_FORECAST_PROFILE, &base_share) ||
+        !number(COL_BASE_LAMBDA, true, UNCONFIRMED_FORECAST_PROFILE, &base_lambda)) {
+        return false;
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (*slope_values[k] < 0.0) {
+            return refuse(problem_, line_, "%s %s of %s is negative", COLUMNS[slopes[k]].name,
+                          field(slopes[k]), name_);
+        }
+    }
+    if (base_share < 0.0 || base_share >= 1.0) {
+        return refuse(problem_, line_, "base_share %s of %s lies outside 0 to 1 (1 excluded)",
+                      field(COL_BASE_SHARE), name_);
+    }
+    if (base_lambda < 0.0 || base_lambda > 360.0) {
+        return refuse(problem_, line_, "base_lambda %s of %s lies outside 0 to 360",
+                      field(COL_BASE_LAMBDA), name_);
+    }
+    const bool peak = std::isfinite(stream_->b_before);
+    if (peak != std::isfinite(stream_->b_after)) {
+        return refuse(problem_, line_, "b_before and b_after of %s: one is given without the other",
+                      name_);
+    }
+    const int base_given =
+        (std::isfinite(base_share) ? 1 : 0) + (std::isfinite(stream_->base_b_before) ? 1 : 0) +
+        (std::isfinite(stream_->base_b_after) ? 1 : 0) + (std::isfinite(base_lambda) ? 1 : 0);
+    if (base_given != 0 && base_given != 4) {
+        return refuse(problem_, line_,
+                      "base of %s without all of base_share, base_b_before, base_b_after and "
+                      "base_lambda",
+                      name_);
+    }
+    if (base_given != 0 && !peak) {
+        return refuse(problem_, line_, "base of %s without b_before and b_after", name_);
+    }
+    stream_->forecast_profile = peak;
+    stream_->base_share = base_given != 0 ? base_share : 0.0;
+    stream_->base_lambda_deg = base_lambda == 360.0 ? 0.0 : base_lambda;
     return true;
 }
 

@@ -24,6 +24,18 @@
 //                          from the maximum at which the ZHR has fallen to
 //                          half, deg, > 0; blank where none is published
 //                          (these two columns may be left out)
+//   b_before, b_after      the activity profile of the NASA Meteoroid
+//                          Environment Office's forecast table
+//                          (sky/activity.h): the slopes before and after
+//                          the maximum, per degree of solar longitude, >= 0;
+//                          both or neither (blank: no such profile)
+//   base_share             the profile's broad base: its share of the
+//                          maximum's ZHR, 0 to below 1;
+//   base_b_before, base_b_after   its slopes, per degree, >= 0;
+//   base_lambda            the solar longitude of its maximum, J2000, deg,
+//                          0-360; the four all or none, and only with
+//                          b_before and b_after (blank: no base)
+//                          (these six columns may be left out)
 //   note                   free text (may be left out)
 //
 // A number may end in '?', the source's mark of a value it does not
@@ -61,6 +73,10 @@ constexpr double MAX_POPULATION_INDEX = 4.0;
 //            missing or not a number, a name or code does not fit, a date is
 //            not a day of CATALOGUE_DATES_YEAR, r lies outside 1.5 to 4, the
 //            ZHR is negative, the speed or a half width is not positive,
+//            a profile slope is negative, base_share lies outside 0 to
+//            below 1, one of b_before and b_after is given without the
+//            other, a base lacks one of its four values or comes without
+//            b_before and b_after, base_lambda lies outside 0 to 360,
 //            lambda lies outside 0 to 360 or outside the activity (from 0h
 //            UT of the first day to the end of the last), or it holds more
 //            than MAX_SKY_STREAMS streams; in a classic one, as
@@ -70,7 +86,9 @@ constexpr double MAX_POPULATION_INDEX = 4.0;
 // it lacks assumed, see SkyStream). A shower catalogue's line fills the
 // stream's record as a classic line would (name, dates, radiant and drifts
 // in single precision, jd_* zero), zhr with zhr_known set, and the other
-// fields from their columns; lambda 360 is kept as 0.
+// fields from their columns (forecast_profile set where b_before and
+// b_after are given; base_share 0 without a base); lambda and base_lambda
+// 360 are kept as 0.
 [[nodiscard]] bool read_shower_catalogue(const char *path, std::vector<SkyStream> *streams,
                                          InputProblem *problem);
 

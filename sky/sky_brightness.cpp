@@ -106,3 +106,13 @@ double limiting_magnitude_under(const SightSky *sight, const MoonSky *moon) {
     const double moon_nl = scattering(separation) * moon->light * moon->through * sight->clear;
     return limit_over(sight->lm0, sight->dark_nl, moon_nl);
 }
+
+double moon_nl_under(const SightSky *sight, const MoonSky *moon) {
+    if (moon->alt_deg < 0.0) {
+        return 0.0;
+    }
+    const double separation =
+        eraSepp(const_cast<double *>(sight->direction), const_cast<double *>(moon->direction)) *
+        ERFA_DR2D;
+    return scattering(separation) * moon->light * moon->through * sight->clear;
+}

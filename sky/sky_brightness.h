@@ -151,6 +151,16 @@ void moon_sky(double moon_az_deg, double moon_alt_deg, double phase_deg, double 
 // it from their angles), then camera_limiting_magnitude's formula.
 double limiting_magnitude_under(const SightSky *sight, const MoonSky *moon);
 
+// The moonlight in a field from the two parts.
+//
+// Given:
+//   sight  the line of sight's part (sight_sky)
+//   moon   the Moon's part at the same station (moon_sky)
+// Returned (function value):
+//   B_moon at the field centre, nL (moon_sky_nl of the values the parts
+//   were made from); 0 while the Moon is below the horizon
+double moon_nl_under(const SightSky *sight, const MoonSky *moon);
+
 // The Moon's phase angle: the angle at the Moon between the Sun and the Earth.
 //
 // Given:

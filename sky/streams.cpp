@@ -30,6 +30,13 @@ void assume_classic_values(SkyStream *stream) {
     stream->r = CLASSIC_POPULATION_INDEX;
     stream->half_width_before_deg = NAN;
     stream->half_width_after_deg = NAN;
+    stream->forecast_profile = false;
+    stream->b_before = NAN;
+    stream->b_after = NAN;
+    stream->base_share = 0.0;
+    stream->base_b_before = NAN;
+    stream->base_b_after = NAN;
+    stream->base_lambda_deg = NAN;
     stream->classic = true;
     stream->assumed_profile = true;
     stream->unconfirmed = 0U;
@@ -163,4 +170,21 @@ bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, Input
     }
     std::fclose(file);
     return ok;
+}
+
+void sporadic_stream(double hourly_rate, SkyStream *stream) {
+    *stream = SkyStream{};
+    std::snprintf(stream->record.name, sizeof stream->record.name, "%s", "Sporadic");
+    std::snprintf(stream->code, sizeof stream->code, "%s", "SPO");
+    stream->zhr = hourly_rate;
+    stream->zhr_known = true;
+    stream->r = SPORADIC_R;
+    stream->v_inf_km_s = SPORADIC_V_KM_S;
+    stream->half_width_before_deg = std::nan("");
+    stream->half_width_after_deg = std::nan("");
+    stream->sporadic = true;
+}
+
+double stream_speed_km_s(const SkyStream *stream) {
+    return std::isnan(stream->v_inf_km_s) ? ASSUMED_V_KM_S : stream->v_inf_km_s;
 }

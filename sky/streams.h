@@ -37,6 +37,7 @@ enum StreamUnconfirmed : unsigned {
     UNCONFIRMED_R = 1U << 7,
     UNCONFIRMED_HALF_WIDTH_BEFORE = 1U << 8,
     UNCONFIRMED_HALF_WIDTH_AFTER = 1U << 9,
+    UNCONFIRMED_FORECAST_PROFILE = 1U << 10, // any of the forecast table's profile values
 };
 
 // The solar longitude of a date, kept with the date it is of.
@@ -56,11 +57,11 @@ enum StreamDate {
 // One catalogue stream as the sky program uses it.
 //
 // Note: both catalogue formats fill every field. A classic catalogue
-// (trelox.dat) has no solar longitude, population index, speed or profile
-// widths: there lambda_max_deg is the solar longitude at 0h UT of its
-// maximum date in CATALOGUE_DATES_YEAR, r is CLASSIC_POPULATION_INDEX,
-// v_inf_km_s and the half widths are NaN, and classic and assumed_profile
-// are set.
+// (trelox.dat) has no solar longitude, population index, speed or profile:
+// there lambda_max_deg is the solar longitude at 0h UT of its maximum date
+// in CATALOGUE_DATES_YEAR, r is CLASSIC_POPULATION_INDEX, v_inf_km_s, the
+// half widths and the forecast profile's slopes are NaN, forecast_profile
+// is false, base_share 0, and classic and assumed_profile are set.
 struct SkyStream {
     StreamRecord record;            // the catalogue's eleven values (name, dates, radiant, drifts)
     double zhr;                     // zenithal hourly rate at maximum, 0 when not known
@@ -74,6 +75,19 @@ struct SkyStream {
     // to half, before and after it, deg; NaN where none is published.
     double half_width_before_deg;
     double half_width_after_deg;
+    // The activity profile of the NASA Meteoroid Environment Office's
+    // forecast table (sky/activity.h), where forecast_profile is set: the
+    // slopes before and after the maximum, per degree of solar longitude
+    // (>= 0); the broad base's share of ZHR_max, in [0, 1) (0: no base), its
+    // slopes before and after its own maximum, per degree, and that maximum's
+    // solar longitude, J2000, deg, [0, 360). NaN where not given (base_share 0).
+    bool forecast_profile;
+    double b_before;
+    double b_after;
+    double base_share;
+    double base_b_before;
+    double base_b_after;
+    double base_lambda_deg;
     bool classic;                   // read from a classic catalogue (trelox.dat)
     bool assumed_profile;           // r and lambda_max assumed, not the catalogue's (classic)
     unsigned unconfirmed;           // StreamUnconfirmed bits: values marked '?' in the catalogue
@@ -81,7 +95,40 @@ struct SkyStream {
     // The solar longitudes of its activity dates that the reader worked out
     // (StreamDate order); none kept where it did not (a zeroed stream).
     DateLongitude date_lambda[STREAM_DATES];
+    // The sporadic background (sporadic_stream), not a shower of the
+    // catalogue: active every night, its radiants spread over the sky.
+    bool sporadic;
 };
+
+// The sporadic background's population index and speed: assumptions of
+// this program, typical of the video meteors of the background (its mean
+// speed, its luminosity function).
+constexpr double SPORADIC_R = 3.0;
+constexpr double SPORADIC_V_KM_S = 35.0;
+
+// A stream's speed where its catalogue gives none (a classic catalogue):
+// the middle of the major showers' speeds (23 to 71 km/s), an assumption
+// of this program.
+constexpr double ASSUMED_V_KM_S = 45.0;
+
+// A stream's meteors' speed before the atmosphere.
+//
+// Given:
+//   stream  its catalogue's V (NaN when not given)
+// Returned (function value):
+//   V, km/s: the catalogue's, else ASSUMED_V_KM_S
+double stream_speed_km_s(const SkyStream *stream);
+
+// The sporadic background as a stream of the run.
+//
+// Given:
+//   hourly_rate  HR, its hourly rate with the apex of the Earth's way on
+//                the horizon, meteors per hour (--sporadic-hr)
+// Returned:
+//   stream       named "Sporadic", code "SPO", zhr = hourly_rate (known),
+//                r = SPORADIC_R, V = SPORADIC_V_KM_S, sporadic; no dates
+//                or radiant (it is active every night)
+void sporadic_stream(double hourly_rate, SkyStream *stream);
 
 // Parses one catalogue line with its remark.
 //

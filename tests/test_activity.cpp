@@ -88,9 +88,30 @@ bool read_text(const std::string &text, std::vector<SkyStream> *streams, InputPr
 
 const std::string HEADER = "name\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
                            "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\tv_inf_km_s\tr\t"
-                           "half_width_before_deg\thalf_width_after_deg\tnote\n";
+                           "half_width_before_deg\thalf_width_after_deg\tb_before\tb_after\t"
+                           "base_share\tbase_b_before\tbase_b_after\tbase_lambda\tnote\n";
+// Without the forecast table's profile: the activity's ends set it.
 const std::string PERSEID_ROW = "Perseids\tPER\t07/17\t08/24\t08/13\t140.0\t48\t58\t1.42\t0.20\t"
-                                "100\t59\t2.2\t\t\t\n";
+                                "100\t59\t2.2\t\t\t\t\t\t\t\t\t\n";
+
+// The shipped catalogue's streams.
+std::vector<SkyStream> shipped_showers() {
+    std::vector<SkyStream> streams;
+    InputProblem problem = {};
+    EXPECT_TRUE(read_shower_catalogue(TRELOX_SOURCE_DIR "/data/showers.tsv", &streams, &problem))
+        << problem.line << ": " << problem.what;
+    return streams;
+}
+
+const SkyStream *stream_of_code(const std::vector<SkyStream> &streams, const char *code) {
+    for (const SkyStream &s : streams) {
+        if (std::strcmp(s.code, code) == 0) {
+            return &s;
+        }
+    }
+    ADD_FAILURE() << "no stream " << code;
+    return nullptr;
+}
 
 } // namespace
 
@@ -249,8 +270,10 @@ TEST(SolarLongitude, KeptMaximaAreTheNearestOfTheThreeYears) {
 }
 
 TEST(ActivityProfile, QuadrantidsFallToHalfAboutTwoHoursFromTheMaximum) {
-    // A half width of 0.08 deg (a full width of about 4 hours, IMO calendar
-    // 2020-2021) at the Sun's 1.019 deg a day of early January: 1.88 h.
+    // The Quadrantids with their published half widths alone (the shipped
+    // catalogue's take the forecast table's profile). A half width of
+    // 0.08 deg (a full width of about 4 hours, IMO calendar 2020-2021) at
+    // the Sun's 1.019 deg a day of early January: 1.88 h.
     const double t = maximum_mjd(&QUADRANTIDS, 2026);
     EXPECT_NEAR(zhr_at(&QUADRANTIDS, t), 80.0, 1e-3);
     for (int side : {-1, 1}) {
@@ -368,7 +391,7 @@ TEST(ShowerCatalogue, ShippedShowersAreTheClassicCatalogueWithTheirProfiles) {
         EXPECT_GE(ahead, 0.0);
         EXPECT_LT(ahead, 1.02);
         EXPECT_EQ(dat[i].line, static_cast<int>(i) + 3);
-        EXPECT_EQ(tsv[i].line, static_cast<int>(i) + 14); // 12 comment lines, the header
+        EXPECT_EQ(tsv[i].line, static_cast<int>(i) + 19); // 17 comment lines, the header
     }
     // Rows as the calendar gives them.
     const SkyStream &qua = tsv[0];
@@ -378,6 +401,10 @@ TEST(ShowerCatalogue, ShippedShowersAreTheClassicCatalogueWithTheirProfiles) {
     EXPECT_EQ(qua.r, 2.1);
     EXPECT_EQ(qua.half_width_before_deg, 0.08);
     EXPECT_EQ(qua.half_width_after_deg, 0.08);
+    EXPECT_TRUE(qua.forecast_profile);
+    EXPECT_EQ(qua.b_before, 0.865);
+    EXPECT_EQ(qua.b_after, 0.827);
+    EXPECT_EQ(qua.base_share, 0.0);
     EXPECT_EQ(qua.unconfirmed, 0U);
     const SkyStream &gno = tsv[3];
     EXPECT_STREQ(gno.record.name, "Gamma_Normids");
@@ -397,6 +424,16 @@ TEST(ShowerCatalogue, ShippedShowersAreTheClassicCatalogueWithTheirProfiles) {
     EXPECT_EQ(per.r, 2.2);
     EXPECT_TRUE(std::isnan(per.half_width_before_deg));
     EXPECT_TRUE(std::isnan(per.half_width_after_deg));
+    EXPECT_TRUE(per.forecast_profile);
+    EXPECT_EQ(per.b_before, 0.35);
+    EXPECT_EQ(per.b_after, 0.35);
+    EXPECT_EQ(per.base_share, 0.223);
+    EXPECT_EQ(per.base_b_before, 0.05);
+    EXPECT_EQ(per.base_b_after, 0.092);
+    EXPECT_EQ(per.base_lambda_deg, 140.05);
+    EXPECT_FALSE(gno.forecast_profile);
+    EXPECT_TRUE(std::isnan(gno.b_before));
+    EXPECT_EQ(gno.base_share, 0.0);
     const SkyStream &urs = tsv[33];
     EXPECT_STREQ(urs.code, "URS");
     EXPECT_EQ(urs.half_width_before_deg, 0.45);
@@ -441,14 +478,16 @@ TEST(ShowerCatalogue, ColumnsByTheirNamesCrLfAndCommentsAnywhere) {
 
 TEST(ShowerCatalogue, RefusesWhatCannotBeRightWithTheFileLine) {
     // A row's fields by column, with one replaced.
-    const std::vector<std::string> good = {"Perseids", "PER", "07/17", "08/24", "08/13", "140.0",
-                                           "48",       "58",  "1.42",  "0.20",  "100",   "59",
-                                           "2.2",      "",    "",      ""};
+    const std::vector<std::string> good = {"Perseids", "PER",   "07/17",  "08/24", "08/13", "140.0",
+                                           "48",       "58",    "1.42",   "0.20",  "100",   "59",
+                                           "2.2",      "",      "",       "0.35",  "0.35",  "0.223",
+                                           "0.05",     "0.092", "140.05", ""};
     struct Case {
         int column;
         const char *value;
         const char *what;
         bool then_ends = false; // what is followed by the activity's solar longitudes
+        int blank_too = -1;     // a column left blank as well
     };
     const Case cases[] = {
         {0, "Perseids of August",
@@ -474,11 +513,40 @@ TEST(ShowerCatalogue, RefusesWhatCannotBeRightWithTheFileLine) {
         {5, "113", "lambda 113 of Perseids lies outside its activity (solar longitude ", true},
         {11, "0", "v_inf_km_s 0 of Perseids is not a speed (km/s above 0)"},
         {14, "0", "half_width_after_deg 0 of Perseids is not a width (deg above 0)"},
+        // The forecast table's profile.
+        {15, "steep", "b_before steep of Perseids is not a number"},
+        {16, "-0.35", "b_after -0.35 of Perseids is negative"},
+        {18, "-0.05", "base_b_before -0.05 of Perseids is negative"},
+        {17, "1", "base_share 1 of Perseids lies outside 0 to 1 (1 excluded)"},
+        {17, "-0.1", "base_share -0.1 of Perseids lies outside 0 to 1 (1 excluded)"},
+        {20, "361", "base_lambda 361 of Perseids lies outside 0 to 360"},
+        {16, "", "b_before and b_after of Perseids: one is given without the other"},
+        {19, "",
+         "base of Perseids without all of base_share, base_b_before, base_b_after and base_lambda"},
+        {20, "",
+         "base of Perseids without all of base_share, base_b_before, base_b_after and base_lambda"},
+        {15, "", "base of Perseids without b_before and b_after", false, 16},
     };
     const std::string head = "# comment\n# comment\n" + HEADER + "# comment\n" + PERSEID_ROW;
+    {
+        // The row as it stands is right.
+        std::string row;
+        for (const std::string &f : good) {
+            row += (row.empty() ? "" : "\t") + f;
+        }
+        std::vector<SkyStream> streams;
+        InputProblem problem;
+        ASSERT_TRUE(read_text(head + row + "\n", &streams, &problem)) << problem.what;
+        ASSERT_EQ(streams.size(), 2U);
+        EXPECT_TRUE(streams[1].forecast_profile);
+        EXPECT_EQ(streams[1].base_lambda_deg, 140.05);
+    }
     for (const Case &c : cases) {
         std::vector<std::string> fields = good;
         fields[static_cast<size_t>(c.column)] = c.value;
+        if (c.blank_too >= 0) {
+            fields[static_cast<size_t>(c.blank_too)] = "";
+        }
         std::string row;
         for (const std::string &f : fields) {
             row += (row.empty() ? "" : "\t") + f;
@@ -570,4 +638,109 @@ TEST(ActivityProfile, DatesKeptByTheReadersGiveTheirFiftieth) {
         EXPECT_NEAR(zhr / c.stream.zhr, 1.0 / 50.0, 1e-9)
             << c.stream.record.name << " " << c.m << "/" << c.d;
     }
+}
+
+// The profile of the NASA Meteoroid Environment Office's forecast table,
+// ZHR = ZHR_max [(1 - s) 10^(-B |l - lambda|) + s 10^(-B_base |l - base_lambda|)],
+// against values worked out by hand from the table's numbers in the shipped
+// catalogue; where the catalogue also has published half widths (QUA, LYR,
+// URS) the table's holds (the half widths would give a half there).
+TEST(ActivityProfile, ForecastTableProfileOfTheShippedShowers) {
+    const std::vector<SkyStream> showers = shipped_showers();
+    struct Case {
+        const char *code;
+        double offset_deg; // solar longitude from the maximum
+        double fraction;   // of ZHR_max
+    };
+    const Case cases[] = {
+        // 10^-0.827, one degree after (half widths of 0.08: 1.7e-4).
+        {"QUA", 1.0, 0.148936},
+        // At the half widths: 10^(-1.229 * 0.40), 10^(-4.62 * 0.60).
+        {"LYR", -0.40, 0.322404},
+        {"LYR", 0.60, 0.001690},
+        // 10^(-2.292 * 0.45), 10^(-1.258 * 0.35).
+        {"URS", -0.45, 0.093025},
+        {"URS", 0.35, 0.362827},
+        // At the maximum of the Perseids their base's is 0.05 deg ahead:
+        // 0.777 + 0.223 * 10^(-0.05 * 0.05).
+        {"PER", 0.0, 0.998720},
+        // At the Leonids' base maximum (234.4, 0.87 deg before theirs):
+        // 0.833 * 10^(-0.55 * 0.87) + 0.167.
+        {"LEO", 234.4 - 235.27, 0.443787},
+        // A symmetric peak: 10^(-0.193 * 2) either side.
+        {"SPE", -2.0, 0.411150},
+        {"SPE", 2.0, 0.411150},
+    };
+    for (const Case &c : cases) {
+        const SkyStream *s = stream_of_code(showers, c.code);
+        ASSERT_NE(s, nullptr);
+        ActivityProfile profile;
+        activity_profile(s, &profile);
+        EXPECT_EQ(profile.kind, PROFILE_FORECAST) << c.code;
+        const double zhr = profile_zhr(&profile, s->lambda_max_deg + c.offset_deg);
+        EXPECT_NEAR(zhr / s->zhr, c.fraction, 1e-6) << c.code << " " << c.offset_deg;
+    }
+
+    // By the calendar: one day after the Geminids' maximum of 2026 the Sun
+    // has moved about 1.017 deg (its mean 0.9856 deg a day times
+    // 1 + 2e cos M, M = -19 deg in mid-December, e = 0.0167), so
+    // 10^(-0.462 * 1.017) = 0.339 of the maximum; five days before the
+    // Perseids' it is 4.79 deg back (0.958 deg a day, M = 214 deg), where the
+    // peak keeps 0.777 * 10^(-0.35 * 4.79) = 0.016 and the base
+    // 0.223 * 10^(-0.05 * 4.84) = 0.128: 0.144. Meeus' Sun gives the
+    // distances to 0.01 deg.
+    const SkyStream *gem = stream_of_code(showers, "GEM");
+    const SkyStream *per = stream_of_code(showers, "PER");
+    ASSERT_NE(gem, nullptr);
+    ASSERT_NE(per, nullptr);
+    const double gem_max = maximum_mjd(gem, 2026);
+    const double after = meeus_solar_longitude_j2000(gem_max + 1.0) - gem->lambda_max_deg;
+    EXPECT_NEAR(after, 1.017, 0.01);
+    EXPECT_NEAR(zhr_at(gem, gem_max + 1.0) / 150.0, 0.339, 0.002);
+    EXPECT_NEAR(zhr_at(gem, gem_max + 1.0) / 150.0, std::pow(10.0, -0.462 * after), 1e-3);
+    const double per_max = maximum_mjd(per, 2026);
+    const double before = 140.0 - meeus_solar_longitude_j2000(per_max - 5.0);
+    EXPECT_NEAR(before, 4.79, 0.01);
+    const double per_formula =
+        0.777 * std::pow(10.0, -0.35 * before) + 0.223 * std::pow(10.0, -0.05 * (before + 0.05));
+    EXPECT_NEAR(zhr_at(per, per_max - 5.0) / 100.0, 0.144, 0.001);
+    EXPECT_NEAR(zhr_at(per, per_max - 5.0) / 100.0, per_formula, 2e-4);
+}
+
+// Without the table's profile the rule is as before: a stream with half
+// widths falls to half at them, one with neither to a fiftieth at 0h UT of
+// its first and last days (the Comae Berenicids, across the new year).
+TEST(ActivityProfile, WithoutTheTablesProfileHalfWidthsElseTheActivitysEnds) {
+    std::vector<SkyStream> read;
+    InputProblem problem;
+    ASSERT_TRUE(read_text(HEADER + "Ursids\tURS\t12/17\t12/26\t12/22\t270.7\t217\t76\t0.00\t"
+                                   "-0.40\t10\t33\t2.8\t0.45\t0.35\t\t\t\t\t\t\t\n",
+                          &read, &problem))
+        << problem.what;
+    ASSERT_EQ(read.size(), 1U);
+    ActivityProfile profile;
+    activity_profile(&read[0], &profile);
+    EXPECT_EQ(profile.kind, PROFILE_HALF_WIDTHS);
+    EXPECT_NEAR(profile_zhr(&profile, 270.7 - 0.45), 5.0, 1e-9);
+    EXPECT_NEAR(profile_zhr(&profile, 270.7 + 0.35), 5.0, 1e-9);
+    EXPECT_NEAR(profile_zhr(&profile, 270.7 + 0.70), 2.5, 1e-9);
+
+    const std::vector<SkyStream> showers = shipped_showers();
+    const SkyStream *com = stream_of_code(showers, "COM");
+    ASSERT_NE(com, nullptr);
+    activity_profile(com, &profile);
+    EXPECT_EQ(profile.kind, PROFILE_ACTIVITY_ENDS);
+    EXPECT_EQ(profile.base_share, 0.0);
+    for (const double mjd : {mjd_of(2026, 12, 4, 0.0), mjd_of(2026, 1, 30, 0.0)}) {
+        EXPECT_NEAR(profile_zhr(&profile, solar_longitude_deg(mjd)), 3.0 / 50.0, 1e-9);
+    }
+    // Of the shipped showers, those without the table's B's.
+    int dates = 0;
+    for (const SkyStream &s : showers) {
+        activity_profile(&s, &profile);
+        EXPECT_EQ(profile.kind, s.forecast_profile ? PROFILE_FORECAST : PROFILE_ACTIVITY_ENDS)
+            << s.record.name;
+        dates += profile.kind == PROFILE_ACTIVITY_ENDS ? 1 : 0;
+    }
+    EXPECT_EQ(dates, 14);
 }

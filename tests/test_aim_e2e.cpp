@@ -101,13 +101,23 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
     const std::vector<ObjectiveCase> cases = {
         {"defaults", {"--heights", "0.01,0.1,0.05"}, {}, false, false},
         {"count options",
-         {"--heights", "0.01,0.1,0.05", "--step", "20", "--fov", "45", "--lm", "4.5", "--min-angle",
-          "25", "--extinction", "0.3", "--sun", "-15"},
+         {"--heights",     "0.01,0.1,0.05",
+          "--step",        "20",
+          "--fov",         "45",
+          "--star-lm",     "4.5",
+          "--frame-rate",  "30",
+          "--pixels",      "1920",
+          "--min-angle",   "25",
+          "--extinction",  "0.3",
+          "--efficiency",  "0.6",
+          "--sporadic-hr", "5",
+          "--sun",         "-15"},
          {"--min-elevation", "25"},
          false,
          false},
+        // trelox-sky counts the Perseids alone: no background either.
         {"one stream, the height searched",
-         {"--no-refraction"},
+         {"--no-refraction", "--sporadic-hr", "0"},
          {"--stream", "per", "--height-range", "90:100"},
          true,
          true},
@@ -126,8 +136,8 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
         const double given = doc["given"]["expected"];
         EXPECT_GT(best, given);
         EXPECT_NEAR(double(doc["best"]["gain"]), best - given, 1e-3);
-        // The model favours far points: the best lies where the lowest
-        // station sees it at the least elevation, and no lower.
+        // The best lies in the region: no station sees it lower than the
+        // least elevation.
         double least = 20.0;
         for (size_t k = 0; k + 1 < c.aim_options.size(); ++k) {
             if (c.aim_options[k] == "--min-elevation") {
@@ -139,7 +149,6 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
             lowest = std::fmin(lowest, double(station["elevation_geometric"]));
         }
         EXPECT_GE(lowest, least);
-        EXPECT_LT(lowest, least + 1.0);
         // The alternatives: no better than the best, by value, each more
         // than 1.5 cells from the best and from each other.
         const nlohmann::json &grid = doc["search"]["grid"];
@@ -230,9 +239,15 @@ TEST(AimE2e, ReportedObjectiveIsTreloxSkysOnTheWrittenSetup) {
 }
 
 // A campaign file in, the campaign file out: PREFIX.toml is the input with
-// only [aim]'s lat, lon and height_km values replaced (comments and the
-// rest kept byte for byte), and trelox-sky on it expects what trelox-aim
-// reports, within 0.1 %.
+// [aim]'s lat, lon and height_km values replaced and each camera's star_lm
+// its limit where it now points (its own key's value, or a key after its
+// [[station]] header; comments and the rest kept byte for byte), and
+// trelox-sky on it expects what trelox-aim reports, within 0.1 %. The
+// moved limit, written out: star_lm' = star_lm - k (X1 - X0) - 1.25
+// log10(B_dark(z1) / B_dark(z0)), with B_dark = B_zen 10^(-0.4 k (X - 1)) X
+// (Krisciunas and Schaefer 1991): star_lm - 0.5 k (X1 - X0) - 1.25
+// log10(X1 / X0), X = (1 - 0.96 sin^2 z)^-1/2, z the field centre's zenith
+// distance before (z0) and after (z1), k = 0.25.
 TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
     const std::string dir = make_temp_dir();
     const std::string head = "start = 2026-08-11\nend = 2026-08-12 # the last evening\n"
@@ -240,9 +255,10 @@ TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
     const std::string stations =
         "[[station]]\nname = \"Utrecht\"\nlat = 52.09\nlon = 5.163333\nheight_m = 10\n"
         "[[station]]\nname = \"Brussels\"\nlat = \"50 50 51 N\"\nlon = 4.352778\n"
-        "height_m = 100\n"
+        "height_m = 100\nstar_lm = 5.5\n"
         "[[station]]\nname = \"Essen\"\nlat = 51.441667\nlon = \"7 0 36 E\"\nheight_m = 50\n"
-        "[options]\nstep = 30\n";
+        "star_lm = 6.5\nframe_rate = 50\npixels = 1920\n"
+        "[options]\nstep = 30\nstar_lm = 5\nefficiency = 0.6\nsporadic_hr = 0\n";
     write_file(dir + "/p.toml",
                head + "lat = \"51 30 0 N\"   # by hand\nlon = 5.5\nheight_km = 100\n" + stations);
     write_file(dir + "/per.tsv", perseids_catalogue());
@@ -264,9 +280,65 @@ TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
     };
     char h[16];
     std::snprintf(h, sizeof h, "%.1f", height);
-    EXPECT_EQ(read_file(dir + "/aim.toml"), head + "lat = " + dms(lat, 'N', 'S') +
-                                                "   # by hand\nlon = " + dms(lon, 'E', 'W') +
-                                                "\nheight_km = " + h + "\n" + stations);
+    // Each station's field centre's elevation before and after, from
+    // trelox-sky's stations CSV (elevation_geometric, column 10).
+    const auto elevations = [&](const std::string &file) {
+        const RunResult e = run_binary(SKY, dir, {"-c", "per.tsv", "-o", "el", file}, 120);
+        EXPECT_EQ(e.status, 0) << e.errors;
+        std::istringstream csv(read_file(dir + "/el-stations.csv"));
+        std::vector<std::string> rows;
+        for (std::string row; std::getline(csv, row);) {
+            rows.push_back(row);
+        }
+        std::vector<double> el;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            std::vector<std::string> f;
+            std::stringstream in(rows[i]);
+            for (std::string field; std::getline(in, field, ',');) {
+                f.push_back(field);
+            }
+            el.push_back(std::stod(f[9]));
+        }
+        return el;
+    };
+    const std::vector<double> before = elevations("p.toml");
+    // The written file without its star_lm lines is the input aimed anew.
+    const std::string written = read_file(dir + "/aim.toml");
+    std::string rest;
+    std::vector<double> limits;
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 10, "star_lm = ") == 0 && rest.find("[options]") == std::string::npos) {
+            limits.push_back(std::stod(line.substr(10)));
+        } else {
+            rest += line + "\n";
+        }
+    }
+    std::string unmoved;
+    std::istringstream input_lines(stations);
+    for (std::string line; std::getline(input_lines, line);) {
+        if (line.compare(0, 10, "star_lm = ") != 0 ||
+            unmoved.find("[options]") != std::string::npos) {
+            unmoved += line + "\n";
+        }
+    }
+    EXPECT_EQ(rest, head + "lat = " + dms(lat, 'N', 'S') + "   # by hand\nlon = " +
+                        dms(lon, 'E', 'W') + "\nheight_km = " + h + "\n" + unmoved);
+    const std::vector<double> after = elevations("aim.toml");
+    ASSERT_EQ(limits.size(), 3U);
+    ASSERT_EQ(before.size(), 3U);
+    ASSERT_EQ(after.size(), 3U);
+    const double given_lm[3] = {5.0, 5.5, 6.5};
+    const auto airmass = [](double el_deg) {
+        const double s = std::sin((90.0 - el_deg) * 3.14159265358979323846 / 180.0);
+        return 1.0 / std::sqrt(1.0 - 0.96 * s * s);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const double x0 = airmass(before[static_cast<size_t>(i)]);
+        const double x1 = airmass(after[static_cast<size_t>(i)]);
+        EXPECT_NEAR(limits[static_cast<size_t>(i)],
+                    given_lm[i] - 0.5 * 0.25 * (x1 - x0) - 1.25 * std::log10(x1 / x0), 2e-4);
+    }
     EXPECT_FALSE(file_exists(dir + "/aim.frm"));
     const double sky = sky_sum(dir, "per.tsv", "aim.toml", {});
     EXPECT_NEAR(best, sky, 1e-3 * sky);
@@ -337,6 +409,12 @@ TEST(AimE2e, Refusals) {
         {{"--threads", "0", "perseids.frm"}, 2, "--threads: 0 is not a number of threads"},
         {{"--step", "7", "perseids.frm"}, 2, "--step: 7 is not a step between rows"},
         {{"--step", "10.0", "perseids.frm"}, 2, "--step: 10.0 is not a step between rows"},
+        {{"--lm", "4", "perseids.frm"},
+         2,
+         "trelox-aim: --lm (a meteor limiting magnitude) is no longer read: give --star-lm, the "
+         "faintest star the camera records at its field centre"},
+        {{"--pixels", "15", "perseids.frm"}, 2, "--pixels: 15 is not a number of pixels"},
+        {{"--efficiency", "0", "perseids.frm"}, 2, "--efficiency: 0 is not a detection efficiency"},
         {{"--stream", "XYZ", "-c", CATALOGUE, "perseids.frm"},
          2,
          "--stream: XYZ is no shower code"},

@@ -1,10 +1,12 @@
 // The campaign file (TOML) run as a user runs it: against the same campaign
 // as a classic setup file, its refusals, the stations' names in the text
-// and the stations CSV, and --write-campaign.
+// and the stations CSV, the cameras' and the model's keys, and
+// --write-campaign.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,20 @@
 #include "tests/e2e.h"
 
 namespace {
+
+// Fields of a CSV line without quoted fields (a trailing comma ends an empty one).
+std::vector<std::string> fields_of(const std::string &line) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ',')) {
+        fields.push_back(field);
+    }
+    if (!line.empty() && line.back() == ',') {
+        fields.push_back("");
+    }
+    return fields;
+}
 
 const std::string SKY = TRELOX_SKY_BINARY;
 
@@ -90,12 +106,30 @@ TEST(CampaignFile, GivesTheRowsOfTheSameClassicSetup) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/perseids.frm", PERSEIDS_FRM);
     write_file(dir + "/perseids.toml",
-               PERSEIDS_TOML + "[options]\nstep = 30\nrefraction = false\nfov = 40\nlm = 5\n");
+               PERSEIDS_TOML + "[options]\nstep = 30\nrefraction = false\nfov = 40\nstar_lm = 5\n" +
+                   "frame_rate = 30\npixels = 1920\nefficiency = 0.6\nsporadic_hr = 0\n");
     write_file(dir + "/trelox.dat", shipped_catalogue());
-    const RunResult classic =
-        run_binary(SKY, dir,
-                   {"--heights", "0.01,0.1,0.05", "--step", "30", "--no-refraction", "--fov", "40",
-                    "--lm", "5", "-o", "classic", "perseids.frm"});
+    const std::vector<std::string> args = {"--heights",
+                                           "0.01,0.1,0.05",
+                                           "--step",
+                                           "30",
+                                           "--no-refraction",
+                                           "--fov",
+                                           "40",
+                                           "--star-lm",
+                                           "5",
+                                           "--frame-rate",
+                                           "30",
+                                           "--pixels",
+                                           "1920",
+                                           "--efficiency",
+                                           "0.6",
+                                           "--sporadic-hr",
+                                           "0",
+                                           "-o",
+                                           "classic",
+                                           "perseids.frm"};
+    const RunResult classic = run_binary(SKY, dir, args);
     ASSERT_EQ(classic.status, 0) << classic.console;
     const RunResult toml = run_binary(SKY, dir, {"-o", "toml", "perseids.toml"});
     ASSERT_EQ(toml.status, 0) << toml.console;
@@ -126,22 +160,22 @@ TEST(CampaignFile, GivesTheRowsOfTheSameClassicSetup) {
 }
 
 // The command line over the file's [options] over the defaults; a station's
-// camera keys over the run-wide fov and lm.
+// camera keys over the run-wide fov and star_lm.
 TEST(CampaignFile, CommandLineOverFileOverDefaults) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/trelox.dat", shipped_catalogue());
-    std::string text = edited(PERSEIDS_TOML, "height_m = 10", "fov_deg = 50\nlm = 6.5", true);
+    std::string text = edited(PERSEIDS_TOML, "height_m = 10", "fov_deg = 50\nstar_lm = 6.5", true);
     text = edited(text, "height_m = 100",
                   "fov_width_deg = 64\nfov_height_deg = 48\nrotation_deg = 0", true);
-    write_file(dir + "/c.toml", text + "[options]\nstep = 30\nfov = 40\nlm = 5\n");
+    write_file(dir + "/c.toml", text + "[options]\nstep = 30\nfov = 40\nstar_lm = 5\n");
     struct Case {
         std::vector<std::string> options;
         int step;           // minutes between the first two times
-        std::string fov_lm; // the fov_deg and lm of stations 1 and 3
+        std::string fov_lm; // the fov_deg and star_lm of stations 1 and 3
     } cases[] = {
         {{}, 30, "50.0,6.5 40.0,5.0"},
         {{"--step", "20", "--fov", "30"}, 20, "50.0,6.5 30.0,5.0"},
-        {{"--lm", "3"}, 30, "50.0,6.5 40.0,3.0"},
+        {{"--star-lm", "3"}, 30, "50.0,6.5 40.0,3.0"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = c.options;
@@ -168,23 +202,150 @@ TEST(CampaignFile, CommandLineOverFileOverDefaults) {
         };
         EXPECT_EQ(fov_lm(st[1]) + " " + fov_lm(st[3]), c.fov_lm);
         EXPECT_EQ(st[1].substr(st[1].size() - 3), ",,,");
-        // With the Moon down each camera records to its own limit: pair
-        // 1-3's lm_a and lm_b (columns 17 and 18) are its stations' lm.
+        // Each camera records to its own limit: with the Sun 18 deg down and
+        // the Moon below the horizon, pair 1-3's lm_a and lm_b (columns 17
+        // and 18) are its stations' faintest meteors at the aiming point,
+        // star_lm - 5 log10(R / 100 km) - 2.5 log10(1 + V sin(e) / R tau /
+        // theta): R the stations CSV's range, e the row's sight angles, V =
+        // 45 km/s (the classic catalogue gives none), tau = 1/25 s, theta two
+        // of 1280 pixels across each camera's own field.
+        const double star_lm[2] = {6.5, std::stod(c.fov_lm.substr(c.fov_lm.size() - 3))};
+        const double fov[2] = {50.0, std::stod(c.fov_lm.substr(c.fov_lm.size() - 8, 4))};
+        // range_km, column 11 of 18 (a rectangle's three columns included),
+        // counted from the end: the third station's name holds a comma.
+        const auto range_of = [](const std::string &line) {
+            const std::vector<std::string> f = fields_of(line);
+            return std::stod(f[f.size() - 8]);
+        };
+        const double range[2] = {range_of(st[1]), range_of(st[3])};
         int moonless = 0;
         for (size_t k = 1; k < rows.size(); ++k) {
-            std::vector<std::string> f;
-            std::stringstream in(rows[k]);
-            for (std::string field; std::getline(in, field, ',');) {
-                f.push_back(field);
-            }
-            if (f.size() > 17 && f[7] == "1-3" && f[4][0] == '-') {
-                EXPECT_EQ(f[16] + "," + f[17],
-                          "6.500," + c.fov_lm.substr(c.fov_lm.size() - 3) + "00")
-                    << rows[k];
+            const std::vector<std::string> f = fields_of(rows[k]);
+            if (f.size() > 17 && f[7] == "1-3" && f[6] != "Sporadic" && f[4][0] == '-' &&
+                std::stod(f[3]) < -18.5) {
+                for (int s = 0; s < 2; ++s) {
+                    const double theta = 2.0 * fov[s] * 3.14159265358979323846 / 180.0 / 1280.0;
+                    const double sin_e =
+                        std::sin(std::stod(f[11 + s]) * 3.14159265358979323846 / 180.0);
+                    const double lm =
+                        star_lm[s] - 5.0 * std::log10(range[s] / 100.0) -
+                        2.5 * std::log10(1.0 + 45.0 * sin_e / range[s] / 25.0 / theta);
+                    EXPECT_NEAR(std::stod(f[16 + s]), lm, 0.0011) << rows[k];
+                }
                 ++moonless;
             }
         }
         EXPECT_GT(moonless, 0);
+    }
+}
+
+// The cameras' keys star_lm, frame_rate and pixels and the model's
+// efficiency and sporadic_hr reach the run: a station's own key over the
+// command line over [options] over the default. star_lm is the stations
+// CSV's column of that name, the others the text header's lines (one video
+// line for cameras alike, one per station else). The defaults are those
+// documented: star_lm 6, 25 frames per second, 1280 pixels, efficiency
+// 0.55, sporadic rate 10; the edges of each range run.
+TEST(CampaignFile, NewCameraAndModelKeysReachTheRun) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/trelox.dat", shipped_catalogue());
+    const std::string options = "[options]\nstar_lm = 5\nframe_rate = 30\npixels = 1920\n"
+                                "efficiency = 0.6\nsporadic_hr = 0\n";
+    const std::vector<std::string> command_line = {"--star-lm",     "4.5", "--frame-rate", "50",
+                                                   "--pixels",      "640", "--efficiency", "0.7",
+                                                   "--sporadic-hr", "20"};
+    struct Case {
+        const char *what;
+        std::string station_1; // keys added to station 1 (Utrecht)
+        std::string station_2; // and to station 2 (Brussels)
+        std::string options;   // the file's [options]
+        std::vector<std::string> args;
+        std::string star_lm; // the stations CSV's star_lm of stations 1, 2 and 3
+        std::string video;   // the text header's lines after the cameras' fields
+    } cases[] = {
+        {"defaults",
+         "",
+         "",
+         "",
+         {},
+         "6.0 6.0 6.0",
+         "          video of 25 frames per second, 1280 pixels across each field\n"
+         "          detection efficiency 0.55; sporadic background 10 per hour (apex on the "
+         "horizon)\n"},
+        {"[options] over the defaults",
+         "",
+         "",
+         options,
+         {},
+         "5.0 5.0 5.0",
+         "          video of 30 frames per second, 1920 pixels across each field\n"
+         "          detection efficiency 0.6; no sporadic background\n"},
+        {"the command line over [options]", "", "", options, command_line, "4.5 4.5 4.5",
+         "          video of 50 frames per second, 640 pixels across each field\n"
+         "          detection efficiency 0.7; sporadic background 20 per hour (apex on the "
+         "horizon)\n"},
+        {"a station's own keys over the command line",
+         "star_lm = 7.5\nframe_rate = 60\npixels = 3840", "", options, command_line, "7.5 4.5 4.5",
+         "          Utrecht: 60 frames per second, 3840 pixels across\n"
+         "          Brussels: 50 frames per second, 640 pixels across\n"
+         "          Essen, \"Ruhr\": 50 frames per second, 640 pixels across\n"
+         "          detection efficiency 0.7; sporadic background 20 per hour (apex on the "
+         "horizon)\n"},
+        {"a station's own keys over the defaults; the lower edges",
+         "",
+         "star_lm = -5\nframe_rate = 0.5\npixels = 16",
+         "[options]\nefficiency = 0.01\nsporadic_hr = 0\n",
+         {},
+         "6.0 -5.0 6.0",
+         "          Utrecht: 25 frames per second, 1280 pixels across\n"
+         "          Brussels: 0.5 frames per second, 16 pixels across\n"
+         "          Essen, \"Ruhr\": 25 frames per second, 1280 pixels across\n"
+         "          detection efficiency 0.01; no sporadic background\n"},
+        {"the upper edges",
+         "star_lm = 12",
+         "",
+         "[options]\nframe_rate = 1000\npixels = 100000\n",
+         {"--efficiency", "1", "--sporadic-hr", "1000"},
+         "12.0 6.0 6.0",
+         "          video of 1000 frames per second, 100000 pixels across each field\n"
+         "          detection efficiency 1; sporadic background 1000 per hour (apex on the "
+         "horizon)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string toml = PERSEIDS_TOML;
+        if (!c.station_1.empty()) {
+            toml = edited(toml, "height_m = 10", c.station_1, true);
+        }
+        if (!c.station_2.empty()) {
+            toml = edited(toml, "height_m = 100", c.station_2, true);
+        }
+        write_file(dir + "/c.toml", toml + c.options);
+        std::vector<std::string> args = c.args;
+        args.push_back("c.toml");
+        const RunResult r = run_binary(SKY, dir, args);
+        ASSERT_EQ(r.status, 0) << r.console;
+        const std::vector<std::string> st = lines_of(read_file(dir + "/trelox-sky-stations.csv"));
+        ASSERT_EQ(st.size(), 4U);
+        ASSERT_EQ(st[0].substr(st[0].size() - 16), ",fov_deg,star_lm");
+        std::string star_lm;
+        for (size_t i = 1; i < st.size(); ++i) {
+            star_lm += (i > 1 ? " " : "") + st[i].substr(st[i].rfind(',') + 1);
+        }
+        EXPECT_EQ(star_lm, c.star_lm);
+        // The header's lines after the cameras' fields and limits (one line
+        // for cameras alike, one per station else) up to the aiming point.
+        const std::string text = read_file(dir + "/trelox-sky.txt");
+        const size_t meteors = text.find("\nMeteors ");
+        const size_t aiming = text.find("\nAiming ");
+        ASSERT_LT(meteors, aiming) << text;
+        std::string video;
+        for (const std::string &line : lines_of(text.substr(meteors + 1, aiming - meteors))) {
+            const bool fields = line.find("convergence angle") != std::string::npos ||
+                                line.find("stellar limiting magnitude") != std::string::npos;
+            video = fields ? "" : video + line + "\n";
+        }
+        EXPECT_EQ(video, c.video) << text.substr(meteors, aiming - meteors);
     }
 }
 
@@ -196,6 +357,10 @@ TEST(CampaignFile, RefusalsNameLineColumnAndWhatIsExpected) {
     const std::string T = PERSEIDS_TOML;
     const std::string five = T + "[[station]]\nlat = 51\nlon = 6\nheight_m = 0\n" +
                              "[[station]]\nlat = 51.2\nlon = 6\nheight_m = 0\n";
+    const std::string LM = "lm (a meteor limiting magnitude) is no longer read: give star_lm, the "
+                           "faintest star the camera records at its field centre under a dark "
+                           "moonless sky (default 6.0); the meteor limit now follows from it, the "
+                           "meteor's range and speed and the air it is seen through\n";
     struct Case {
         std::string toml;
         std::string message; // after "trelox-sky: c.toml:"
@@ -227,9 +392,45 @@ TEST(CampaignFile, RefusalsNameLineColumnAndWhatIsExpected) {
         {edited(T, "height_m = 100", "height_m = 100\nfov_deg = 180"),
          "17:11: fov_deg of station 2 (Brussels) is 180, not a field of view; give a full "
          "diameter above 0 and at most 179 degrees"},
-        {edited(T, "height_m = 100", "height_m = 100\nlm = 11"),
-         "17:6: lm of station 2 (Brussels) is 11, not a limiting magnitude; give a value from -5 "
-         "to 10"},
+        // The meteor limiting magnitude of earlier files, wherever it stands
+        // and whatever stands beside it; the key's own place.
+        {edited(T, "height_m = 100", "height_m = 100\nlm = 4"), "17:1: station 2: " + LM},
+        {edited(T, "height_m = 100", "height_m = 100\nstar_lm = 6\n  lm = 4"),
+         "18:3: station 2: " + LM},
+        {T + "[options]\nstep = 30\nlm = 4.5\n", "24:1: [options]: " + LM},
+        // Each camera key of a station, and each option of [options], just
+        // past its range (the edges themselves run: NewCameraAndModelKeysReachTheRun).
+        {edited(T, "height_m = 100", "height_m = 100\nstar_lm = 12.5"),
+         "17:11: star_lm of station 2 (Brussels) is 12.5, not a stellar limiting magnitude; give "
+         "a magnitude from -5 to 12"},
+        {edited(T, "height_m = 100", "height_m = 100\nframe_rate = 0"),
+         "17:14: frame_rate of station 2 (Brussels) is 0, not a frame rate; give frames per "
+         "second above 0 and at most 1000"},
+        {edited(T, "height_m = 100", "height_m = 100\npixels = 1280.5"),
+         "17:10: pixels of station 2 (Brussels) is 1280.5, not a number of pixels; give a whole "
+         "number from 16 to 100000"},
+        {edited(T, "height_m = 100", "height_m = 100\npixels = 15"),
+         "17:10: pixels of station 2 (Brussels) is 15, not a number of pixels"},
+        {T + "[options]\nstar_lm = -5.5\n",
+         "23:11: star_lm of [options] is -5.5, not a stellar limiting magnitude; give a magnitude "
+         "from -5 to 12"},
+        {T + "[options]\nframe_rate = 1000.5\n",
+         "23:14: frame_rate of [options] is 1000.5, not a frame rate"},
+        {T + "[options]\npixels = 100001\n",
+         "23:10: pixels of [options] is 100001, not a number of pixels"},
+        {T + "[options]\nefficiency = 0\n",
+         "23:14: efficiency of [options] is 0, not a detection efficiency; give a share above 0 "
+         "and at most 1"},
+        {T + "[options]\nefficiency = 1.01\n",
+         "23:14: efficiency of [options] is 1.01, not a detection efficiency"},
+        {T + "[options]\nsporadic_hr = -0.5\n",
+         "23:15: sporadic_hr of [options] is -0.5, not a sporadic hourly rate; give meteors per "
+         "hour from 0 to 1000"},
+        {T + "[options]\nsporadic_hr = 1001\n",
+         "23:15: sporadic_hr of [options] is 1001, not a sporadic hourly rate"},
+        // The run-wide keys of [options] alone.
+        {edited(T, "height_m = 100", "height_m = 100\nefficiency = 0.5"),
+         "17:1: unknown key efficiency in [[station]] 2"},
         {edited(T, "height_m = 100", "height_m = 100\nfov_deg = 60\nfov_width_deg = 60"),
          "18:17: station 2 has both fov_deg and a rectangle's fov_width_deg"},
         {edited(T, "height_m = 100", "height_m = 100\nfov_height_deg = 40"),
@@ -295,7 +496,8 @@ TEST(CampaignFile, RefusalsNameLineColumnAndWhatIsExpected) {
 // text byte for byte (but the line naming the input), also for a value that
 // degrees, minutes and seconds cannot carry (a minus on the minutes beside
 // degrees), a minus on the minutes of 0 degrees, a longitude past 180 and a
-// height in metres with decimals (12.3 m); --time-zone goes into the file.
+// height in metres with decimals (12.3 m); --time-zone and the camera's and
+// model's options go into the file (the text's header shows them).
 TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/trelox.dat", shipped_catalogue());
@@ -306,9 +508,15 @@ TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
         frm += std::string(29, '.') + value + "\n";
     }
     write_file(dir + "/geminids.frm", frm);
-    const std::vector<std::string> options = {
-        "--heights", "0.65,0.0123,0.3", "--step", "20",          "--sun",
-        "-12",       "--fov",           "45",     "--time-zone", "America/Phoenix"};
+    const std::vector<std::string> options = {"--heights",     "0.65,0.0123,0.3",
+                                              "--step",        "20",
+                                              "--sun",         "-12",
+                                              "--fov",         "45",
+                                              "--star-lm",     "5.5",
+                                              "--pixels",      "1920",
+                                              "--efficiency",  "0.6",
+                                              "--sporadic-hr", "0",
+                                              "--time-zone",   "America/Phoenix"};
     std::vector<std::string> convert = options;
     convert.insert(convert.end(), {"--write-campaign", "geminids.toml", "geminids.frm"});
     const RunResult w = run_binary(SKY, dir, convert);
@@ -324,6 +532,12 @@ TEST(CampaignFile, WriteCampaignGivesTheSameCsv) {
     EXPECT_NE(toml.find("height_m = 650\n"), std::string::npos) << toml;
     EXPECT_NE(toml.find("\nstep = 20 "), std::string::npos) << toml;
     EXPECT_NE(toml.find("\n# min_angle = 15 "), std::string::npos) << toml;
+    // The camera's and the model's options given, the others commented.
+    EXPECT_NE(toml.find("\nstar_lm = 5.5 "), std::string::npos) << toml;
+    EXPECT_NE(toml.find("\npixels = 1920 "), std::string::npos) << toml;
+    EXPECT_NE(toml.find("\nefficiency = 0.6 "), std::string::npos) << toml;
+    EXPECT_NE(toml.find("\nsporadic_hr = 0 "), std::string::npos) << toml;
+    EXPECT_NE(toml.find("\n# frame_rate = 25 "), std::string::npos) << toml;
     EXPECT_NE(toml.find("\ntime_zone = \"America/Phoenix\"\n"), std::string::npos) << toml;
 
     std::vector<std::string> classic = options;

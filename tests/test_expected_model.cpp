@@ -12,6 +12,8 @@
 
 #include "camera_frame.h"
 #include "campaign/campaign_build.h"
+#include "engine/aim_geometry.h"
+#include "engine/cells.h"
 #include "sky/common_area.h"
 #include "sky/footprint.h"
 #include "sky/geodesy.h"
@@ -725,7 +727,18 @@ TEST(RectangularField, TheCampaignsPairsShareWhatTheirOwnCamerasSee) {
     for (int i = 0; i < 3; ++i) {
         stations[i] = {places[i].lat_deg, places[i].lon_deg, places[i].height_km};
     }
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     true,
+                                     60.0,
+                                     4.0,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     0.25,
+                                     15.0,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, stations, 3, cameras, &options, 0.0, 1, &campaign);
     for (int p = 0; p < 3; ++p) {
@@ -787,4 +800,210 @@ TEST(RectangularField, ClippedAtThreeDegreesWithinItsSides) {
         }
         EXPECT_GT(at_three, 8) << c.rotation;
     }
+}
+
+// --- The count's integral over a pair's common area
+
+namespace {
+
+// Airmass, Krisciunas and Schaefer (1991), in the test's own words.
+double airmass(double zenith_deg) {
+    const double s = std::sin(zenith_deg * DEG);
+    return 1.0 / std::sqrt(1.0 - 0.96 * s * s);
+}
+
+// A direction from its altitude and azimuth over a ground point.
+void direction_at(const Place &ground, double alt_deg, double az_deg, double d[3]) {
+    const double phi = ground.lat_deg * DEG;
+    const double lam = ground.lon_deg * DEG;
+    const double up[3] = {std::cos(phi) * std::cos(lam), std::cos(phi) * std::sin(lam),
+                          std::sin(phi)};
+    const double east[3] = {-std::sin(lam), std::cos(lam), 0.0};
+    const double north[3] = {-std::sin(phi) * std::cos(lam), -std::sin(phi) * std::sin(lam),
+                             std::cos(phi)};
+    for (int i = 0; i < 3; ++i) {
+        d[i] = std::sin(alt_deg * DEG) * up[i] +
+               std::cos(alt_deg * DEG) *
+                   (std::cos(az_deg * DEG) * north[i] + std::sin(az_deg * DEG) * east[i]);
+    }
+}
+
+// What the scan needs of a camera beyond its cone.
+struct ScanCamera {
+    Cone cone;
+    double star_lm;
+    double zenith0_deg; // its field centre's
+    double theta_rad;   // two pixels
+    double frame_s;
+};
+
+// A station's faintest meteor at a point of the shell for a radiant, the
+// formula written out: star_lm - k (X(z) - X(z0)) - 5 log10(R / 100) -
+// 2.5 log10(1 + omega tau / theta); also the point's sight angle, deg.
+double scan_limit(const ScanCamera &c, const double p[3], const double d[3], double v_km_s,
+                  double k, double *sight_deg) {
+    double u[3];
+    double r2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        u[i] = p[i] - c.cone.s[i];
+        r2 += u[i] * u[i];
+    }
+    const double range = std::sqrt(r2);
+    for (double &x : u) {
+        x /= range;
+    }
+    const double zenith =
+        std::acos(u[0] * c.cone.up[0] + u[1] * c.cone.up[1] + u[2] * c.cone.up[2]) / DEG;
+    double across[3];
+    eraPxp(u, const_cast<double *>(d), across);
+    *sight_deg = eraSepp(u, const_cast<double *>(d)) / DEG;
+    const double omega = v_km_s * eraPm(across) / range;
+    return c.star_lm - k * (airmass(zenith) - airmass(c.zenith0_deg)) -
+           5.0 * std::log10(range / 100.0) -
+           2.5 * std::log10(1.0 + omega * c.frame_s / c.theta_rad);
+}
+
+// The normal of the plane through a station's line of sight to a point
+// and the radiant's direction.
+void sight_plane(const Cone &c, const double p[3], const double d[3], double n[3]) {
+    double v[3];
+    eraPmp(const_cast<double *>(p), const_cast<double *>(c.s), v);
+    eraPxp(v, const_cast<double *>(d), n);
+}
+
+// The integral sum over the cells of a fine latitude-longitude scan seen by
+// both cameras of a_c sin h_c r^(M_c - 6.5), the cells scaled to the
+// common area given; inside counts the cells.
+double scanned_collecting_km2(const Place &aim, const ScanCamera &a, const ScanCamera &b,
+                              double common_km2, const double d[3], double v_km_s, double r,
+                              double k, double min_angle_deg, double half_km, int n, int *inside) {
+    const double h = aim.height_km;
+    const double dlat = 2.0 * half_km / (radius_m_km(aim.lat_deg) + h) / DEG / n;
+    const double dlon =
+        2.0 * half_km / ((radius_n_km(aim.lat_deg) + h) * std::cos(aim.lat_deg * DEG)) / DEG / n;
+    double area = 0.0;
+    double sum = 0.0;
+    *inside = 0;
+    for (int i = 0; i < n; ++i) {
+        const double lat = aim.lat_deg + (i + 0.5 - 0.5 * n) * dlat;
+        const double cell = (radius_m_km(lat) + h) * (radius_n_km(lat) + h) * std::cos(lat * DEG) *
+                            (dlat * DEG) * (dlon * DEG);
+        for (int j = 0; j < n; ++j) {
+            const double lon = aim.lon_deg + (j + 0.5 - 0.5 * n) * dlon;
+            double p[3];
+            ecef_km(lat, lon, h, p);
+            if (!sees(a.cone, p) || !sees(b.cone, p)) {
+                continue;
+            }
+            ++*inside;
+            area += cell;
+            const double up[3] = {std::cos(lat * DEG) * std::cos(lon * DEG),
+                                  std::cos(lat * DEG) * std::sin(lon * DEG), std::sin(lat * DEG)};
+            const double sin_h = up[0] * d[0] + up[1] * d[1] + up[2] * d[2];
+            double sight_a = 0.0;
+            double sight_b = 0.0;
+            const double ma = scan_limit(a, p, d, v_km_s, k, &sight_a);
+            const double mb = scan_limit(b, p, d, v_km_s, k, &sight_b);
+            double na[3];
+            double nb[3];
+            sight_plane(a.cone, p, d, na);
+            sight_plane(b.cone, p, d, nb);
+            const double angle =
+                std::acos(std::fabs(eraPdp(na, nb)) / (eraPm(na) * eraPm(nb))) / DEG;
+            const bool near =
+                sight_a < 20.0 || sight_a > 160.0 || sight_b < 20.0 || sight_b > 160.0;
+            if (sin_h > 0.0 && !near && angle >= min_angle_deg) {
+                sum += cell * sin_h * std::pow(r, std::fmin(ma, mb) - 6.5);
+            }
+        }
+    }
+    return area > 0.0 ? sum * common_km2 / area : 0.0;
+}
+
+} // namespace
+
+// The cells' integral agrees within 1 % with a scan of the shell of some
+// 5000 cells inside the common area, written out here, for radiants high,
+// low, across and along the lines of sight, slow and fast.
+TEST(MeteorModel, CellsAgreeWithAFineScanOfTheShellWithinOnePercent) {
+    const CampaignPlace aim = {AIM.lat_deg, AIM.lon_deg, AIM.height_km};
+    const CampaignPlace stations[2] = {{WEST.lat_deg, WEST.lon_deg, WEST.height_km},
+                                       {SOUTH.lat_deg, SOUTH.lon_deg, SOUTH.height_km}};
+    CampaignOptions options = {};
+    options.sun_limit_deg = -18.0;
+    options.min_radiant_deg = 10.0;
+    options.step_min = 10;
+    options.refraction = false;
+    options.fov_deg = 60.0;
+    options.star_lm = 6.0;
+    options.frame_rate_hz = 25.0;
+    options.pixels = 1280;
+    options.extinction = 0.25;
+    options.min_angle_deg = 15.0;
+    options.efficiency = 0.55;
+    options.sporadic_hr = 0.0;
+    Campaign campaign;
+    campaign_from_places(&aim, stations, 2, nullptr, &options, 61000.0, 1, &campaign);
+    AimCells cells;
+    Campaign aimed = campaign;
+    aim_geometry(&aim, &aimed, &cells);
+    ScanCamera scan[2];
+    const Place places[2] = {WEST, SOUTH};
+    for (int s = 0; s < 2; ++s) {
+        scan[s].cone = cone_of(places[s], AIM, 60.0);
+        scan[s].star_lm = 6.0;
+        scan[s].zenith0_deg = std::acos(scan[s].cone.axis[0] * scan[s].cone.up[0] +
+                                        scan[s].cone.axis[1] * scan[s].cone.up[1] +
+                                        scan[s].cone.axis[2] * scan[s].cone.up[2]) /
+                              DEG;
+        scan[s].theta_rad = 2.0 * 60.0 * DEG / 1280.0;
+        scan[s].frame_s = 1.0 / 25.0;
+    }
+    struct Case {
+        double alt_deg, az_deg, v_km_s, r;
+    };
+    const Case cases[] = {
+        {70.0, 30.0, 59.0, 2.2},  // a Perseid high in the north-east
+        {35.0, 200.0, 35.0, 2.6}, // a Geminid low in the south
+        {20.0, 290.0, 66.0, 2.4}, // low in the west-north-west
+        {88.0, 0.0, 41.0, 2.1},   // near the zenith
+        {50.0, 120.0, 23.0, 3.0}, // slow
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.az_deg);
+        double d[3];
+        direction_at(BELOW, c.alt_deg, c.az_deg, d);
+        CellRules rules;
+        cell_rules(d, c.v_km_s, c.r, 15.0, true, &rules);
+        const double got =
+            pair_collecting_km2(&cells.cells[0], cells.first[1] - cells.first[0], &rules, 0.0, 0.0);
+        int inside = 0;
+        const double want = scanned_collecting_km2(AIM, scan[0], scan[1], aimed.common_km2[0], d,
+                                                   c.v_km_s, c.r, 0.25, 15.0, 450.0, 600, &inside);
+        EXPECT_GE(inside, 1600);
+        ASSERT_GT(want, 0.0);
+        EXPECT_NEAR(got, want, 0.01 * want);
+    }
+}
+
+// The sporadic background's lattice: its weights sum to 1 and every
+// direction lies above the ground point's horizon, spread over the
+// hemisphere (as many above as below 30 deg, the median of sin h's density).
+TEST(MeteorModel, SporadicLatticeWeightsSumToOneOverTheUpperHemisphere) {
+    const double up[3] = {std::cos(50.0 * DEG) * std::cos(10.0 * DEG),
+                          std::cos(50.0 * DEG) * std::sin(10.0 * DEG), std::sin(50.0 * DEG)};
+    double direction[SPORADIC_DIRECTIONS][3];
+    double weight[SPORADIC_DIRECTIONS];
+    sporadic_directions(up, 50.0, 10.0, direction, weight);
+    double sum = 0.0;
+    int above_30 = 0;
+    for (int k = 0; k < SPORADIC_DIRECTIONS; ++k) {
+        const double sin_h = eraPdp(const_cast<double *>(up), direction[k]);
+        EXPECT_GT(sin_h, 0.0);
+        EXPECT_NEAR(eraPm(direction[k]), 1.0, 1e-12);
+        sum += weight[k];
+        above_30 += sin_h > 0.5 ? 1 : 0;
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    EXPECT_EQ(above_30, SPORADIC_DIRECTIONS / 2);
 }

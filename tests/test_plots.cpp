@@ -1494,7 +1494,18 @@ TEST(StationMap, EachStationsOwnCameraWithItsShapeAndSize) {
     cameras[1].fov_width_deg = 50.0;
     cameras[1].fov_height_deg = 30.0;
     cameras[1].rotation_deg = 15.0;
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 20.0, 4.0, 0.25, 15.0};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     true,
+                                     20.0,
+                                     4.0,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     0.25,
+                                     15.0,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, places, 2, cameras, &options, 0.0, 1, &campaign);
     const StationSummary summary[2] = {};
@@ -1616,10 +1627,14 @@ std::unique_ptr<CampaignSheet> four_station_sheet() {
     std::memset(sheet.get(), 0, sizeof *sheet);
     std::snprintf(sheet->title, sizeof sheet->title, "Test campaign");
     sheet->station_count = 4;
-    sheet->station[0] = {"North-east", 52.09, 5.16333, 0.012, 160.38, 54.64, 122.2};
-    sheet->station[1] = {"South-west", -33.45, -70.66, 0.52, 90.0, 40.0, 150.0};
-    sheet->station[2] = {"North-west", 40.5, -105.25, 1.6, 180.0, 35.0, 140.0};
-    sheet->station[3] = {"South-east", -31.95, 115.86, 0.03, 240.0, 45.0, 130.0};
+    sheet->station[0] = {"North-east", 52.09, 5.16333, 0.012, 160.38, 54.64,
+                         122.2,        0,     60.0,    0.0,   0.0,    0.0};
+    sheet->station[1] = {"South-west", -33.45, -70.66, 0.52, 90.0, 40.0,
+                         150.0,        1,      0.0,    44.5, 33.0, -12.5};
+    sheet->station[2] = {"North-west", 40.5, -105.25, 1.6, 180.0, 35.0,
+                         140.0,        0,    90.0,    0.0, 0.0,   0.0};
+    sheet->station[3] = {"South-east", -31.95, 115.86, 0.03, 240.0, 45.0,
+                         130.0,        1,      0.0,    20.0, 15.0,  90.0};
     sheet->aim_lat_deg = -12.5;
     sheet->aim_lon_deg = -60.25;
     sheet->aim_height_km = 100.0;
@@ -1683,6 +1698,34 @@ TEST(CampaignSheet, PositionsShowTheirHemispheres) {
     }
 }
 
+TEST(CampaignSheet, EachPageShowsItsCameraAndItsPartners) {
+#ifndef TRELOX_PDFTOTEXT
+    GTEST_SKIP() << "pdftotext not found";
+#endif
+    auto sheet = four_station_sheet();
+    const std::string path = make_temp_dir() + "/sheet.pdf";
+    ASSERT_TRUE(write_campaign_sheet(sheet.get(), path.c_str()));
+    // The fields as four_station_sheet sets them; the partners are the
+    // other three stations, each with the pair it makes with this one.
+    const char *const camera[4] = {
+        "Camera field 60.0\u00b0 across, circular",
+        "Camera field 44.5\u00b0 \u00d7 33.0\u00b0, rotated -12.5\u00b0 about the line of sight",
+        "Camera field 90.0\u00b0 across, circular",
+        "Camera field 20.0\u00b0 \u00d7 15.0\u00b0, rotated 90.0\u00b0 about the line of sight",
+    };
+    const char *const partners[4] = {
+        "Partners: South-west (pair 1-2), North-west (pair 1-3), South-east (pair 1-4)",
+        "Partners: North-east (pair 1-2), North-west (pair 2-3), South-east (pair 2-4)",
+        "Partners: North-east (pair 1-3), South-west (pair 2-3), South-east (pair 3-4)",
+        "Partners: North-east (pair 1-4), South-west (pair 2-4), North-west (pair 3-4)",
+    };
+    for (int s = 0; s < 4; ++s) {
+        const std::string text = pdf_page_text(path, s + 1);
+        EXPECT_NE(text.find(camera[s]), std::string::npos) << text;
+        EXPECT_NE(text.find(partners[s]), std::string::npos) << text;
+    }
+}
+
 TEST(CampaignSheet, EachPageListsEveryPairOfItsStation) {
 #ifndef TRELOX_PDFTOTEXT
     GTEST_SKIP() << "pdftotext not found";
@@ -1691,7 +1734,8 @@ TEST(CampaignSheet, EachPageListsEveryPairOfItsStation) {
     const std::string path = make_temp_dir() + "/sheet.pdf";
     ASSERT_TRUE(write_campaign_sheet(sheet.get(), path.c_str()));
     const std::regex best_line(
-        "\\n ?(\\S+) (\\d-\\d \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\S* \\d+\\.\\d\u00b0) ?(?=\\n)");
+        "\\n ?(\\S+) (\\d-\\d \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\S* \\d+\\.\\d\u00b0) "
+        "\\d+\\.\\d\\d ?(?=\\n)");
     for (int s = 0; s < 4; ++s) {
         std::set<std::string> expected;
         for (const BestLine &l : FOUR_STATION_BEST) {
@@ -1834,7 +1878,18 @@ TEST(StreamChart, LegendAndTitleNameTheStations) {
     // The chart reader's head, from a campaign whose second station has no name.
     const CampaignPlace aim = {51.5, 5.5, 100.0};
     const CampaignPlace places[2] = {{52.09, 5.1633, 0.0}, {50.8, 4.36, 0.0}};
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
+    const CampaignOptions options = {-18.0,
+                                     10.0,
+                                     60,
+                                     true,
+                                     60.0,
+                                     4.0,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
+                                     0.25,
+                                     15.0,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     auto campaign = std::make_unique<Campaign>();
     campaign_from_places(&aim, places, 2, nullptr, &options, 61264.0, 1, campaign.get());
     std::snprintf(campaign->station_name[0], STATION_NAME_BYTES, "%s", "Utrecht");

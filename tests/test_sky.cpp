@@ -40,9 +40,13 @@ Campaign make_model(double aim_lat, double aim_lon, double aim_height_km, int st
                                      60,
                                      refraction,
                                      DEFAULT_FOV_DEG,
-                                     DEFAULT_LM,
+                                     DEFAULT_STAR_LM,
+                                     DEFAULT_FRAME_RATE_HZ,
+                                     DEFAULT_PIXELS,
                                      DEFAULT_EXTINCTION,
-                                     DEFAULT_MIN_ANGLE_DEG};
+                                     DEFAULT_MIN_ANGLE_DEG,
+                                     DEFAULT_EFFICIENCY,
+                                     DEFAULT_SPORADIC_HR};
     Campaign campaign;
     campaign_from_places(&aim, places, station_count, nullptr, &options, 0.0, 1, &campaign);
     return campaign;
@@ -923,12 +927,14 @@ TEST(SkyCsvReport, RowLinesAsPrintfWritesThem) {
         StreamRow row = {};
         for (int i = 0; i < 4; ++i) {
             step.sun_alt_deg[i] = value(n + i);
-            step.lm[i] = value(n + 2 * i);
+            row.limit_mag[i] = value(n + 2 * i);
             row.radiant_alt_deg[i] = value(n + 3 * i);
         }
         step.moon_alt_deg = value(n + 1);
         step.moon_illum = value(n + 2);
         row.zhr = value(n + 3);
+        // Every seventh row the background's: no radiant, its fields empty.
+        row.background = n % 7 == 0;
         std::string expected;
         char line[1024];
         for (int p = 0; p < pair_count(4); ++p) {
@@ -943,11 +949,18 @@ TEST(SkyCsvReport, RowLinesAsPrintfWritesThem) {
             row.has_rate[p] = (n + p) % 4 != 0;
             row.rate[p] = value(n + p + 3);
             row.expected[p] = value(n + p + 4);
+            row.effective_km2[p] = value(n + p + 5);
             char flags[ROW_FLAG_LETTERS];
             row_flag_letters(row.flags[p], flags);
             char rate[64] = "";
             if (row.has_rate[p]) {
                 std::snprintf(rate, sizeof rate, "%.1f", row.rate[p]);
+            }
+            char geometry[256] = ",,,,";
+            if (!row.background) {
+                std::snprintf(geometry, sizeof geometry, "%.3f,%.3f,%.3f,%.3f,%.3f",
+                              row.radiant_alt_deg[a], row.radiant_alt_deg[b], row.angle_deg[p],
+                              row.sight_a_deg[p], row.sight_b_deg[p]);
             }
             const double sun_min = std::fmin(std::fmin(step.sun_alt_deg[0], step.sun_alt_deg[1]),
                                              std::fmin(step.sun_alt_deg[2], step.sun_alt_deg[3]));
@@ -955,12 +968,11 @@ TEST(SkyCsvReport, RowLinesAsPrintfWritesThem) {
                                              std::fmax(step.sun_alt_deg[2], step.sun_alt_deg[3]));
             std::snprintf(line, sizeof line,
                           "2026-08-09T21:40:00Z,2026-08-09,%.3f,%.3f,%.3f,%.4f,"
-                          "\"Alpha, \"\"Cap\"\"\",%d-%d,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,"
-                          "%.3f,%.3f,%.3f,%.1f,%.6f\n",
+                          "\"Alpha, \"\"Cap\"\"\",%d-%d,%s,%s,%s,"
+                          "%.3f,%.3f,%.3f,%.1f,%.3f,%.6f\n",
                           sun_min, sun_max, step.moon_alt_deg, step.moon_illum, a + 1, b + 1,
-                          row.radiant_alt_deg[a], row.radiant_alt_deg[b], row.angle_deg[p],
-                          row.sight_a_deg[p], row.sight_b_deg[p], flags, rate, row.zhr, step.lm[a],
-                          step.lm[b], campaign.common_km2[p], row.expected[p]);
+                          geometry, flags, rate, row.zhr, row.limit_mag[a], row.limit_mag[b],
+                          campaign.common_km2[p], row.effective_km2[p], row.expected[p]);
             expected += line;
         }
         FILE *file = std::tmpfile();
@@ -1013,7 +1025,6 @@ TEST(SkyCsvReport, ReaderLinesAsPrintfWritesThem) {
             steps[k].sky.mjd_utc = mjd_of(2026, 8, 9 + n, 21.0 + k / 6.0);
             for (int i = 0; i < 4; ++i) {
                 steps[k].sun_alt_deg[i] = value();
-                steps[k].lm[i] = value();
             }
             steps[k].moon_alt_deg = value();
             steps[k].moon_illum = value();
@@ -1026,8 +1037,12 @@ TEST(SkyCsvReport, ReaderLinesAsPrintfWritesThem) {
                 StreamRow row = {};
                 for (int i = 0; i < 4; ++i) {
                     row.radiant_alt_deg[i] = value();
+                    row.limit_mag[i] = value();
                 }
                 row.zhr = value();
+                for (int p = 0; p < pair_count(4); ++p) {
+                    row.effective_km2[p] = value();
+                }
                 int y = 0;
                 int mo = 0;
                 int d = 0;
@@ -1060,13 +1075,14 @@ TEST(SkyCsvReport, ReaderLinesAsPrintfWritesThem) {
                     std::snprintf(line, sizeof line,
                                   "%04d-%02d-%02dT%02d:%02d:%02dZ,2026-08-%02d,%.3f,%.3f,%.3f,"
                                   "%.4f,%s,%d-%d,%.3f,%.3f,%.3f,%.3f,%.3f,%s,%s,%.3f,%.3f,%.3f,"
-                                  "%.1f,%.6f\n",
+                                  "%.1f,%.3f,%.6f\n",
                                   y, mo, d, hmsf[0], hmsf[1], hmsf[2], 9 + n, sun_min, sun_max,
                                   step.moon_alt_deg, step.moon_illum,
                                   quoted ? "\"Kappa,Cygnids\"" : "Perseids", a + 1, b + 1,
                                   row.radiant_alt_deg[a], row.radiant_alt_deg[b], row.angle_deg[p],
                                   row.sight_a_deg[p], row.sight_b_deg[p], flags, rate, row.zhr,
-                                  step.lm[a], step.lm[b], campaign.common_km2[p], row.expected[p]);
+                                  row.limit_mag[a], row.limit_mag[b], campaign.common_km2[p],
+                                  row.effective_km2[p], row.expected[p]);
                     expected += line;
                 }
                 reader.stream_row(reader.context, &steps[k], &row);
@@ -1173,52 +1189,75 @@ TEST(SkyReports, CamerasOfTheirOwnAreDescribedStationByStation) {
     Camera mixed[3] = {};
     for (int i = 0; i < 3; ++i) {
         circles[i].fov_deg = 60.0;
-        circles[i].lm = 4.0;
+        circles[i].star_lm = 4.0;
+        circles[i].frame_rate_hz = 25.0;
+        circles[i].pixels = 1280;
     }
     mixed[0] = circles[0];
     mixed[1].rectangular = true;
     mixed[1].fov_width_deg = 64.0;
     mixed[1].fov_height_deg = 48.0;
-    mixed[1].lm = 4.5;
+    mixed[1].star_lm = 4.5;
+    mixed[1].frame_rate_hz = 29.97;
+    mixed[1].pixels = 1920;
     mixed[2].rectangular = true;
     mixed[2].fov_width_deg = 40.0;
     mixed[2].fov_height_deg = 30.0;
     mixed[2].rotation_deg = -10.0;
-    mixed[2].lm = 3.0;
+    mixed[2].star_lm = 3.0;
+    mixed[2].frame_rate_hz = 25.0;
+    mixed[2].pixels = 640;
     Camera fainter[3] = {circles[0], circles[1], circles[2]};
-    fainter[1].lm = 5.0;
-    const CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 0.25, 15.0};
-    const SkyRunInfo info = {"setup.frm", "showers.tsv", false, false};
+    fainter[1].star_lm = 5.0;
+    CampaignOptions options = {-18.0, 10.0, 60, true, 60.0, 4.0, 25.0, 1280, 0.25, 15.0, 0.5, 0.0};
+    const SkyRunInfo info = {"setup.frm", "showers.tsv", false, false, nullptr, 0};
     const StationSummary summary[3] = {};
     struct Case {
         const Camera *cameras;
+        double sporadic_hr;
         const char *meteors; // the text header's lines from "Meteors" to "Aiming"
         const char *csv_head_end;
         const char *csv_ends[3]; // each station's row, from its fov_deg on
     };
     const Case cases[] = {
         {circles,
-         "Meteors   cameras of 60 deg fields and limiting magnitude +4.0, extinction 0.25 mag;\n"
-         "          rows count from a 15 deg convergence angle\n",
-         ",fov_deg,lm\n",
+         0.0,
+         "Meteors   cameras of 60 deg fields and stellar limiting magnitude +4.0, extinction 0.25 "
+         "mag;\n"
+         "          rows count from a 15 deg convergence angle\n"
+         "          video of 25 frames per second, 1280 pixels across each field\n"
+         "          detection efficiency 0.5; no sporadic background\n",
+         ",fov_deg,star_lm\n",
          {",60.0,4.0\n", ",60.0,4.0\n", ",60.0,4.0\n"}},
         {fainter,
+         12.5,
          "Meteors   extinction 0.25 mag; rows count from a 15 deg convergence angle\n"
-         "          station 1: 60.0 deg circular field, limiting magnitude +4.0\n"
-         "          station 2: 60.0 deg circular field, limiting magnitude +5.0\n"
-         "          station 3: 60.0 deg circular field, limiting magnitude +4.0\n",
-         ",fov_deg,lm\n",
+         "          station 1: 60.0 deg circular field, stellar limiting magnitude +4.0\n"
+         "          station 2: 60.0 deg circular field, stellar limiting magnitude +5.0\n"
+         "          station 3: 60.0 deg circular field, stellar limiting magnitude +4.0\n"
+         "          video of 25 frames per second, 1280 pixels across each field\n"
+         "          detection efficiency 0.5; sporadic background 12.5 per hour (apex on the "
+         "horizon)\n",
+         ",fov_deg,star_lm\n",
          {",60.0,4.0\n", ",60.0,5.0\n", ",60.0,4.0\n"}},
         {mixed,
+         10.0,
          "Meteors   extinction 0.25 mag; rows count from a 15 deg convergence angle\n"
-         "          station 1: 60.0 deg circular field, limiting magnitude +4.0\n"
-         "          station 2: 64.0 x 48.0 deg field, limiting magnitude +4.5\n"
-         "          station 3: 40.0 x 30.0 deg field turned -10.0 deg, limiting magnitude +3.0\n",
-         ",fov_deg,lm,fov_width_deg,fov_height_deg,rotation_deg\n",
+         "          station 1: 60.0 deg circular field, stellar limiting magnitude +4.0\n"
+         "          station 2: 64.0 x 48.0 deg field, stellar limiting magnitude +4.5\n"
+         "          station 3: 40.0 x 30.0 deg field turned -10.0 deg, stellar limiting magnitude "
+         "+3.0\n"
+         "          station 1: 25 frames per second, 1280 pixels across\n"
+         "          station 2: 29.97 frames per second, 1920 pixels across\n"
+         "          station 3: 25 frames per second, 640 pixels across\n"
+         "          detection efficiency 0.5; sporadic background 10 per hour (apex on the "
+         "horizon)\n",
+         ",fov_deg,star_lm,fov_width_deg,fov_height_deg,rotation_deg\n",
          {",60.0,4.0,,,\n", ",,4.5,64.0,48.0,0.0\n", ",,3.0,40.0,30.0,-10.0\n"}},
     };
     for (const Case &c : cases) {
         Campaign campaign;
+        options.sporadic_hr = c.sporadic_hr;
         campaign_from_places(&aim, places, 3, c.cameras, &options, 0.0, 1, &campaign);
         FILE *text = std::tmpfile();
         ASSERT_NE(text, nullptr);

@@ -8,7 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -65,12 +68,13 @@ std::string perseid_setup() {
                        "51 26 30", " 7  0 36"});
 }
 
-const std::string CSV_HEADER = "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,"
-                               "pair,radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,"
-                               "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,expected";
+const std::string CSV_HEADER =
+    "utc,night,sun_alt_min,sun_alt_max,moon_alt,moon_illum,stream,"
+    "pair,radiant_alt_a,radiant_alt_b,angle,sight_radiant_a,"
+    "sight_radiant_b,flags,rate,zhr,lm_a,lm_b,common_km2,effective_km2,expected";
 const std::string STATIONS_HEADER = "station,lat,lon,height_km,distance_km,bearing,azimuth,"
                                     "azimuth_south,elevation,elevation_geometric,range_km,"
-                                    "classic_azimuth,classic_elevation,fov_deg,lm";
+                                    "classic_azimuth,classic_elevation,fov_deg,star_lm";
 
 std::string shipped_catalogue() {
     return read_file(std::string(TRELOX_SOURCE_DIR) + "/data/trelox.dat");
@@ -138,7 +142,9 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.frm", perseid_setup());
     write_file(dir + "/trelox.dat", shipped_catalogue());
-    const RunResult r = run_binary(SKY, dir, {"setup.frm", "--step", "30"});
+    // The showers alone: the sporadic background, without a radiant, has
+    // its own test.
+    const RunResult r = run_binary(SKY, dir, {"setup.frm", "--step", "30", "--sporadic-hr", "0"});
     ASSERT_EQ(r.status, 0) << r.console;
     const std::vector<std::string> rows = lines_of(read_file(dir + "/trelox-sky.csv"));
     ASSERT_GT(rows.size(), 1U);
@@ -150,7 +156,7 @@ TEST(SkyRun, PerseidCampaignCsvHasOneRowPerTimeStreamAndPair) {
     std::set<std::string> streams;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> f = fields_of(rows[i]);
-        ASSERT_EQ(f.size(), 20U) << rows[i];
+        ASSERT_EQ(f.size(), 21U) << rows[i];
         EXPECT_TRUE(std::regex_match(f[0], iso)) << f[0];
         EXPECT_TRUE(std::regex_match(f[1], night)) << f[1];
         EXPECT_TRUE(std::regex_match(f[13], flags)) << f[13];
@@ -275,11 +281,23 @@ TEST(SkyRun, HelpInPlainWords) {
               "  --fov DEG             each camera's field of view, a full diameter above 0\n"
               "                        and at most 179 degrees (default 60): the expected\n"
               "                        meteors, and the map's fields\n"
-              "  --lm MAG              each camera's meteor limiting magnitude under a dark\n"
-              "                        moonless sky, -5 to 10 (default 4)\n"
+              "  --star-lm MAG         each camera's stellar limiting magnitude: the faintest\n"
+              "                        star it records at its field centre under a dark\n"
+              "                        moonless sky, -5 to 12 mag (default 6)\n"
+              "  --frame-rate HZ       each camera's frames per second, above 0 and at most\n"
+              "                        1000 Hz (default 25)\n"
+              "  --pixels N            each camera's pixels across its field (a rectangle's\n"
+              "                        width, a circle's diameter), a whole number from 16\n"
+              "                        to 100000 (default 1280)\n"
               "  --extinction MAG      extinction, magnitudes per airmass, 0 to 2 (default 0.25)\n"
               "  --min-angle DEG       the least convergence angle of a row whose meteors\n"
               "                        count, 0 to 90 degrees (default 15)\n"
+              "  --efficiency SHARE    the share of the meteors two identical video cameras\n"
+              "                        could detect that they do detect, above 0 and at\n"
+              "                        most 1 (default 0.55)\n"
+              "  --sporadic-hr RATE    the sporadic meteors' hourly rate with the apex on the\n"
+              "                        horizon, 0 to 1000 per hour, 0 leaving them out\n"
+              "                        (default 10)\n"
               "  --time-zone NAME      clock times in this IANA time zone (Europe/Amsterdam,\n"
               "                        America/Phoenix) with its abbreviation; the CSV gains\n"
               "                        a column local (default: UT)\n"
@@ -303,14 +321,45 @@ TEST(SkyRun, CommandLineMistakesInPlainWords) {
     };
     const std::string step = "give minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or "
                              "60";
+    // The meteor limiting magnitude of earlier versions, in any form.
+    const std::string lm = "--lm (a meteor limiting magnitude) is no longer read: give --star-lm, "
+                           "the faintest star the camera records at its field centre under a dark "
+                           "moonless sky (default 6.0); the meteor limit now follows from it, the "
+                           "meteor's range and speed and the air it is seen through";
+    const std::string pixels = "is not a number of pixels; give a whole number from 16 to 100000";
     const Case cases[] = {
         {{"--fov", "0", "--plots", "p", "setup.frm"},
          "--fov: 0 is not a field of view; give a full diameter above 0 and at most 179 degrees"},
         {{"--fov", "179.5", "--plots", "p", "setup.frm"},
          "--fov: 179.5 is not a field of view; give a full diameter above 0 and at most 179 "
          "degrees"},
-        {{"setup.frm", "--lm", "11"},
-         "--lm: 11 is not a limiting magnitude; give a value from -5 to 10"},
+        {{"setup.frm", "--lm", "4"}, lm},
+        {{"--lm=6", "setup.frm"}, lm},
+        {{"setup.frm", "--lm"}, lm},
+        // Each model option just past its range (the edges themselves run:
+        // CampaignFile.NewCameraAndModelKeysReachTheRun).
+        {{"setup.frm", "--star-lm", "12.01"},
+         "--star-lm: 12.01 is not a stellar limiting magnitude; give a magnitude from -5 to 12"},
+        {{"setup.frm", "--star-lm", "-5.01"},
+         "--star-lm: -5.01 is not a stellar limiting magnitude; give a magnitude from -5 to 12"},
+        {{"setup.frm", "--frame-rate", "0"},
+         "--frame-rate: 0 is not a frame rate; give frames per second above 0 and at most 1000"},
+        {{"setup.frm", "--frame-rate", "1000.5"},
+         "--frame-rate: 1000.5 is not a frame rate; give frames per second above 0 and at most "
+         "1000"},
+        {{"setup.frm", "--pixels", "15"}, "--pixels: 15 " + pixels},
+        {{"setup.frm", "--pixels", "100001"}, "--pixels: 100001 " + pixels},
+        {{"setup.frm", "--pixels", "1280.5"}, "--pixels: 1280.5 " + pixels},
+        {{"setup.frm", "--pixels", "1e3"}, "--pixels: 1e3 " + pixels},
+        {{"setup.frm", "--efficiency", "0"},
+         "--efficiency: 0 is not a detection efficiency; give a share above 0 and at most 1"},
+        {{"setup.frm", "--efficiency", "1.01"},
+         "--efficiency: 1.01 is not a detection efficiency; give a share above 0 and at most 1"},
+        {{"setup.frm", "--sporadic-hr", "-1"},
+         "--sporadic-hr: -1 is not a sporadic hourly rate; give meteors per hour from 0 to 1000"},
+        {{"setup.frm", "--sporadic-hr", "1000.5"},
+         "--sporadic-hr: 1000.5 is not a sporadic hourly rate; give meteors per hour from 0 to "
+         "1000"},
         {{"setup.frm", "--extinction", "-0.1"},
          "--extinction: -0.1 is not an extinction; give a value from 0 to 2"},
         {{"setup.frm", "--min-angle", "x"},
@@ -494,6 +543,45 @@ TEST(SkyRun, MissingFilesAndAFullDiskGiveStatusOne) {
     EXPECT_NE(r.console.find("cannot be created"), std::string::npos);
 }
 
+// The header names each stream's kind of activity profile; a malformed
+// profile value is refused with its line.
+TEST(SkyRun, ProfileKindsInTheHeaderAndAMalformedProfileRefused) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/setup.frm", perseid_setup());
+    const std::string header =
+        "# three showers\nname\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
+        "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\tv_inf_km_s\tr\t"
+        "half_width_before_deg\thalf_width_after_deg\tb_before\tb_after\tbase_share\t"
+        "base_b_before\tbase_b_after\tbase_lambda\n";
+    const std::string rows =
+        "Eta_Eridanids\tERI\t07/31\t08/19\t08/07\t135\t41\t-11\t0.86\t0.34\t3\t64\t3.0\n"
+        "Kappa_Cygnids\tKCG\t08/03\t08/28\t08/17\t144\t286\t59\t0.25\t0.08\t3\t23\t3.0\t"
+        "2\t3\n";
+    const std::string perseids =
+        "Tsv_Perseids\tPER\t07/17\t08/24\t08/13\t140.0\t48\t58\t1.42\t0.20\t100\t59\t2.2\t"
+        "\t\t0.35\t";
+    write_file(dir + "/showers.tsv",
+               header + rows + perseids + "0.35\t0.223\t0.05\t0.092\t140.05\n");
+    // The catalogue's showers alone, without the sporadic background.
+    RunResult r = run_binary(SKY, dir, {"setup.frm", "--sporadic-hr", "0"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string text = read_file(dir + "/trelox-sky.txt");
+    EXPECT_NE(text.find("\nCatalogue showers.tsv\n"
+                        "Profiles  NASA MEO forecast: Tsv_Perseids\n"
+                        "          half widths: Kappa_Cygnids\n"
+                        "          from the activity dates: Eta_Eridanids\n"
+                        "Nights "),
+              std::string::npos)
+        << text.substr(0, 1200);
+
+    write_file(dir + "/showers.tsv",
+               header + rows + perseids + "-0.35\t0.223\t0.05\t0.092\t140.05\n");
+    r = run_binary(SKY, dir, {"setup.frm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "trelox-sky: showers.tsv: line 5: b_after -0.35 of Tsv_Perseids is "
+                        "negative\n");
+}
+
 TEST(SkyRun, DefaultCatalogueShowersTsvThenTreloxDat) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.frm", perseid_setup());
@@ -527,4 +615,183 @@ TEST(SkyRun, DefaultCatalogueShowersTsvThenTreloxDat) {
     text = read_file(dir + "/trelox-sky.txt");
     EXPECT_NE(text.find("\nCatalogue trelox.dat\n"), std::string::npos);
     EXPECT_NE(text.find("  Dat_Perseids  7/17 to 8/24"), std::string::npos);
+}
+
+// The shipped campaign (the Perseids 2026 from three stations): the
+// sporadic background's rows leave the radiant's altitudes and the angles
+// empty, and each night of the summary lists its streams by the expected
+// meteors that the CSV of the same run sums for them, the most first.
+TEST(SkyRun, SummaryListsStreamsByTheirMeteorsAndTheBackgroundHasNoRadiant) {
+    const std::string dir = make_temp_dir();
+    const std::string data = std::string(TRELOX_SOURCE_DIR) + "/data/";
+    const RunResult r =
+        run_binary(SKY, dir, {"-c", data + "showers.tsv", data + "example.toml", "-o", "p"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    // The CSV's expected meteors per night and stream, over the pairs.
+    const std::vector<std::string> csv = lines_of(read_file(dir + "/p.csv"));
+    ASSERT_GT(csv.size(), 1U);
+    const std::vector<std::string> head = fields_of(csv[0]);
+    const auto column = [&](const std::string &name) {
+        return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    const size_t night_col = column("night");
+    const size_t stream_col = column("stream");
+    const size_t expected_col = column("expected");
+    ASSERT_LT(expected_col, head.size());
+    std::map<std::string, std::map<std::string, double>> sums;
+    for (size_t i = 1; i < csv.size(); ++i) {
+        const std::vector<std::string> f = fields_of(csv[i]);
+        sums[f[night_col]][f[stream_col]] += std::stod(f[expected_col]);
+    }
+    ASSERT_EQ(sums.size(), 2U);
+    const std::vector<std::string> text = lines_of(read_file(dir + "/p.txt"));
+    // The summary's stream lines under each night's line.
+    const std::regex night_line("  (\\d{4}-\\d\\d-\\d\\d)  dark .*");
+    const std::regex stream_line("      (\\S+) +1-2 .*");
+    std::map<std::string, std::vector<std::string>> listed;
+    std::string night;
+    for (const std::string &line : text) {
+        std::smatch m;
+        if (line.rfind("==========", 0) == 0) {
+            break; // the summary is done
+        }
+        if (std::regex_match(line, m, night_line)) {
+            night = m[1];
+        } else if (!night.empty() && std::regex_match(line, m, stream_line)) {
+            listed[night].push_back(m[1]);
+        }
+    }
+    ASSERT_EQ(listed.size(), 2U);
+    for (const auto &n : listed) {
+        const std::map<std::string, double> &sum = sums[n.first];
+        ASSERT_EQ(n.second.size(), sum.size()) << n.first;
+        EXPECT_NE(std::find(n.second.begin(), n.second.end(), "Sporadic"), n.second.end());
+        for (size_t k = 1; k < n.second.size(); ++k) {
+            // Sums of rounded values: a tie may come out either way.
+            EXPECT_GE(sum.at(n.second[k - 1]) + 1e-3, sum.at(n.second[k]))
+                << n.first << ": " << n.second[k - 1] << " before " << n.second[k];
+        }
+    }
+    // Catalogue order puts S_delta_Aquariids before the Perseids; the
+    // Perseids, with the more meteors, come first.
+    const std::vector<std::string> &first = listed["2026-08-12"];
+    ASSERT_GT(sums["2026-08-12"]["Perseids"], sums["2026-08-12"]["S_delta_Aquariids"]);
+    EXPECT_LT(std::find(first.begin(), first.end(), "Perseids"),
+              std::find(first.begin(), first.end(), "S_delta_Aquariids"));
+    // The background's table: its rows are a time and blanks but for the
+    // flags (D, M alone); its best rows name no angle.
+    size_t rows = 0;
+    bool in_background = false;
+    const std::regex background_row("  \\d\\d:\\d\\d( {6}){3}( {7}[DM ]{4}){3}");
+    for (const std::string &line : text) {
+        if (line.rfind("  Sporadic  ", 0) == 0) {
+            in_background = true;
+            continue;
+        }
+        if (in_background && line.rfind("  best ", 0) == 0) {
+            EXPECT_EQ(line.find(" deg"), std::string::npos) << line;
+            continue;
+        }
+        if (in_background && line.rfind("  expected meteors", 0) == 0) {
+            in_background = false;
+            continue;
+        }
+        if (in_background && line.size() > 7 && line[4] == ':') {
+            EXPECT_TRUE(std::regex_match(line, background_row)) << "[" << line << "]";
+            ++rows;
+        }
+    }
+    // Every step of both nights, as the CSV has them (a line per pair: three).
+    EXPECT_EQ(rows, static_cast<size_t>(count(read_file(dir + "/p.csv"), ",Sporadic,1-2,")));
+    EXPECT_GT(rows, 0U);
+}
+
+// A stream whose radiant stays below every station's horizon all through
+// the dark window (the Alpha Centaurids, 59 deg south, from 51 deg north in
+// February) gets one line instead of a table.
+TEST(SkyRun, AStreamWhoseRadiantNeverRisesGetsOneLine) {
+    const std::string dir = make_temp_dir();
+    const std::string data = std::string(TRELOX_SOURCE_DIR) + "/data/";
+    std::string campaign = read_file(data + "example.toml");
+    campaign = std::regex_replace(campaign, std::regex("start = 2026-08-11"), "start = 2026-02-07");
+    campaign = std::regex_replace(campaign, std::regex("end = 2026-08-12"), "end = 2026-02-07");
+    write_file(dir + "/feb.toml", campaign);
+    const RunResult r =
+        run_binary(SKY, dir, {"-c", data + "showers.tsv", "feb.toml", "-o", "feb"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::string text = read_file(dir + "/feb.txt");
+    EXPECT_EQ(count(text, "\n  Alpha_Centaurids: the radiant stays below the horizon during the "
+                          "dark window\n"),
+              1U)
+        << text;
+    EXPECT_EQ(count(text, "\n  Alpha_Centaurids  "), 0U) << text; // no table's head
+    // The CSV's rows agree: no station sees the radiant above 0 deg in the dark.
+    for (const std::string &line : lines_of(read_file(dir + "/feb.csv"))) {
+        const std::vector<std::string> f = fields_of(line);
+        if (f.size() > 13 && f[6] == "Alpha_Centaurids" && f[13].find('D') != std::string::npos) {
+            EXPECT_LE(std::stod(f[8]), 0.0) << line;
+            EXPECT_LE(std::stod(f[9]), 0.0) << line;
+        }
+    }
+}
+
+// The sporadic background on an ordinary night: two cameras 100 km apart
+// in January, no shower of the catalogue active, count tens of meteors, not
+// none; its rate swings with the apex from about half HR in the evening
+// (the apex below the horizon) to over HR before dawn; with the Sun only
+// 12 deg down (--sun -12) the cameras lose what the twilight costs them,
+// their limits at the aiming point lower at nautical twilight than in the
+// dark.
+TEST(SkyRun, SporadicBackgroundCountsTensOnAnOrdinaryNightAndTwilightCostsTheCameras) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/c.toml",
+               "start = 2026-01-20\nend = 2026-01-20\n[aim]\nlat = 51.0\nlon = 6.0\n"
+               "height_km = 100\n[[station]]\nlat = 51.45\nlon = 6.0\nheight_m = 0\n"
+               "[[station]]\nlat = 50.55\nlon = 6.0\nheight_m = 0\n");
+    write_file(dir + "/none.tsv", "# no shower\n"
+                                  "name\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
+                                  "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\t"
+                                  "v_inf_km_s\tr\n"
+                                  "Autumnids\tAUT\t10/01\t10/05\t10/03\t190\t10\t10\t0\t0\t5\t"
+                                  "40\t2.5\n");
+    const RunResult r =
+        run_binary(SKY, dir, {"-c", "none.tsv", "--sun", "-12", "--step", "10", "c.toml"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<std::string> csv = lines_of(read_file(dir + "/trelox-sky.csv"));
+    const std::vector<std::string> head = fields_of(csv[0]);
+    const auto column = [&](const std::string &name) {
+        return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    double total = 0.0;
+    double first_rate = -1.0;
+    double last_rate = -1.0;
+    double lm_twilight = 99.0; // the limit with the Sun between 12 and 15 deg down
+    double lm_dark = -99.0;    // and with it 18 deg down or more
+    for (size_t i = 1; i < csv.size(); ++i) {
+        const std::vector<std::string> f = fields_of(csv[i]);
+        ASSERT_EQ(f[6], "Sporadic") << csv[i];
+        const double sun_max = std::stod(f[column("sun_alt_max")]);
+        const double rate = std::stod(f[column("zhr")]);
+        const double lm = std::stod(f[column("lm_a")]);
+        total += std::stod(f[column("expected")]);
+        if (f[column("flags")].find('D') != std::string::npos) {
+            first_rate = first_rate < 0.0 ? rate : first_rate;
+            last_rate = rate;
+        }
+        if (sun_max < -12.0 && sun_max > -15.0 && std::stod(f[column("moon_alt")]) < 0.0) {
+            lm_twilight = std::fmin(lm_twilight, lm);
+        }
+        if (sun_max < -18.5 && std::stod(f[column("moon_alt")]) < 0.0) {
+            lm_dark = std::fmax(lm_dark, lm);
+        }
+    }
+    EXPECT_GT(total, 10.0);
+    EXPECT_LT(total, 300.0);
+    EXPECT_LT(first_rate, 10.0);
+    EXPECT_GE(first_rate, 5.0);
+    EXPECT_GT(last_rate, 10.0);
+    EXPECT_LE(last_rate, 15.0);
+    ASSERT_LT(lm_twilight, 99.0);
+    ASSERT_GT(lm_dark, -99.0);
+    EXPECT_GT(lm_dark - lm_twilight, 0.3);
 }

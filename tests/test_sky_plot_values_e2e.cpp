@@ -395,7 +395,8 @@ std::set<std::string> files_in(const std::string &dir) {
 
 TEST(SkyPlotValues, SevenNightsAreChartedEveryNightEightOnlyNearTheMaximum) {
     const std::string streams = catalogue_of({"Perseids", "Early_Max"});
-    // Evenings 6 to 12 August: seven nights, a chart of each stream on each.
+    // Evenings 6 to 12 August: seven nights, a chart of each stream on each,
+    // the sporadic background's among them.
     const std::string week = make_temp_dir();
     const RunResult r7 = run_sky(week, setup_text("2026  8  6", "2026  8 13", 2), streams, {});
     ASSERT_EQ(r7.status, 0) << r7.console;
@@ -403,14 +404,17 @@ TEST(SkyPlotValues, SevenNightsAreChartedEveryNightEightOnlyNearTheMaximum) {
     for (int day = 6; day <= 12; ++day) {
         every.emplace_back(day, "Perseids");
         every.emplace_back(day, "Early_Max");
+        every.emplace_back(day, "Sporadic");
     }
     EXPECT_EQ(files_in(week + "/plots"), plot_files(every));
     // Evenings 5 to 12 August: eight nights. A night's middle is local mean
     // midnight at 5 30 E, 23:38 UT of its evening: the Perseids' maximum,
     // 13 August 0h UT, is 22 minutes after the middle of the night of the
     // 12th; Early_Max's, 1 August, lies before the period: its first night.
+    // The showers alone: the sporadic background has no maximum.
     const std::string eight = make_temp_dir();
-    const RunResult r8 = run_sky(eight, setup_text("2026  8  5", "2026  8 13", 2), streams, {});
+    const RunResult r8 =
+        run_sky(eight, setup_text("2026  8  5", "2026  8 13", 2), streams, {"--sporadic-hr", "0"});
     ASSERT_EQ(r8.status, 0) << r8.console;
     EXPECT_EQ(files_in(eight + "/plots"), plot_files({{12, "Perseids"}, {5, "Early_Max"}}));
 }
@@ -494,6 +498,7 @@ struct Best {
     std::string night;
     std::string hours;
     double angle_deg;
+    double meteors; // expected over the hours
 };
 
 // The best hours that one page of the sheet lists, by stream and pair.
@@ -505,10 +510,11 @@ std::map<std::string, Best> sheet_best(const std::string &pdf, int page) {
         run_binary(TRELOX_PDFTOTEXT, make_temp_dir(), {"-layout", "-f", p, "-l", p, pdf, "-"});
     EXPECT_EQ(r.status, 0) << r.console;
     const std::regex line("\\n *(\\S+) +(\\d-\\d) +(\\d{4}-\\d\\d-\\d\\d) +(\\d\\d:\\d\\d\\S*) "
-                          "+(\\d+\\.\\d)\u00b0 *(?=\\n)");
+                          "+(\\d+\\.\\d)\u00b0 +(\\d+\\.\\d\\d) *(?=\\n)");
     for (auto it = std::sregex_iterator(r.console.begin(), r.console.end(), line);
          it != std::sregex_iterator(); ++it) {
-        out[(*it)[1].str() + " " + (*it)[2].str()] = {(*it)[3], (*it)[4], std::stod((*it)[5])};
+        out[(*it)[1].str() + " " + (*it)[2].str()] = {(*it)[3], (*it)[4], std::stod((*it)[5]),
+                                                      std::stod((*it)[6])};
     }
 #else
     (void)pdf;
@@ -522,16 +528,17 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
     GTEST_SKIP() << "pdftotext not found";
 #endif
     // Three stations, two nights at ten-minute steps, the radiant's low limit
-    // at 20 deg. The largest angle of a pair often falls in twilight, near
-    // the radiant (R) or with the radiant low (L).
+    // at 20 deg. The largest angle of a pair often falls in twilight; the
+    // most meteors often come near the radiant (R), which no longer keeps a
+    // row off. The showers alone: the sporadic background has no angle.
     const std::string dir = make_temp_dir();
     const RunResult r = run_sky(dir, setup_text("2026  8 12", "2026  8 14", 3),
                                 catalogue_of({"Perseids", "Late_Max", "Low_South"}),
-                                {"--step", "10", "--min-radiant", "20"});
+                                {"--step", "10", "--min-radiant", "20", "--sporadic-hr", "0"});
     ASSERT_EQ(r.status, 0) << r.console;
     const auto csv = read_csv(dir + "/run.csv");
     // Rows of each stream and pair, in order; those that count expect
-    // meteors (dark at both, the radiant up, no R, angle 15 deg or more).
+    // meteors (dark at both and the radiant up; R and L do not matter).
     struct Row {
         std::string night;
         std::string utc;
@@ -550,10 +557,11 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
     ASSERT_EQ(rows.size(), 9u);
     // By the sheet's rule: the row of the most expected meteors over the
     // period (the earlier night on a tie), and around it on its night the
-    // consecutive rows that count within 5 deg of its angle.
+    // consecutive rows that count within 5 deg of its angle, with the
+    // meteors those rows expect.
     std::map<std::string, Best> expected;
-    // The checks that keep a larger angle than the best off the sheet: rows
-    // that fail that check alone.
+    // What keeps a row of a larger angle than the best's off the sheet, and
+    // whether a best row lies near the radiant.
     std::set<std::string> deciding;
     for (const auto &entry : rows) {
         const std::string &key = entry.first;
@@ -581,18 +589,25 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
         }
         const std::string a = list[first].utc.substr(11, 5);
         const std::string b = list[last].utc.substr(11, 5);
-        expected[key] = {list[top].night, a == b ? a : a + "\u2013" + b, list[top].angle};
+        double meteors = 0.0;
+        for (int k = first; k <= last; ++k) {
+            meteors += list[k].expected;
+        }
+        expected[key] = {list[top].night, a == b ? a : a + "\u2013" + b, list[top].angle, meteors};
         for (const Row &row : list) {
-            const std::string &f = row.flags;
-            const bool dark = f.find('D') != std::string::npos;
-            const bool near = f.find('R') != std::string::npos;
-            if (row.angle > list[top].angle && (!dark + near) == 1) {
-                deciding.insert(!dark ? "not dark" : "R");
+            if (row.angle > list[top].angle) {
+                deciding.insert(row.flags.find('D') == std::string::npos ? "not dark"
+                                                                         : "fewer meteors");
             }
         }
+        if (list[top].flags.find('R') != std::string::npos) {
+            deciding.insert("best near the radiant");
+        }
     }
-    // The case is not trivial: a larger angle is left off for twilight.
-    EXPECT_EQ(deciding.count("not dark"), 1U);
+    // The case is not trivial: larger angles are left off for twilight and,
+    // dark, for fewer meteors; a row near the radiant can be the best.
+    EXPECT_EQ(deciding,
+              (std::set<std::string>{"not dark", "fewer meteors", "best near the radiant"}));
     for (int s = 1; s <= 3; ++s) {
         std::map<std::string, Best> want;
         for (const auto &[key, best] : expected) {
@@ -620,6 +635,8 @@ TEST(SkyPlotValues, SheetNamesOnlyHoursThatAreDarkWithTheRadiantUpAndNoR) {
             EXPECT_EQ(it->second.hours, best.hours) << key;
             // Printed to 0.1 deg on the sheet, 0.001 deg in the CSV.
             EXPECT_NEAR(it->second.angle_deg, best.angle_deg, 0.0505) << key;
+            // Printed to 0.01 on the sheet, each row to 1e-6 in the CSV.
+            EXPECT_NEAR(it->second.meteors, best.meteors, 0.0051) << key;
         }
     }
 }

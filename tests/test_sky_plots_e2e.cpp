@@ -102,14 +102,15 @@ int pdf_pages(const std::string &path) {
 } // namespace
 
 TEST(SkyPlots, ShortPeriodChartsEveryActiveStreamOnEveryNight) {
-    // Evenings of 11 and 12 August; the December stream is not active.
+    // Evenings of 11 and 12 August; the December stream is not active, the
+    // sporadic background always is.
     const std::string dir = make_temp_dir();
     const RunResult r = run_plots(dir, setup_text("2026  8 11", "2026  8 13", 2), {});
     ASSERT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(
-        files_in(dir + "/plots"),
-        expected_files({"2026-08-11-Perseids", "2026-08-12-Perseids", "2026-08-11-Kappa_Test",
-                        "2026-08-12-Kappa_Test", "2026-08-11-Late_Max", "2026-08-12-Late_Max"}));
+    EXPECT_EQ(files_in(dir + "/plots"),
+              expected_files({"2026-08-11-Perseids", "2026-08-12-Perseids", "2026-08-11-Kappa_Test",
+                              "2026-08-12-Kappa_Test", "2026-08-11-Late_Max", "2026-08-12-Late_Max",
+                              "2026-08-11-Sporadic", "2026-08-12-Sporadic"}));
     // Standard error is no terminal here: no progress lines.
     EXPECT_EQ(r.errors.find("night"), std::string::npos) << r.errors;
     // The text and CSV are written as without --plots.
@@ -122,16 +123,18 @@ TEST(SkyPlots, LongPeriodChartsTheNightNearestEachMaximumUnlessAllNights) {
     // midnight, 23:38 UT of its evening. Maximum 13 August 0h UT: the night of
     // the 12th (22 min away). 9 August: the night of the 8th. 25 August lies
     // after the period: its last night, the 14th.
+    // The sporadic background has no maximum: it is charted on the period's
+    // middle night, the sixth of ten (the 10th).
     const std::string setup = setup_text("2026  8  5", "2026  8 15", 2);
     const std::string dir = make_temp_dir();
     const RunResult r = run_plots(dir, setup, {});
     ASSERT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(
-        files_in(dir + "/plots"),
-        expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test", "2026-08-14-Late_Max"}));
+    EXPECT_EQ(files_in(dir + "/plots"),
+              expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test",
+                              "2026-08-14-Late_Max", "2026-08-10-Sporadic"}));
 
     const std::string all = make_temp_dir();
-    const RunResult a = run_plots(all, setup, {"--all-nights"});
+    const RunResult a = run_plots(all, setup, {"--all-nights", "--sporadic-hr", "0"});
     ASSERT_EQ(a.status, 0) << a.console;
     std::vector<std::string> charts;
     for (int day = 5; day <= 14; ++day) {
@@ -579,6 +582,62 @@ TEST(SkyPlots, CampaignFileNamesInTheMapAndTheSheet) {
                                               : "Station 2: Bruxelles \u00b7 Uccle"),
                   std::string::npos)
             << text.console;
+    }
+#endif
+}
+
+// The sheet of a run in June at 60 deg north: each page shows its station's
+// own camera (a rectangle turned about its line of sight, or a circle) and
+// names the other stations with the pairs they make; a night without a dark
+// window carries the --sun that the text report offers for it.
+TEST(SkyPlots, SheetShowsCamerasPartnersAndTheSunThatGivesADarkWindow) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/c.toml",
+               "start = 2026-06-20\nend = 2026-06-21\n"
+               "[aim]\nlat = 60.1\nlon = 10.25\nheight_km = 100\n"
+               "[[station]]\nname = \"Hamar\"\nlat = 60.8\nlon = 11.07\n"
+               "height_m = 130\nfov_deg = 70\n"
+               "[[station]]\nname = \"Drammen\"\nlat = 59.74\nlon = 10.2\nheight_m = 10\n"
+               "fov_width_deg = 40\nfov_height_deg = 30\nrotation_deg = 20\n"
+               "[[station]]\nname = \"Kongsvinger\"\nlat = 60.19\nlon = 12.0\nheight_m = 150\n");
+    write_file(dir + "/trelox.dat", august_catalogue());
+    const RunResult r = run_binary(SKY, dir, {"c.toml", "--plots", "plots", "-o", "june"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+#ifndef TRELOX_PDFTOTEXT
+    GTEST_SKIP() << "pdftotext not found";
+#else
+    // The text's hint of each night, "--sun N would give one", in night order.
+    const std::string text = read_file(dir + "/june.txt");
+    const std::regex hint("No dark window: [^\\n]*\\(--sun (-?\\d+) would give one\\)");
+    std::vector<std::string> suns;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), hint);
+         it != std::sregex_iterator(); ++it) {
+        suns.push_back((*it)[1].str());
+    }
+    ASSERT_EQ(suns.size(), 2U) << text;
+    const char *const camera[3] = {
+        "Camera field 70.0\u00b0 across, circular",
+        "Camera field 40.0\u00b0 \u00d7 30.0\u00b0, rotated 20.0\u00b0 about the line of sight",
+        // Without a field of its own, the default's 60 deg.
+        "Camera field 60.0\u00b0 across, circular",
+    };
+    const char *const partners[3] = {
+        "Partners: Drammen (pair 1-2), Kongsvinger (pair 1-3)",
+        "Partners: Hamar (pair 1-2), Kongsvinger (pair 2-3)",
+        "Partners: Hamar (pair 1-3), Drammen (pair 2-3)",
+    };
+    for (int page = 1; page <= 3; ++page) {
+        const std::string p = std::to_string(page);
+        const RunResult sheet =
+            run_binary(TRELOX_PDFTOTEXT, dir, {"-f", p, "-l", p, "plots/sheet.pdf", "-"});
+        ASSERT_EQ(sheet.status, 0);
+        const std::string &t = sheet.console;
+        EXPECT_NE(t.find(camera[page - 1]), std::string::npos) << t;
+        EXPECT_NE(t.find(partners[page - 1]), std::string::npos) << t;
+        EXPECT_EQ(count(t, "no dark window"), 2U) << t;
+        for (const std::string &sun : suns) {
+            EXPECT_NE(t.find("(--sun " + sun + " would give one)"), std::string::npos) << t;
+        }
     }
 #endif
 }

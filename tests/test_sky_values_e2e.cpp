@@ -131,7 +131,7 @@ SkyRun run_sky(const std::string &setup, const std::vector<std::string> &options
 // One line of PREFIX.csv.
 struct CsvRow {
     std::string utc, night, stream, pair, flags, rate;
-    double zhr, lm_a, lm_b, common_km2, expected;
+    double zhr, lm_a, lm_b, common_km2, effective_km2, expected;
     double sun_min, sun_max, moon_alt, moon_illum;
     double alt_a, alt_b, angle, sight_a, sight_b;
     int a, b; // the pair's stations, from 0
@@ -141,8 +141,9 @@ std::vector<CsvRow> csv_rows(const SkyRun &run) {
     std::vector<CsvRow> rows;
     for (size_t i = 1; i < run.csv.size(); ++i) {
         const std::vector<std::string> f = fields_of(run.csv[i]);
-        EXPECT_EQ(f.size(), 20U) << run.csv[i];
-        if (f.size() != 20U) {
+        EXPECT_EQ(f.size(), 21U) << run.csv[i];
+        // The sporadic background's rows have no radiant: their own tests.
+        if (f.size() != 21U || f[6] == "Sporadic") {
             continue;
         }
         CsvRow r;
@@ -165,7 +166,8 @@ std::vector<CsvRow> csv_rows(const SkyRun &run) {
         r.lm_a = std::stod(f[16]);
         r.lm_b = std::stod(f[17]);
         r.common_km2 = std::stod(f[18]);
-        r.expected = std::stod(f[19]);
+        r.effective_km2 = std::stod(f[19]);
+        r.expected = std::stod(f[20]);
         r.a = f[7][0] - '1';
         r.b = f[7][2] - '1';
         rows.push_back(r);
@@ -1707,33 +1709,101 @@ TEST(SkyValues, YearsOutsideErfasModelsAreWarnedOf) {
 // ===========================================================================
 // The expected well-triangulated double-station meteors.
 
-// The radiant's geometric altitude (no refraction) at a place, deg.
-double geometric_altitude_deg(double ra, double dec, double mjd, const Place &p) {
-    double az = 0.0;
-    double zd = 0.0;
-    double ha = 0.0;
-    double d = 0.0;
-    double r = 0.0;
-    double eo = 0.0;
-    eraAtco13(ra, dec, 0.0, 0.0, 0.0, 0.0, MJD_ZERO, mjd, 0.0, p.lon_deg * ERFA_DD2R,
-              p.lat_deg * ERFA_DD2R, p.height_km * 1000.0, 0.0, 0.0, 0.0, AIR_C, HUMIDITY,
-              WAVELENGTH_UM, &az, &zd, &ha, &d, &r, &eo);
-    return 90.0 - zd * ERFA_DR2D;
+// The shipped shower catalogue's ZHRs from 8 to 13 August 2026: the
+// Perseids' by the NASA Meteoroid Environment Office's forecast profile of
+// the table's numbers, ZHR = 100 [0.777 * 10^(-0.35 |l - 140|) + 0.223 *
+// 10^(-B |l - 140.05|)], B = 0.05 before 140.05 and 0.092 after; the Eta
+// Eridanids', which the table gives no profile, a fiftieth at 0h UT of their
+// first and last days (31 July, 19 August) from their maximum at 135.
+// The header names the streams of each kind of profile.
+TEST(SkyValues, ShippedShowersZhrByTheirProfiles) {
+    const SkyRun run =
+        // The catalogue's showers alone, without the sporadic background.
+        run_sky(setup_text("2026  8  8", "2026  8 13", "100", NORTHERN_POSITIONS),
+                {"--step", "30", "--sporadic-hr", "0"},
+                read_file(std::string(TRELOX_SOURCE_DIR) + "/data/showers.tsv"));
+    ASSERT_EQ(run.result.status, 0) << run.result.console;
+    const double eri_before = 135.0 - sun_longitude_j2000_deg(mjd_of(2026, 7, 31));
+    const double eri_after = sun_longitude_j2000_deg(mjd_of(2026, 8, 19)) - 135.0;
+    size_t perseids = 0;
+    size_t eridanids = 0;
+    double per_lowest = 100.0;
+    for (const CsvRow &row : csv_rows(run)) {
+        SCOPED_TRACE(row.utc + " " + row.stream + " " + row.pair);
+        const double l = sun_longitude_j2000_deg(mjd_of_iso(row.utc));
+        double zhr = NAN;
+        if (row.stream == "Perseids") {
+            const double base_b = l < 140.05 ? 0.05 : 0.092;
+            zhr = 100.0 * (0.777 * std::pow(10.0, -0.35 * std::fabs(l - 140.0)) +
+                           0.223 * std::pow(10.0, -base_b * std::fabs(l - 140.05)));
+            per_lowest = std::min(per_lowest, row.zhr);
+            ++perseids;
+        } else if (row.stream == "Eta_Eridanids") {
+            const double d = l - 135.0;
+            zhr = 3.0 * std::pow(50.0, -std::fabs(d) / (d < 0.0 ? eri_before : eri_after));
+            ++eridanids;
+        } else {
+            continue;
+        }
+        EXPECT_NEAR(row.zhr, zhr, 0.0011 + 1e-4 * zhr);
+    }
+    EXPECT_GT(perseids, 100U);
+    EXPECT_GT(eridanids, 100U);
+    // The night of 8 to 9 August, from 12h to 4h UT 4.39 to 3.83 deg
+    // before the maximum (about 2h UT on 13 August, the Sun 0.958 deg a
+    // day): 0.777 * 10^(-0.35 * 4.39) + 0.223 * 10^(-0.05 * 4.44) = 0.156
+    // to 0.178 of it, where the peak alone would leave 0.03 to 0.05.
+    EXPECT_GT(per_lowest, 15.5);
+    EXPECT_LT(per_lowest, 18.0);
+
+    // The header: the 21 streams of the table's profile, the 14 others.
+    const size_t from = run.text.find("\nProfiles  ");
+    const size_t to = run.text.find("\nNights ");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string block = run.text.substr(from + 1, to - from - 1);
+    std::string words;
+    std::istringstream in(block);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_LT(line.size(), 100U) << line;
+        words += line;
+    }
+    words = std::regex_replace(words, std::regex(" +"), " ");
+    EXPECT_EQ(words,
+              "Profiles NASA MEO forecast: Quadrantids, Lyrids, Eta_Aquariids, Daytime_Arietids, "
+              "S_delta_Aquariids, Alpha_Capricornids, Perseids, Kappa_Cygnids, Alpha_Aurigids, "
+              "Sep_Eps_Perseids, Daytime_Sextantids, Draconids, Orionids, Leonis_Minorids, "
+              "Southern_Taurids, Northern_Taurids, Leonids, Dec_Monocerotids, Sigma_Hydrids, "
+              "Geminids, Ursids from the activity dates: Gam_Ursae_Minorids, Alpha_Centaurids, "
+              "Gamma_Normids, Eta_Lyrids, July_Pegasids, July_Gam_Draconids, Eta_Eridanids, "
+              "Sep_Lyncids, Oct_Camelopard, Eps_Geminids, Alpha_Monocerotids, November_Orionids, "
+              "Puppid_Velids, Comae_Berenicids");
 }
 
 TEST(SkyValues, ExpectedMeteorsOfEveryRowFollowTheModel) {
-    // N = Q r^(LM - 6.5) A sin h dt, with Q = (10.65 r - 12.15) ZHR(t) /
+    // N = eta Q A_eff dt, with eta = 0.55, Q = (10.65 r - 12.15) ZHR(t) /
     // (178700 r^-1.82) (Koschack and Rendtel 1990), r = 2.5 for a classic
-    // catalogue, ZHR(t) the activity profile, LM the lower of the pair's
-    // cameras (their model is pinned on its own), A the pair's common area
-    // (likewise), h the radiant's geometric altitude at the ground point,
-    // dt the step in hours; 0 unless dark at both, h > 0, no R and an angle
-    // of 15 deg or more.
+    // catalogue, ZHR(t) the activity profile, A_eff the pair's collecting
+    // area (its integral over the cells is pinned on its own), dt the step
+    // in hours; 0, and A_eff 0, unless dark at both stations. The R flag and
+    // the printed angle no longer zero a row. Each station's limit at the
+    // aiming point, with the Sun 18 deg down and the Moon below the horizon:
+    // 6 - 5 log10(R / 100 km) - 2.5 log10(1 + V sin(e) / R tau / theta),
+    // R the range of the stations CSV, e the printed sight angle, V = 45
+    // km/s (a classic catalogue gives none), tau = 1/25 s, theta two pixels
+    // of 1280 across 60 deg.
     const SkyRun &run = northern_run();
     ASSERT_EQ(run.result.status, 0) << run.result.console;
     const double r = 2.5;
+    double range_km[3];
+    for (int i = 0; i < 3; ++i) {
+        range_km[i] = std::stod(fields_of(run.stations[static_cast<size_t>(i) + 1])[10]);
+    }
+    const double theta = 2.0 * 60.0 * ERFA_DD2R / 1280.0;
     size_t counted = 0;
     size_t zero = 0;
+    size_t near_counted = 0;
+    size_t limits = 0;
     for (const CsvRow &row : csv_rows(run)) {
         SCOPED_TRACE(row.utc + " " + row.stream + " " + row.pair);
         const StreamZhr *s = nullptr;
@@ -1744,24 +1814,34 @@ TEST(SkyValues, ExpectedMeteorsOfEveryRowFollowTheModel) {
         const double t = mjd_of_iso(row.utc);
         const double zhr = zhr_now(*s, t);
         EXPECT_NEAR(row.zhr, zhr, 0.0011 + 1e-4 * zhr);
-        double ra = 0.0;
-        double dec = 0.0;
-        radiant_at(s->radiant, t, &ra, &dec);
-        const double h = geometric_altitude_deg(ra, dec, t, PERSEID_GROUND);
-        const bool counts = row.flags.find('D') != std::string::npos &&
-                            row.flags.find('R') == std::string::npos && h > 0.0 &&
-                            row.angle >= 15.0;
+        const bool dark = row.flags.find('D') != std::string::npos;
         const double q = (10.65 * r - 12.15) * zhr / (178700.0 * std::pow(r, -1.82));
-        const double lm = std::min(row.lm_a, row.lm_b);
-        const double n = counts ? q * std::pow(r, lm - 6.5) * row.common_km2 *
-                                      std::sin(h * ERFA_DD2R) * (10.0 / 60.0)
-                                : 0.0;
-        // Printed to 1e-6; LM and the area to their printed digits.
-        EXPECT_NEAR(row.expected, n, 2e-6 + 3e-3 * n);
-        (counts ? counted : zero) += 1;
+        const double n = dark ? 0.55 * q * row.effective_km2 * (10.0 / 60.0) : 0.0;
+        // Printed to 1e-6, the area to its three decimals.
+        EXPECT_NEAR(row.expected, n, 2e-6 + 1e-3 * n);
+        if (!dark) {
+            EXPECT_EQ(row.effective_km2, 0.0);
+        }
+        (n > 0.0 ? counted : zero) += 1;
+        near_counted += n > 0.0 && row.flags.find('R') != std::string::npos ? 1 : 0;
+        if (row.sun_max < -18.5 && row.moon_alt < -1.0) {
+            const double sights[2] = {row.sight_a, row.sight_b};
+            const double lms[2] = {row.lm_a, row.lm_b};
+            const int stations[2] = {row.a, row.b};
+            for (int k = 0; k < 2; ++k) {
+                const double range = range_km[stations[k]];
+                const double omega = 45.0 * std::sin(sights[k] * ERFA_DD2R) / range;
+                const double lm = 6.0 - 5.0 * std::log10(range / 100.0) -
+                                  2.5 * std::log10(1.0 + omega / 25.0 / theta);
+                EXPECT_NEAR(lms[k], lm, 0.0011);
+                ++limits;
+            }
+        }
     }
     EXPECT_GT(counted, 50U);
     EXPECT_GT(zero, 50U);
+    EXPECT_GT(near_counted, 0U);
+    EXPECT_GT(limits, 100U);
 }
 
 TEST(SkyValues, ARadiantThatNeverRisesExpectsNothing) {
@@ -1778,10 +1858,10 @@ TEST(SkyValues, ARadiantThatNeverRisesExpectsNothing) {
     double up = 0.0;
     for (const std::string &line : run.csv) {
         const std::vector<std::string> f = fields_of(line);
-        if (f.size() == 20U && f[6] == "Never_Up") {
-            never += std::stod(f[19]);
-        } else if (f.size() == 20U && f[6] == "Perseids_Like") {
-            up += std::stod(f[19]);
+        if (f.size() == 21U && f[6] == "Never_Up") {
+            never += std::stod(f[20]);
+        } else if (f.size() == 21U && f[6] == "Perseids_Like") {
+            up += std::stod(f[20]);
         }
     }
     EXPECT_EQ(never, 0.0);
@@ -1799,8 +1879,8 @@ TEST(SkyValues, PerseidsOfLateAugustAreAFractionOfTheMaximumsAndTheSummaryRanksT
         double sum = 0.0;
         for (const std::string &line : run.csv) {
             const std::vector<std::string> f = fields_of(line);
-            if (f.size() == 20U && f[6] == "Perseids") {
-                sum += std::stod(f[19]);
+            if (f.size() == 21U && f[6] == "Perseids") {
+                sum += std::stod(f[20]);
             }
         }
         return sum;
@@ -1816,54 +1896,98 @@ TEST(SkyValues, PerseidsOfLateAugustAreAFractionOfTheMaximumsAndTheSummaryRanksT
 }
 
 TEST(SkyValues, MoonlightLowersTheCamerasAndThePairTakesTheLowerAndTheSummaryRanksByTotal) {
-    // From the first quarter to the full Moon of 28 August 2026: where the
-    // Moon is well up the cameras lose over a tenth of a magnitude, where it
-    // is down they keep their +4.0; a pair counts with its lower camera. The
-    // summary's totals are the nights' sums of the CSV, the largest first.
+    // From the first quarter to the full Moon of 28 August 2026, cameras of
+    // +4.0 stars (--star-lm, for the limits to hold whatever the default).
+    // With the Sun 18 deg down and the Moon below the horizon a station's
+    // faintest meteor at the aiming point is 4 - 5 log10(R / 100 km) - 2.5
+    // log10(1 + V sin(e) / R tau / theta), as for +6 above; the Moon's sky
+    // loss L is what a row of the same geometry lacks of it with the Moon
+    // well up: over a tenth of a magnitude. A pair counts each cell with the
+    // lower of its two stations' limits there, each lowered by its camera's
+    // L: its collecting area of the same geometry shrinks by a factor
+    // between r^-max(L) and r^-min(L) of its two cameras. The summary's
+    // totals are the nights' sums of the CSV, the largest first. The stream
+    // alone: the sporadic background has its own tests.
     const std::string catalogue =
         "A stream at the full Moon\n"
         "Name First Last Max RA Dec dRA dDec\n"
         "Moonlit_Test        8/20   9/5  8/28   300    40    0.00     0.00  MLT 50\n";
     const SkyRun run = run_sky(setup_text("2026  8 20", "2026  8 30", "100", NORTHERN_POSITIONS),
-                               {"--step", "20"}, catalogue);
+                               {"--step", "20", "--star-lm", "4", "--sporadic-hr", "0"}, catalogue);
     ASSERT_EQ(run.result.status, 0) << run.result.console;
     const StreamZhr moonlit = {
         {"Moonlit_Test", 300.0F, 40.0F, 0.0F, 0.0F, 2026, 8, 28}, 50.0, 8, 20, 9, 5};
+    double range_km[3];
+    for (int i = 0; i < 3; ++i) {
+        range_km[i] = std::stod(fields_of(run.stations[static_cast<size_t>(i) + 1])[10]);
+    }
+    const double theta = 2.0 * 60.0 * ERFA_DD2R / 1280.0;
+    const double r = 2.5;
+    // A row's limits without the Moon, from its geometry.
+    const auto moonless = [&](const CsvRow &row, int k) {
+        const double range = range_km[k == 0 ? row.a : row.b];
+        const double omega =
+            45.0 * std::sin((k == 0 ? row.sight_a : row.sight_b) * ERFA_DD2R) / range;
+        return 4.0 - 5.0 * std::log10(range / 100.0) - 2.5 * std::log10(1.0 + omega / 25.0 / theta);
+    };
+    const std::vector<CsvRow> rows = csv_rows(run);
+    std::map<std::string, const CsvRow *> by_time; // "utc pair"
     size_t dimmed = 0;
     size_t dark_sky = 0;
     size_t unequal = 0;
     std::map<std::string, double> per_night;
-    for (const CsvRow &row : csv_rows(run)) {
+    for (const CsvRow &row : rows) {
         SCOPED_TRACE(row.utc + " " + row.pair);
+        by_time[row.utc + " " + row.pair] = &row;
         per_night[row.night] += row.expected;
-        if (row.moon_alt < -2.0) {
-            EXPECT_EQ(row.lm_a, 4.0);
-            EXPECT_EQ(row.lm_b, 4.0);
+        const bool deep = row.sun_max < -18.5;
+        if (deep && row.moon_alt < -2.0) {
+            EXPECT_NEAR(row.lm_a, moonless(row, 0), 0.0011);
+            EXPECT_NEAR(row.lm_b, moonless(row, 1), 0.0011);
             ++dark_sky;
-        } else if (row.moon_alt > 20.0) {
-            EXPECT_LT(std::max(row.lm_a, row.lm_b), 3.9);
+        } else if (deep && row.moon_alt > 20.0) {
+            EXPECT_LT(row.lm_a, moonless(row, 0) - 0.1);
+            EXPECT_LT(row.lm_b, moonless(row, 1) - 0.1);
             ++dimmed;
+            const double loss_a = moonless(row, 0) - row.lm_a;
+            const double loss_b = moonless(row, 1) - row.lm_b;
+            unequal += std::fabs(loss_a - loss_b) > 0.05 ? 1 : 0;
         }
-        unequal += std::fabs(row.lm_a - row.lm_b) > 0.05 ? 1 : 0;
-        const double t = mjd_of_iso(row.utc);
-        double ra = 0.0;
-        double dec = 0.0;
-        radiant_at(moonlit.radiant, t, &ra, &dec);
-        const double h = geometric_altitude_deg(ra, dec, t, PERSEID_GROUND);
-        const bool counts = row.flags.find('D') != std::string::npos &&
-                            row.flags.find('R') == std::string::npos && h > 0.0 &&
-                            row.angle >= 15.0;
-        const double r = 2.5;
-        const double q =
-            (10.65 * r - 12.15) * zhr_now(moonlit, t) / (178700.0 * std::pow(r, -1.82));
-        const double n = counts ? q * std::pow(r, std::min(row.lm_a, row.lm_b) - 6.5) *
-                                      row.common_km2 * std::sin(h * ERFA_DD2R) * (20.0 / 60.0)
-                                : 0.0;
-        EXPECT_NEAR(row.expected, n, 2e-6 + 3e-3 * n);
+        const bool dark = row.flags.find('D') != std::string::npos;
+        const double q = (10.65 * r - 12.15) * zhr_now(moonlit, mjd_of_iso(row.utc)) /
+                         (178700.0 * std::pow(r, -1.82));
+        const double n = dark ? 0.55 * q * row.effective_km2 * (20.0 / 60.0) : 0.0;
+        EXPECT_NEAR(row.expected, n, 2e-6 + 1e-3 * n);
     }
     EXPECT_GT(dimmed, 10U);
     EXPECT_GT(dark_sky, 10U);
     EXPECT_GT(unequal, 10U);
+    // Rows of the same geometry: five sidereal days (430820 s) on, less 20
+    // s of the Earth's turn (0.08 deg), the step grid's 430800 s.
+    size_t same_geometry = 0;
+    for (const CsvRow &lit : rows) {
+        if (lit.sun_max >= -18.5 || lit.moon_alt <= 20.0 || lit.effective_km2 < 1.0) {
+            continue;
+        }
+        const double t = mjd_of_iso(lit.utc) - 430800.0 / SECONDS_PER_DAY;
+        for (const auto &entry : by_time) {
+            const CsvRow &dark = *entry.second;
+            if (dark.pair != lit.pair ||
+                std::fabs(mjd_of_iso(dark.utc) - t) * SECONDS_PER_DAY > 1.0 ||
+                dark.sun_max >= -18.5 || dark.moon_alt >= -2.0) {
+                continue;
+            }
+            SCOPED_TRACE(lit.utc + " against " + dark.utc + " " + lit.pair);
+            EXPECT_NEAR(lit.angle, dark.angle, 0.2);
+            const double loss_a = moonless(lit, 0) - lit.lm_a;
+            const double loss_b = moonless(lit, 1) - lit.lm_b;
+            const double ratio = lit.effective_km2 / dark.effective_km2;
+            EXPECT_GT(ratio, 0.98 * std::pow(r, -std::max(loss_a, loss_b)));
+            EXPECT_LT(ratio, 1.02 * std::pow(r, -std::min(loss_a, loss_b)));
+            ++same_geometry;
+        }
+    }
+    EXPECT_GT(same_geometry, 10U);
     // The summary: nights by their totals, largest first.
     const std::regex night(R"(\n  (\d{4}-\d\d-\d\d)  [^\n]*: ([0-9.]+)\n)");
     std::vector<double> totals;

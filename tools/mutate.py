@@ -348,7 +348,7 @@ fault("sky-rate-per-hour", DKH, ("MAX_ALTITUDE_RATE_DEG_PER_DAY = 18.0 * 24.0;",
       "altitude rate 18 deg/h taken per day (steps skipped too eagerly)")
 fault("sky-skip-one-more", DK, ("/ max_change_per_step)) - 1;", "/ max_change_per_step));"),
       "one search step more skipped than the altitude rate allows")
-fault("sky-sun-alt-rad", DK, ("    return alt * ERFA_DR2D;\n}\n\ndouble sun_geometric_altitude_deg", "    return alt;\n}\n\ndouble sun_geometric_altitude_deg"),
+fault("sky-sun-alt-rad", DK, ("    *alt_deg = alt * ERFA_DR2D;\n}", "    *alt_deg = alt;\n}"),
       "Sun altitude in radians taken as degrees (ERFA_DR2D dropped)")
 
 # --- trelox-sky: streams and rows (sky-)
@@ -358,8 +358,6 @@ fault("sky-drift-sign", ST, ("std::isfinite(max_mjd) ? mjd_utc - max_mjd : 0.0;"
       "radiant drift backwards from the maximum")
 fault("sky-lower-as-higher", SE, ("row->radiant_alt_deg[a] < row->radiant_alt_deg[b]\n", "row->radiant_alt_deg[a] > row->radiant_alt_deg[b]\n"),
       "the higher radiant altitude of the pair taken as the lower")
-fault("sky-dark-flag-either", SE, ("if ((sky->dark & (1U << a)) != 0U && (sky->dark & (1U << b)) != 0U) {", "if ((sky->dark & (1U << a)) != 0U || (sky->dark & (1U << b)) != 0U) {"),
-      "flag D when dark at either station of the pair")
 fault("sky-rate-deg-as-rad", SE, ("std::sin(lower * ERFA_DD2R)", "std::sin(lower)"),
       "rate from the sine of degrees taken as radians (ERFA_DD2R dropped)")
 fault("sky-best-takes-r", "engine/best_rows.cpp", ("return (flags & ROW_DARK) != 0U && (flags & ROW_NEAR_RADIANT) == 0U &&", "return (flags & ROW_DARK) != 0U &&"),
@@ -399,13 +397,25 @@ fault("sky-half-width-ignored", AC, ("if (std::isfinite(half_width_deg)) {", "if
       "published half widths ignored (profile from the dates)")
 fault("sky-profile-tenth", ACH, ("PROFILE_END_FRACTION = 1.0 / 50.0;", "PROFILE_END_FRACTION = 1.0 / 10.0;"),
       "the ZHR falls to a tenth at the activity's ends")
-fault("sky-profile-sides-swapped", AC, ("d < 0.0 ? profile->b_before : profile->b_after", "d > 0.0 ? profile->b_before : profile->b_after"),
+fault("sky-profile-sides-swapped", AC, ("d < 0.0 ? b_before : b_after", "d > 0.0 ? b_before : b_after"),
       "the slope before the maximum used after it")
+fault("sky-forecast-ignored", AC, ("if (stream->forecast_profile) {", "if (false) {"),
+      "the forecast table's profile ignored (half widths or the dates instead)")
+fault("sky-forecast-base-dropped", AC, ("if (s == 0.0) {", "if (true) {"),
+      "the forecast profile's broad base dropped")
+fault("sky-forecast-base-sides-swapped", AC, ("profile->base_b_before, profile->base_b_after);",
+                                              "profile->base_b_after, profile->base_b_before);"),
+      "the base's slope before its maximum used after it")
 fault("sky-profile-no-wrap", AC, ("const double d = longitude_difference_deg(lambda_sun_deg, profile->lambda_max_deg);",
                                   "const double d = lambda_sun_deg - profile->lambda_max_deg;"),
       "solar-longitude distance not reduced across 360 -> 0")
 fault("sky-profile-last-day-0h", AC, ("if (after <= 0.0) {", "if (false) {"),
       "a maximum within the last day leaves no activity after it")
+fault("sky-shower-base-share-1", SC6, ("base_share >= 1.0", "base_share > 1.0"), "base_share 1 accepted")
+fault("sky-shower-slope-negative", SC6, ("if (*slope_values[k] < 0.0) {", "if (*slope_values[k] < -1.0) {"),
+      "a negative profile slope accepted")
+fault("sky-shower-base-without-peak", SC6, ("if (base_given != 0 && !peak) {", "if (false) {"),
+      "a base without b_before and b_after accepted")
 fault("sky-shower-r-4.5", SC6, ("stream->r > MAX_POPULATION_INDEX", "stream->r > 4.5"), "r up to 4.5 accepted")
 fault("sky-shower-day-31", SC6, ("*day <= MONTH_DAYS[*month - 1]", "*day <= 31"), "2/30 accepted as a day")
 fault("sky-shower-mark-dropped", SC6, ("*marked = *end == UNCONFIRMED_MARK;", "*marked = false;"),
@@ -571,11 +581,11 @@ fault("sky-area-camera-a-twice", "sky/common_area.cpp", ("on_shell_km2(aim, set_
       "a pair's common area from its first station's camera twice")
 fault("plot-map-rect-as-circle", MR, ("site->field.rectangular = camera->rectangular;", "site->field.rectangular = false;"),
       "the map describes a rectangular field as a circle")
-fault("sky-text-cameras-lm-ignored", TR, ("c->fov_deg != first->fov_deg || c->lm != first->lm", "c->fov_deg != first->fov_deg"),
+fault("sky-text-cameras-lm-ignored", TR, ("c->fov_deg != first->fov_deg || c->star_lm != first->star_lm", "c->fov_deg != first->fov_deg"),
       "cameras of other limiting magnitudes described as alike")
 fault("sky-text-rotation-zero-written", TR, ("} else if (c->rotation_deg == 0.0) {", "} else if (false) {"),
       "an unturned rectangle written as turned 0 deg")
-fault("sky-csv-circle-short-row", CR, ('std::fprintf(csv, "%.1f,%.1f,,,\\n", c->fov_deg, c->lm);', 'std::fprintf(csv, "%.1f,%.1f\\n", c->fov_deg, c->lm);'),
+fault("sky-csv-circle-short-row", CR, ('std::fprintf(csv, "%.1f,%.1f,,,\\n", c->fov_deg, c->star_lm);', 'std::fprintf(csv, "%.1f,%.1f\\n", c->fov_deg, c->star_lm);'),
       "a circle's row short of the rectangle columns")
 
 # --- trelox-sky: the expected-meteors model's parts (sky-)
@@ -690,8 +700,6 @@ fault("eng-sheet-dated", CS, ("    cairo_pdf_surface_set_metadata(surface, CAIRO
 fault("eng-csv-head-kept", CR, ("        e.p = line.text + head;\n", ""), "each pair's CSV line appended to the one before")
 fault("eng-number-digits-long", NT, ("    int digits = decimals + 1;", "    int digits = decimals + 2;"),
       "the fast path's count of digits one too many")
-fault("eng-csv-shared-lm", CR, ("        end_text(&e, lm[b]);", "        end_text(&e, lm[a]);"),
-      "each pair's second camera given the first one's limiting magnitude")
 fault("eng-csv-shared-alt", CR, ("        end_text(&e, number_text(&alt[a]));", "        end_text(&e, number_text(&alt[b]));"),
       "each pair's first radiant altitude taken from its second station")
 fault("eng-text-out-cut", "outputs/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
@@ -712,10 +720,8 @@ fault("eng-sight-planes-norm", CV, ("const double norms = a->normal_norm * b->no
       "the planes' angle normalised by the first plane's normal twice")
 fault("eng-csv-kept-any-value", CR, ("    if (!kept->kept || std::memcmp(&kept->value, &value, sizeof value) != 0) {", "    if (!kept->kept) {"),
       "a station's sight angle written as kept from its first pair whatever the value")
-fault("eng-longitude-first-step", EN, ("active->max_mjd, step_longitude[static_cast<size_t>(k)], &step->sky,", "active->max_mjd, step_longitude[0], &step->sky,"),
+fault("eng-longitude-first-step", EN, ("active->max_mjd, step_longitude[static_cast<size_t>(k)],", "active->max_mjd, step_longitude[0],"),
       "every row's activity at the night's first step")
-fault("eng-clock-cached-step", "outputs/text_report.cpp", ("const size_t k = static_cast<size_t>(step - report->steps);", "const size_t k = 0;"),
-      "every row of a night printed with its first step's time")
 
 # --- what trelox-sky refuses, standard twilight, whole runs or none
 PF = "outputs/pending_files.cpp"
@@ -798,7 +804,7 @@ fault("sky-tz-ut-undated", TR, ("} else if (t.year == night->year && t.month == 
       "the dark window's UT line without the next day's date")
 fault("sky-tz-back-forward", TR, ("const char *how = to->offset_min > from->offset_min", "const char *how = to->offset_min < from->offset_min"),
       "clocks going back said to go forward")
-fault("sky-tz-rows-no-change-line", TR, ("if (report->night_clock.local && report->step_span[k] != report->row_span) {", "if (false) {"),
+fault("sky-tz-rows-no-change-line", TR, ("if (clock->local && report->step_span[k] != report->row_span) {", "if (false) {"),
       "no line in the rows where the clocks change")
 fault("sky-tz-csv-evening-offset", CR, ("zone_spans(&report->zone, night->start, night->end, &spans);",
                                         "zone_spans(&report->zone, night->start, night->start, &spans);"),
@@ -880,8 +886,8 @@ fault("toml-nights-end-excluded", CA, ("static_cast<int>(mjd[1] - mjd[0]) + 1, c
 fault("toml-height-km", CA, ("s->height_m.value / M_PER_KM};", "s->height_m.value};"), "height_m taken as km")
 fault("toml-camera-own-fov-ignored", CA, ("camera->fov_deg = s->fov_deg.given ? s->fov_deg.value : options->fov_deg;", "camera->fov_deg = options->fov_deg;"),
       "a station's fov_deg ignored")
-fault("toml-camera-own-lm-ignored", CA, ("camera->lm = s->lm.given ? s->lm.value : options->lm;", "camera->lm = options->lm;"),
-      "a station's lm ignored")
+fault("toml-camera-own-lm-ignored", CA, ("camera->star_lm = s->star_lm.given ? s->star_lm.value : options->star_lm;", "camera->star_lm = options->star_lm;"),
+      "a station's star_lm ignored")
 fault("toml-any-zone", LT, ("return name != nullptr && name[0] != '\\0' && find_time_zone(name, &zone);", "return true;"), "an unknown time zone taken")
 fault("toml-lon-range-open", CA, ("if (!(lon->value >= MIN_FILE_LON_DEG && lon->value <= MAX_FILE_LON_DEG)) {", "if (false) {"),
       "a longitude out of range taken")
@@ -927,12 +933,6 @@ fault("aim-sun-surely-down-0", SE, ("SURELY_DOWN_DEG = -1.5;", "SURELY_DOWN_DEG 
       "the ground point's Sun taken as down from its direction alone up to the horizon")
 fault("aim-sun-exact-geometric", SE, ("return sun_altitude_deg(&sky, g) < 0.0;", "return sun_geometric_altitude_deg(&sky, g) < 0.0;"),
       "the ground point's exact Sun without refraction")
-fault("aim-lm-no-moon", SE, ("            sky->lm[i] = limiting_magnitude_under(", "            sky->lm[i] = campaign->camera[i].lm + 0.0 * limiting_magnitude_under("),
-      "the cameras' limits without the Moon")
-fault("aim-dark-one-station", SE, ("(sky->dark & (1U << a)) == 0U || (sky->dark & (1U << b)) == 0U", "(sky->dark & (1U << a)) == 0U"),
-      "a pair counts when its first station is dark")
-fault("aim-near-radiant-dropped", SE, ("near[a] || near[b] ? ROW_DARK | ROW_NEAR_RADIANT : ROW_DARK", "false ? ROW_DARK | ROW_NEAR_RADIANT : ROW_DARK"),
-      "rows near the radiant count")
 fault("aim-night-next", SE, ("night_bounds(table->first_mjd + n, campaign->aim.lon_deg, &start, &end);", "night_bounds(table->first_mjd + n + 1, campaign->aim.lon_deg, &start, &end);"),
       "each night's steps taken from the next night's bounds")
 fault("aim-table-three-dark", TBL, ("if (dark_count < 2) {", "if (dark_count < 3) {"),
@@ -970,13 +970,11 @@ fault("speed-near-margin-ignored", CV, ("    if (gap > SIGHT_DECISION_MARGIN * s
       "near-radiant decided by the scaled difference even at the bound")
 fault("speed-near-opposite-lost", CV, ("const double cs = std::fabs(sight->along);", "const double cs = sight->along;"),
       "a sight opposite the radiant not near it")
-fault("aim-min-angle-any", SE, ("    angle_bound(campaign->min_angle_deg, &geometry->min_angle);", "    angle_bound(0.0, &geometry->min_angle);"),
-      "trelox-aim counts rows of any convergence angle")
 fault("speed-moon-part-zenith", "sky/sky_brightness.cpp", ("    moon->through = through_air(90.0 - moon_alt_deg, k);", "    moon->through = through_air(moon_alt_deg, k);"),
       "the Moon's extinction at its altitude for its zenith distance")
 fault("speed-moon-down-counted", "sky/sky_brightness.cpp", ("    if (moon->alt_deg < 0.0) {\n        return sight->lm0;", "    if (moon->alt_deg < -90.0) {\n        return sight->lm0;"),
       "a Moon below the horizon dims the cameras")
-fault("speed-sight-part-stale", AG, ("        sight_sky(campaign->camera[i].lm, view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->camera[0].lm, view.azimuth_deg, view.elevation_deg,"),
+fault("speed-sight-part-stale", AG, ("        sight_sky(campaign->sight_star_lm[i], view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->sight_star_lm[0], view.azimuth_deg, view.elevation_deg,"),
       "every camera's limit from the first camera's")
 fault("speed-ray-over-side", FP, ("        } else if (known && mid >= over) {\n            is_below = false;", "        } else if (known && mid >= over) {\n            is_below = true;"),
       "a ray's steps past the crossing taken as under the aiming height")
@@ -984,16 +982,10 @@ fault("speed-ray-band-inside", FP, ("        if (known && mid <= under) {", "   
       "a ray's steps just past the crossing taken as under it")
 fault("speed-ray-under-unproved", FP, ("estimated_off(s, d, *under, h_m) < -margin &&", "estimated_off(s, d, *under, h_m) < margin &&"),
       "a crossing taken as proved with the band's lower end near the aiming height")
-fault("speed-flux-cache-kept", SE, ("if (!last->known || lm_pair != last->lm) {", "if (!last->known) {"),
-      "the flux at the first pair's limit kept for pairs of another limit")
 fault("speed-area-edges-narrow", "sky/common_area.cpp", ("lo_x - 2.0 * TOUCH_M - ring->widest", "lo_x - 2.0 * TOUCH_M"),
       "edges that start left of an x range left out of the search near it")
 fault("speed-area-edges-unsorted", "sky/common_area.cpp", ("        std::sort(ring->by_lo_x, ring->by_lo_x + n,", "        if (false) std::sort(ring->by_lo_x, ring->by_lo_x + n,"),
       "the edges searched as if sorted by their boxes when they are not")
-fault("speed-moonless-flux-one-station", SE, ("sky->moon[a].alt_deg < 0.0 && sky->moon[b].alt_deg < 0.0) {", "sky->moon[a].alt_deg < 0.0) {"),
-      "a pair's moonless flux used with the Moon up at its second station")
-fault("speed-moonless-flux-camera", TBL, ("pair_limiting_magnitude(base->camera[a].lm,", "pair_limiting_magnitude(base->camera[0].lm,"),
-      "a pair's moonless flux at the first camera's limit")
 fault("speed-ray-fast-side", FP, ("            if (mid <= under) {\n                lo = mid;", "            if (mid <= over) {\n                lo = mid;"),
       "a ray's steps within the band taken as under the crossing")
 fault("speed-height-bound-ignored", GE, ("    if (std::fabs(estimate - height_m) > HEIGHT_ESTIMATE_BOUND_M) {", "    if (true) {"),
@@ -1030,8 +1022,6 @@ fault("spd-lambda-classic-last-next", ST, ("date_solar_longitude_deg(CATALOGUE_D
       "the classic last day's longitude worked out for the day after")
 fault("spd-csv-step-text-first", CR, ("&report->step_text[k], local,", "&report->step_text[0], local,"),
       "every step's lines with the night's first step's head")
-fault("spd-csv-lm-start-held", CR, ("            start = step_text->lm_end[i];\n", ""),
-      "each station's kept limiting magnitude from the first one's start")
 fault("spd-csv-common-first-pair", CR, ("end_text(&e, number_text(&run->common_km2[p]));", "end_text(&e, number_text(&run->common_km2[0]));"),
       "every pair's line with the first pair's common area")
 fault("spd-csv-flags-mask", CR, ("row->flags[p] & (CSV_FLAG_SETS - 1U)", "row->flags[p] & 7U"),
@@ -1088,14 +1078,10 @@ fault("eng2-lons-antimeridian-strict", TBL, ("if (turn_east <= lon_east_deg) {",
       "a range reaching just across the antimeridian served without both of its sides")
 fault("eng2-geometry-ground-pressure-aim", AG, ("site_pressure_hpa(campaign->sites[g].height_km, campaign->refraction);", "site_pressure_hpa(aim->height_km, campaign->refraction);"),
       "the ground point refracts as at the aiming height")
-fault("eng2-geometry-up-lat-lon", AG, ("campaign->ground_up[2] = std::sin(lat);", "campaign->ground_up[2] = std::sin(lon);"),
+fault("eng2-geometry-up-lat-lon", AG, ("    up[2] = std::sin(lat);", "    up[2] = std::sin(lon);"),
       "the ground point's normal with its longitude for its latitude")
 fault("eng2-row-sky-moon-any", SE, ("sky->moon_up = step->moon_alt_deg > 0.0;", "sky->moon_up = step->moon_alt_deg > -5.0;"),
       "flag M while the Moon is 5 deg below the horizon")
-fault("eng2-row-sky-lm-first", SE, ("        sky->lm[i] = step->lm[i];", "        sky->lm[i] = step->lm[0];"),
-      "every camera counted at the first camera's limit under the Moon")
-fault("eng2-sums-weight-unchecked", SE, ("        if (!(weight > 0.0)) {\n            continue;\n        }\n", ""),
-      "the search's sums passed over no radiant below the ground point's horizon early (equivalent: row_qualifies refuses them)")
 fault("eng2-sums-total-skipped", SE, ("        *sums->total += e;\n", ""),
       "the nights' totals without their meteors")
 fault("eng2-chart-plan-nearest-later", CRD, ("if (charts->chart_night[k] < 0 || distance < nearest[k]) {", "if (charts->chart_night[k] < 0 || distance <= nearest[k] + 0.5) {"),
@@ -1110,6 +1096,51 @@ fault("app2-parse-help-mistake", "app/sky_options.h", ("        if (e.get_exit_c
       "--help ends as a mistake")
 fault("input-problem-column-dropped", CFR, ("    problem->column = at.column;\n", ""),
       "a campaign file's refusals without their column")
+
+
+# --- the meteor model (model-): the cells, the limits, the sky, the background
+CE = "engine/cells.cpp"
+ML = "sky/meteor_limits.cpp"
+fault("model-cells-height-dropped", CE, ("        if (!(sin_h > 0.0)) {\n            continue;\n        }\n", ""),
+      "cells below the radiant's horizon count")
+fault("model-cells-near-one-station", CE, ("if (sa2 < rules->sin2_near || sb2 < rules->sin2_near) {", "if (sa2 < rules->sin2_near) {"),
+      "a cell near the radiant from the second station counts")
+fault("model-cells-angle-dropped", CE, ("        if (std::fabs(cell->cos_sights - ca * cb) > rules->cos_min_angle * sa * sb) {\n            continue;\n        }\n", ""),
+      "cells of any convergence angle count")
+fault("model-cells-higher-limit", CE, ("const bool a_lower = cell->static_ratio * loss_ratio * yb <= ya;", "const bool a_lower = cell->static_ratio * loss_ratio * yb > ya;"),
+      "the pair's limit from its better station")
+fault("model-cells-no-trailing", CE, ("- c_ln_r * std::log(y));", "- 0.0 * std::log(y));"),
+      "no trailing loss in the cells")
+fault("model-cells-no-height-weight", CE, ("const double w = rules->by_height ? sin_h : 1.0;", "const double w = 1.0;"),
+      "shower cells not weighted by sin h")
+fault("model-limit-range-squared", ML, ("    return 5.0 * std::log10(range_km / ABSOLUTE_RANGE_KM);", "    return 2.5 * std::log10(range_km / ABSOLUTE_RANGE_KM);"),
+      "the range dims as R, not R^2")
+fault("model-limit-trail-pixels", ML, ("    return IMAGE_PIXELS * field_deg * ERFA_DD2R / pixels;", "    return field_deg * ERFA_DD2R / pixels;"),
+      "a star's image one pixel, not two")
+fault("model-limit-moved-sign", ML, ("    return star_lm - k * (ks_airmass(zenith1_deg) - ks_airmass(zenith0_deg)) -", "    return star_lm + k * (ks_airmass(zenith1_deg) - ks_airmass(zenith0_deg)) -"),
+      "a camera turned lower gains the extra air's magnitudes")
+fault("model-twilight-cut-12", ML, ("    if (sun->alt_deg >= TWILIGHT_END_SUN_ALT_DEG) {", "    if (sun->alt_deg >= -12.0) {"),
+      "no twilight from the Sun's -12 deg")
+fault("model-sky-moon-dropped", ML, ("    return sky_loss_mag(sight->dark_nl, moon_nl_under(sight, moon), twilight);", "    return sky_loss_mag(sight->dark_nl, 0.0 * moon_nl_under(sight, moon), twilight);"),
+      "the Moon costs the cameras nothing")
+fault("model-geometry-limits-not-held", AG, ("        if (campaign->limits_held) {\n            campaign->star_lm_zenith_deg[i] = 90.0 - view.elevation_deg;\n        }\n", ""),
+      "a classic setup's limits moved with the pointing")
+fault("model-geometry-edge-whole", AG, ("                cell.area_km2 = 0.25 * inside; // its weight until the sum is known", "                cell.area_km2 = 1.0; // its weight until the sum is known"),
+      "edge cells weigh as whole ones")
+fault("model-geometry-lattice-even", AG, ("        weight[k] = sin_h;\n", "        weight[k] = 1.0;\n"),
+      "the background's radiants spread evenly, not by sin h")
+fault("model-eval-efficiency-dropped", SE, ("dark ? campaign->efficiency * flux * geometry->step_hours * row->effective_km2[p] : 0.0;", "dark ? flux * geometry->step_hours * row->effective_km2[p] : 0.0;"),
+      "rows counted without the detection efficiency")
+fault("model-eval-apex-swing-sign", SE, ("    return stream->zhr * (1.0 + APEX_SWING * dot(campaign->ground_up, sky->apex));", "    return stream->zhr * (1.0 - APEX_SWING * dot(campaign->ground_up, sky->apex));"),
+      "the background strongest with the apex down")
+fault("model-eval-sporadic-lower-loss", SE, ("        const double loss = std::fmax(sky->sky_loss[a], sky->sky_loss[b]);", "        const double loss = std::fmin(sky->sky_loss[a], sky->sky_loss[b]);"),
+      "the background's pair loss the smaller of its two")
+fault("model-eval-effective-when-light", SE, ("            dark ? pair_area(campaign, cells, p, a, b, stream, &rules, sky) : 0.0;", "            pair_area(campaign, cells, p, a, b, stream, &rules, sky);"),
+      "a collecting area printed on rows that are not dark")
+fault("model-csv-effective-dropped", CR, ("        end_fixed(&e, &line, row->effective_km2[p], 3);", "        end_fixed(&e, &line, 0.0, 3);"),
+      "the CSV's effective_km2 always 0")
+fault("model-aim-limits-unwritten", "app/aim_run.cpp", ("&report->best_point.point, opt.vary_height, best->sight_star_lm);", "&report->best_point.point, opt.vary_height, nullptr);"),
+      "trelox-aim's campaign file keeps the cameras' limits at the old pointing")
 
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "outputs/plots/plot_style.h"
 
@@ -19,7 +20,9 @@ constexpr double MARGIN_BOTTOM = 48.0;
 constexpr double BAR_WIDTH = 18.0;
 constexpr double DEG = 3.14159265358979323846 / 180.0;
 constexpr int SCALE_TICKS = 5;
-constexpr double EXTENT_MARGIN = 0.06; // room around the grid, stations and points
+constexpr double EXTENT_MARGIN = 0.06;  // room around the grid, stations and points
+constexpr double SCALE_QUANTILE = 0.95; // the colour scale's top: this share of the cells below
+constexpr double ARROW_PX = 70.0;       // the main radiant's arrow from the best point
 
 // The viridis scale at five stops (its published anchor colours).
 constexpr PlotRgb SCALE[5] = {{68.0 / 255.0, 1.0 / 255.0, 84.0 / 255.0},
@@ -103,16 +106,22 @@ void draw_map(const AimHeatMap *m, cairo_t *cr) {
     f.left = MARGIN_LEFT + 0.5 * (width - (east - west) * f.x_per_lon);
     f.bottom = MARGIN_TOP + height - 0.5 * (height - (north - south) * f.scale);
 
-    // The cells.
-    double low = 0.0;
-    double high = 0.0;
-    bool any = false;
+    // The cells, from the lowest to the 95th percentile (nearest rank);
+    // those above it take the top colour.
+    std::vector<double> sorted;
     for (double v : m->value) {
         if (!std::isnan(v)) {
-            low = any ? std::fmin(low, v) : v;
-            high = any ? std::fmax(high, v) : v;
-            any = true;
+            sorted.push_back(v);
         }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    double low = 0.0;
+    double high = 0.0;
+    if (!sorted.empty()) {
+        low = sorted.front();
+        const size_t rank =
+            static_cast<size_t>(std::ceil(SCALE_QUANTILE * static_cast<double>(sorted.size())));
+        high = sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
     }
     const double span = high > low ? high - low : 1.0;
     for (int row = 0; row < m->rows; ++row) {
@@ -182,8 +191,7 @@ void draw_map(const AimHeatMap *m, cairo_t *cr) {
         plot_set_rgb(cr, OKABE_BLACK);
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
-        std::snprintf(text, sizeof text, "%d", i + 1);
-        marker_label(cr, x, y, text);
+        marker_label(cr, x, y, m->station_name[i].c_str());
     }
     // The given point: a ring; the best: a cross in a ring.
     const double gx = fx(f, m->given_lon_deg);
@@ -212,6 +220,30 @@ void draw_map(const AimHeatMap *m, cairo_t *cr) {
     cairo_set_line_width(cr, 2.0);
     cairo_stroke(cr);
     marker_label(cr, bx, by, "best");
+    // The main radiant's direction: north up, east to the right.
+    if (m->has_radiant) {
+        const double a = m->radiant_az_deg * DEG;
+        const double ux = std::sin(a);
+        const double uy = -std::cos(a);
+        const double tx = bx + ARROW_PX * ux;
+        const double ty = by + ARROW_PX * uy;
+        cairo_new_path(cr);
+        cairo_move_to(cr, bx + 12.0 * ux, by + 12.0 * uy);
+        cairo_line_to(cr, tx, ty);
+        plot_set_rgb(cr, PLOT_WHITE);
+        cairo_set_line_width(cr, 5.0);
+        cairo_stroke_preserve(cr);
+        plot_set_rgb(cr, OKABE_VERMILLION);
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        cairo_move_to(cr, tx, ty);
+        cairo_line_to(cr, tx - 10.0 * ux + 5.0 * uy, ty - 10.0 * uy - 5.0 * ux);
+        cairo_line_to(cr, tx - 10.0 * ux - 5.0 * uy, ty - 10.0 * uy + 5.0 * ux);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        std::snprintf(text, sizeof text, "%.16s radiant", m->radiant_code.c_str());
+        marker_label(cr, tx + 4.0 * ux - 8.0, ty + 4.0 * uy + 6.0, text);
+    }
 
     // The colour scale.
     const double bar_x = MAP_WIDTH_PX - MARGIN_RIGHT + 24.0;
@@ -240,6 +272,11 @@ void draw_map(const AimHeatMap *m, cairo_t *cr) {
                        text);
     }
     plot_show_text(cr, bar_x + 0.5 * BAR_WIDTH, bar_top - 8.0, 0.5, "meteors");
+    // The scale's legend below the bar.
+    cairo_set_font_size(cr, 9.0);
+    plot_show_text(cr, bar_x + 0.5 * BAR_WIDTH, bar_top + bar_h + 16.0, 0.5, "linear to the");
+    plot_show_text(cr, bar_x + 0.5 * BAR_WIDTH, bar_top + bar_h + 27.0, 0.5, "95th percentile;");
+    plot_show_text(cr, bar_x + 0.5 * BAR_WIDTH, bar_top + bar_h + 38.0, 0.5, "above: top colour");
 
     // The title.
     plot_fit_font(cr, 1, 16.0, 9.0, MAP_WIDTH_PX - 24.0, m->title.c_str());

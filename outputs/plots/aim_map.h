@@ -3,8 +3,11 @@
 
 // The heat map of an aiming-point search: the expected meteors of each
 // cell of the coarse grid in colour (a perceptually even scale that stays
-// readable for colour-blind readers), the stations, the given and the best
-// point marked, a colour scale and a title. Longitude runs to the right,
+// readable for colour-blind readers, from the lowest cell to the 95th
+// percentile of the cells, the cells above it in the top colour, so that
+// the few best cells do not flatten the rest), the stations by name, the
+// given and the best point marked, the main radiant's direction from the
+// best point, a colour scale with its legend and a title. Longitude runs to the right,
 // latitude up, a degree of longitude drawn cos(latitude) as wide as one of
 // latitude at the map's middle.
 
@@ -22,9 +25,15 @@ struct AimHeatMap {
     std::vector<double> value;         // rows x cols, row from the south; NaN outside the region
     int station_count;
     double station_lat_deg[AIM_MAP_MAX_STATIONS];
-    double station_lon_deg[AIM_MAP_MAX_STATIONS]; // near the grid's longitudes
+    double station_lon_deg[AIM_MAP_MAX_STATIONS];   // near the grid's longitudes
+    std::string station_name[AIM_MAP_MAX_STATIONS]; // UTF-8, each station's label
     double given_lat_deg, given_lon_deg;
     double best_lat_deg, best_lon_deg;
+    // The main radiant's direction from the best point at mid-dark of its
+    // best night, drawn as an arrow labelled with the stream's code.
+    bool has_radiant;
+    double radiant_az_deg; // from north via east, deg
+    std::string radiant_code;
 };
 
 // Writes the map as SVG and as PNG (800 x 640 px).

@@ -105,9 +105,9 @@ void format_span(const CampaignSheet *sheet, SheetSpan span, char *out, size_t s
 constexpr int NIGHT_COLUMNS = 5;
 constexpr double NIGHT_COL[NIGHT_COLUMNS] = {0.0, 90.0, 200.0, 255.0, 320.0};
 constexpr double NIGHT_COL_LOCAL[NIGHT_COLUMNS] = {0.0, 70.0, 195.0, 230.0, 285.0};
-constexpr int BEST_COLUMNS = 5;
-constexpr double BEST_COL[BEST_COLUMNS] = {0.0, 150.0, 200.0, 290.0, 400.0};
-constexpr double BEST_COL_LOCAL[BEST_COLUMNS] = {0.0, 130.0, 170.0, 240.0, 380.0};
+constexpr int BEST_COLUMNS = 6;
+constexpr double BEST_COL[BEST_COLUMNS] = {0.0, 150.0, 200.0, 290.0, 390.0, 440.0};
+constexpr double BEST_COL_LOCAL[BEST_COLUMNS] = {0.0, 130.0, 170.0, 240.0, 385.0, 440.0};
 
 void table_row(cairo_t *cr, double y, const double *cols, int n, const char *const *cells,
                int bold) {
@@ -171,6 +171,9 @@ double draw_nights(const CampaignSheet *sheet, cairo_t *cr, double y, double bot
         std::snprintf(lit, sizeof lit, "%.0f%%", n->moon_illum * 100.0);
         if (n->has_dark) {
             std::snprintf(moon, sizeof moon, "%s", n->moon_count > 0 ? "" : "not up");
+        } else {
+            // The text report's hint, where the Moon's spans would stand.
+            std::snprintf(moon, sizeof moon, "(--sun %.0f would give one)", n->suggested_sun_deg);
         }
         int used = 0;
         for (int k = 0;
@@ -204,7 +207,8 @@ void draw_best(const CampaignSheet *sheet, int station, cairo_t *cr, double y, d
                   clock_name(sheet));
     plot_show_text(cr, MARGIN_PT, y, 0.0, title);
     y += ROW_PT + 4.0;
-    static const char *const head[BEST_COLUMNS] = {"Stream", "Pair", "Night", "Hours", "Angle"};
+    static const char *const head[BEST_COLUMNS] = {"Stream", "Pair",  "Night",
+                                                   "Hours",  "Angle", "Meteors"};
     const double *cols = sheet->time_zone[0] != '\0' ? BEST_COL_LOCAL : BEST_COL;
     table_row(cr, y, cols, BEST_COLUMNS, head, 1);
     rule(cr, y + 4.0);
@@ -230,11 +234,15 @@ void draw_best(const CampaignSheet *sheet, int station, cairo_t *cr, double y, d
         }
         char pair[32];
         char hours[48];
-        char angle[16];
+        char angle[16] = "";
+        char meteors[24];
         std::snprintf(pair, sizeof pair, "%d-%d", b->pair_a + 1, b->pair_b + 1);
         format_span(sheet, b->hours, hours, sizeof hours);
-        std::snprintf(angle, sizeof angle, "%.1f\u00b0", b->angle_deg);
-        const char *cells[BEST_COLUMNS] = {b->stream, pair, b->night, hours, angle};
+        if (!b->background) {
+            std::snprintf(angle, sizeof angle, "%.1f\u00b0", b->angle_deg);
+        }
+        std::snprintf(meteors, sizeof meteors, "%.2f", b->expected);
+        const char *cells[BEST_COLUMNS] = {b->stream, pair, b->night, hours, angle, meteors};
         table_row(cr, y, cols, BEST_COLUMNS, cells, 0);
         y += ROW_PT;
         --left;
@@ -246,6 +254,38 @@ void draw_best(const CampaignSheet *sheet, int station, cairo_t *cr, double y, d
                       sheet->best_total - count);
         font(cr, TABLE_FONT, 0);
         plot_show_text(cr, MARGIN_PT, y, 0.0, text);
+    }
+}
+
+// The camera's field: "Camera field 60.0° across, circular (no rotation
+// to set)", or "Camera field 40.0° × 30.0°, rotated 15.0° about the line of sight".
+void camera_text(const SheetStation *st, char *out, size_t size) {
+    if (st->rectangular) {
+        std::snprintf(out, size,
+                      "Camera field %.1f\u00b0 \u00d7 %.1f\u00b0, rotated %.1f\u00b0 about the "
+                      "line of sight",
+                      st->fov_width_deg, st->fov_height_deg, st->rotation_deg);
+    } else {
+        std::snprintf(out, size, "Camera field %.1f\u00b0 across, circular (no rotation to set)",
+                      st->fov_deg);
+    }
+}
+
+// The other stations, each with its pair: "Partners: Brussels (pair 1-2),
+// Essen (pair 1-3)"; an unnamed one as "station N".
+void partners_text(const CampaignSheet *sheet, int station, char *out, size_t size) {
+    int used = std::snprintf(out, size, "Partners:");
+    for (int k = 0; k < sheet->station_count && k < SHEET_MAX_STATIONS; ++k) {
+        if (k == station || used < 0 || static_cast<size_t>(used) >= size) {
+            continue;
+        }
+        const char *name = sheet->station[k].name;
+        char unnamed[24];
+        std::snprintf(unnamed, sizeof unnamed, "station %d", k + 1);
+        const int a = station < k ? station : k;
+        const int b = station < k ? k : station;
+        used += std::snprintf(out + used, size - static_cast<size_t>(used), "%s %s (pair %d-%d)",
+                              used > 9 ? "," : "", name[0] != '\0' ? name : unnamed, a + 1, b + 1);
     }
 }
 
@@ -294,6 +334,13 @@ void draw_page(const CampaignSheet *sheet, int station, cairo_t *cr) {
     std::snprintf(line, sizeof line, "Aiming point %s, %.1f km up; slant range %.1f km", where,
                   sheet->aim_height_km, st->range_km);
     font(cr, TABLE_FONT, 0);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, line);
+    y += ROW_PT;
+    camera_text(st, line, sizeof line);
+    plot_show_text(cr, MARGIN_PT, y, 0.0, line);
+    y += ROW_PT;
+    partners_text(sheet, station, line, sizeof line);
+    plot_fit_font(cr, 0, TABLE_FONT, 7.0, text_width, line);
     plot_show_text(cr, MARGIN_PT, y, 0.0, line);
     rule(cr, y + 12.0);
     y += 36.0;

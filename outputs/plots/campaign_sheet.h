@@ -3,9 +3,10 @@
 
 // The campaign sheet: a PDF file with one A4 page per station, for printing
 // and taking to the camera: where to point (azimuth from north and
-// elevation in large type, a compass rose with the direction), the nights
-// with their dark windows and Moon, and the best hours of each stream for
-// the pairs the station belongs to.
+// elevation in large type, a compass rose with the direction), the camera's
+// field and the partner stations, the nights with their dark windows and
+// Moon, and the best hours of each stream for the pairs the station belongs
+// to with their expected meteors.
 //
 // Times are hours UT counted from 0h UT of the night's date (the evening's
 // calendar date): 27.0 is 03:00 UT the next morning. With a time zone each
@@ -43,12 +44,20 @@ struct SheetStation {
     double azimuth_deg;          // pointing, from north through east, deg
     double elevation_deg;        // pointing, above the horizon, deg
     double range_km;             // slant range to the aiming point, km
+    // The camera's field: circular (fov_deg across) or rectangular
+    // (fov_width_deg x fov_height_deg, turned rotation_deg about the line of sight).
+    int rectangular;
+    double fov_deg;
+    double fov_width_deg;
+    double fov_height_deg;
+    double rotation_deg;
 };
 
 // One night of the campaign.
 struct SheetNight {
     char night[SHEET_NAME_CHARS];            // the evening's date, "2026-08-12"
     int has_dark;                            // nonzero when there is a common dark window
+    double suggested_sun_deg;                // without one: a --sun that gives one, deg
     SheetSpan dark;                          // the common dark window
     double moon_illum;                       // Moon's illuminated fraction 0..1
     int moon_count;                          // spans of Moon up within the dark window
@@ -62,7 +71,9 @@ struct SheetBest {
     int pair_b;                    // second station of the pair, index from 0
     char night[SHEET_NAME_CHARS];  // the evening's date
     SheetSpan hours;               // the best hours, UT
-    double angle_deg;              // convergence angle in them, deg
+    double angle_deg;              // convergence angle in them, deg (unshown for the background)
+    double expected;               // the pair's expected meteors in them
+    int background;                // nonzero for the sporadic background (no radiant, no angle)
 };
 
 // Everything the sheet shows; filled by the caller. No pointers inside.
@@ -78,6 +89,9 @@ struct CampaignSheet {
     int night_count;      // 0 to SHEET_MAX_NIGHTS
     int night_total;      // nights of the campaign; more than night_count when not all fit
     SheetNight nights[SHEET_MAX_NIGHTS];
+    // The best hours by stream, the streams by their expected meteors over
+    // the campaign (the most first, the sporadic background among them),
+    // then by pair.
     int best_count; // 0 to SHEET_MAX_BEST; each page lists its station's pairs
     int best_total; // best-hour lines of the campaign; more than best_count when not all fit
     SheetBest best[SHEET_MAX_BEST];

@@ -47,8 +47,13 @@ void charts_plan(void *context, const NightTable *table) {
         for (int a = 0; a < plan->active_count; ++a) {
             const ActiveStream *active =
                 &table->active[static_cast<size_t>(plan->first_active + a)];
-            const double distance = std::fabs(middle - active->max_mjd);
             const size_t k = static_cast<size_t>(active->stream);
+            // The background has no maximum: its chart is the period's middle night's.
+            if (std::isnan(active->max_mjd)) {
+                charts->chart_night[k] = table->night_count / 2;
+                continue;
+            }
+            const double distance = std::fabs(middle - active->max_mjd);
             if (charts->chart_night[k] < 0 || distance < nearest[k]) {
                 charts->chart_night[k] = n;
                 nearest[k] = distance;

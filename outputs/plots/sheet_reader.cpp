@@ -1,5 +1,6 @@
 #include "outputs/plots/sheet_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,7 @@ void note_sheet_night(const SheetReader *reader, CampaignSheet *sheet) {
     SheetNight *line = &sheet->nights[sheet->night_count++];
     night_name(night, line->night, sizeof line->night);
     line->has_dark = night->has_dark ? 1 : 0;
+    line->suggested_sun_deg = night->lowest_sun.suggested_limit_deg;
     line->dark = sheet_span(reader, night->dark.start, night->dark.end);
     line->moon_illum = night->moon_illum;
     line->moon_count = 0;
@@ -85,6 +87,8 @@ void sheet_stream_row(void *context, const NightStep *step, const StreamRow *row
         const size_t at = static_cast<size_t>(p * MAX_NIGHT_STEPS + k);
         reader->angle_deg[at] = row->angle_deg[p];
         reader->qualifies[at] = row->expected[p] > 0.0 ? 1 : 0;
+        reader->expected[at] = row->expected[p];
+        reader->stream_total[static_cast<size_t>(reader->stream_index)] += row->expected[p];
     }
     ++reader->step_count;
 }
@@ -122,6 +126,11 @@ bool sheet_stream_end(void *context, const PairBest *best) {
         kept->hours = sheet_span(reader, reader->step_mjd[static_cast<size_t>(first)],
                                  reader->step_mjd[static_cast<size_t>(last)]);
         kept->angle_deg = best[p].angle_deg[0];
+        kept->background = reader->streams[reader->stream_index].sporadic ? 1 : 0;
+        kept->expected = 0.0;
+        for (int k = first; k <= last; ++k) {
+            kept->expected += reader->expected[static_cast<size_t>(p * MAX_NIGHT_STEPS + k)];
+        }
     }
     return true;
 }
@@ -130,7 +139,17 @@ bool sheet_finish(void *context) {
     SheetReader *reader = static_cast<SheetReader *>(context);
     CampaignSheet *sheet = &reader->sheet[0];
     int total = 0;
+    // The streams by their expected meteors over the campaign, the most
+    // first; ties in the order given.
+    std::vector<int> order(static_cast<size_t>(reader->stream_count));
     for (int s = 0; s < reader->stream_count; ++s) {
+        order[static_cast<size_t>(s)] = s;
+    }
+    std::stable_sort(order.begin(), order.end(), [reader](int x, int y) {
+        return reader->stream_total[static_cast<size_t>(x)] >
+               reader->stream_total[static_cast<size_t>(y)];
+    });
+    for (int s : order) {
         for (int p = 0; p < reader->pairs; ++p) {
             const SheetBest *b = &reader->best[static_cast<size_t>(s * reader->pairs + p)];
             if (b->angle_deg < 0.0) {
@@ -170,6 +189,8 @@ void begin_sheet(const char *dir, const char *title, const char *created, const 
     reader->step_mjd.assign(static_cast<size_t>(MAX_NIGHT_STEPS), 0.0);
     reader->angle_deg.assign(static_cast<size_t>(MAX_PAIRS * MAX_NIGHT_STEPS), 0.0);
     reader->qualifies.assign(static_cast<size_t>(MAX_PAIRS * MAX_NIGHT_STEPS), 0);
+    reader->expected.assign(static_cast<size_t>(MAX_PAIRS * MAX_NIGHT_STEPS), 0.0);
+    reader->stream_total.assign(static_cast<size_t>(stream_count), 0.0);
     reader->sheet.resize(1);
     CampaignSheet *sheet = &reader->sheet[0];
     std::memset(sheet, 0, sizeof *sheet);
@@ -189,6 +210,12 @@ void begin_sheet(const char *dir, const char *title, const char *created, const 
         st->azimuth_deg = summary[i].view.azimuth_deg;
         st->elevation_deg = summary[i].elevation_deg;
         st->range_km = summary[i].view.range_km;
+        const Camera *camera = &campaign->camera[i];
+        st->rectangular = camera->rectangular ? 1 : 0;
+        st->fov_deg = camera->fov_deg;
+        st->fov_width_deg = camera->fov_width_deg;
+        st->fov_height_deg = camera->fov_height_deg;
+        st->rotation_deg = camera->rotation_deg;
     }
     sheet->aim_lat_deg = campaign->aim.lat_deg;
     sheet->aim_lon_deg = campaign->aim.lon_deg;

@@ -28,6 +28,8 @@ struct SheetReader {
     std::vector<double> step_mjd;         // per step: its instant
     std::vector<double> angle_deg;        // per pair and step: the angle
     std::vector<unsigned char> qualifies; // per pair and step: the row expects meteors
+    std::vector<double> expected;         // per pair and step: the row's expected meteors
+    std::vector<double> stream_total;     // per stream: its expected meteors of the campaign
     std::vector<CampaignSheet> sheet;     // one record
     std::vector<SheetBest> best;          // per stream and pair; angle < 0 where none
     std::vector<double> best_expected;    // per stream and pair: its expected meteors
