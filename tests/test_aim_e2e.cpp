@@ -340,6 +340,13 @@ TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
                     given_lm[i] - 0.5 * 0.25 * (x1 - x0) - 1.25 * std::log10(x1 / x0), 2e-4);
     }
     EXPECT_FALSE(file_exists(dir + "/aim.frm"));
+    // The text's header names each station's own camera.
+    const std::string text = read_file(dir + "/aim.txt");
+    for (const char *line : {"Utrecht: field 60 deg, stellar limiting magnitude 5\n",
+                             "Brussels: field 60 deg, stellar limiting magnitude 5.5\n",
+                             "Essen: field 60 deg, stellar limiting magnitude 6.5\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << text.substr(0, 800);
+    }
     const double sky = sky_sum(dir, "per.tsv", "aim.toml", {});
     EXPECT_NEAR(best, sky, 1e-3 * sky);
 }
