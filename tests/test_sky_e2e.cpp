@@ -795,3 +795,63 @@ TEST(SkyRun, SporadicBackgroundCountsTensOnAnOrdinaryNightAndTwilightCostsTheCam
     ASSERT_GT(lm_dark, -99.0);
     EXPECT_GT(lm_dark - lm_twilight, 0.3);
 }
+
+// Under the Moon the background's collecting area is its moonless one times
+// r^-max(dM_sky) of the pair's two cameras (r = 3; ten nights of September,
+// the Moon waning, up in the morning's dark): each camera's dM_sky
+// read off the CSV as its limit's drop against a moonless dark row (the
+// background's limits have no trailing loss, so they differ by the sky's
+// term alone).
+TEST(SkyRun, SporadicBackgroundUnderTheMoonLosesThePairsLargerSkyTerm) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/c.toml",
+               "start = 2026-09-01\nend = 2026-09-10\n[aim]\nlat = 51.0\nlon = 6.0\n"
+               "height_km = 100\n[[station]]\nlat = 51.45\nlon = 5.6\nheight_m = 0\n"
+               "[[station]]\nlat = 50.55\nlon = 6.4\nheight_m = 0\n");
+    write_file(dir + "/none.tsv", "# no shower\n"
+                                  "name\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
+                                  "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\t"
+                                  "v_inf_km_s\tr\n"
+                                  "Autumnids\tAUT\t10/01\t10/05\t10/03\t190\t10\t10\t0\t0\t5\t"
+                                  "40\t2.5\n");
+    const RunResult r = run_binary(SKY, dir, {"-c", "none.tsv", "--step", "10", "c.toml"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<std::string> csv = lines_of(read_file(dir + "/trelox-sky.csv"));
+    const std::vector<std::string> head = fields_of(csv[0]);
+    const auto column = [&](const std::string &name) {
+        return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    struct Row {
+        double moon, lm_a, lm_b, effective;
+        bool dark;
+    };
+    std::vector<Row> rows;
+    for (size_t i = 1; i < csv.size(); ++i) {
+        const std::vector<std::string> f = fields_of(csv[i]);
+        rows.push_back({std::stod(f[column("moon_alt")]), std::stod(f[column("lm_a")]),
+                        std::stod(f[column("lm_b")]), std::stod(f[column("effective_km2")]),
+                        f[column("flags")].find('D') != std::string::npos});
+    }
+    const Row *dark_moonless = nullptr;
+    for (const Row &row : rows) {
+        if (row.dark && row.moon < -5.0) {
+            dark_moonless = &row;
+        }
+    }
+    ASSERT_NE(dark_moonless, nullptr);
+    int moonlit = 0;
+    int unequal = 0;
+    for (const Row &row : rows) {
+        if (!row.dark || row.moon < 5.0) {
+            continue;
+        }
+        const double loss_a = dark_moonless->lm_a - row.lm_a;
+        const double loss_b = dark_moonless->lm_b - row.lm_b;
+        const double want = dark_moonless->effective * std::pow(3.0, -std::fmax(loss_a, loss_b));
+        EXPECT_NEAR(row.effective, want, 0.003 * want + 0.002);
+        ++moonlit;
+        unequal += std::fabs(loss_a - loss_b) > 0.05 ? 1 : 0;
+    }
+    EXPECT_GT(moonlit, 3);
+    EXPECT_GT(unequal, 0);
+}

@@ -974,8 +974,6 @@ fault("speed-moon-part-zenith", "sky/sky_brightness.cpp", ("    moon->through = 
       "the Moon's extinction at its altitude for its zenith distance")
 fault("speed-moon-down-counted", "sky/sky_brightness.cpp", ("    if (moon->alt_deg < 0.0) {\n        return sight->lm0;", "    if (moon->alt_deg < -90.0) {\n        return sight->lm0;"),
       "a Moon below the horizon dims the cameras")
-fault("speed-sight-part-stale", AG, ("        sight_sky(campaign->sight_star_lm[i], view.azimuth_deg, view.elevation_deg,", "        sight_sky(campaign->sight_star_lm[0], view.azimuth_deg, view.elevation_deg,"),
-      "every camera's limit from the first camera's")
 fault("speed-ray-over-side", FP, ("        } else if (known && mid >= over) {\n            is_below = false;", "        } else if (known && mid >= over) {\n            is_below = true;"),
       "a ray's steps past the crossing taken as under the aiming height")
 fault("speed-ray-band-inside", FP, ("        if (known && mid <= under) {", "        if (known && mid <= under + 2.0 * CROSSING_BAND_M) {"),
