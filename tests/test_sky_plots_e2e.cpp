@@ -130,8 +130,8 @@ TEST(SkyPlots, LongPeriodChartsTheNightNearestEachMaximumUnlessAllNights) {
     const RunResult r = run_plots(dir, setup, {});
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(files_in(dir + "/plots"),
-              expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test",
-                              "2026-08-14-Late_Max", "2026-08-10-Sporadic"}));
+              expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test", "2026-08-14-Late_Max",
+                              "2026-08-10-Sporadic"}));
 
     const std::string all = make_temp_dir();
     const RunResult a = run_plots(all, setup, {"--all-nights", "--sporadic-hr", "0"});
@@ -151,7 +151,8 @@ TEST(SkyPlots, LongPeriodChartsTheNightWhoseMiddleIsNearestTheMaximum) {
     // At 120 E a night's middle, local mean midnight, is 16:00 UT of its
     // evening: the maximum of 13 August 0h UT lies 8 h after the middle of
     // the night of the 12th and 16 h before that of the 13th; 9 August 0h
-    // is nearest the night of the 8th. Late_Max still takes the last night.
+    // is nearest the night of the 8th. Late_Max still takes the last night,
+    // the background (no maximum) the middle one, the 10th.
     const std::string setup = " Start date:  2026  8  5\n End date:    2026  8 15\n"
                               " Height of aiming point (km): 100\n"
                               " Latitude  of position:      35  0  0 \n"
@@ -163,9 +164,9 @@ TEST(SkyPlots, LongPeriodChartsTheNightWhoseMiddleIsNearestTheMaximum) {
     const std::string dir = make_temp_dir();
     const RunResult r = run_plots(dir, setup, {});
     ASSERT_EQ(r.status, 0) << r.console;
-    EXPECT_EQ(
-        files_in(dir + "/plots"),
-        expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test", "2026-08-14-Late_Max"}));
+    EXPECT_EQ(files_in(dir + "/plots"),
+              expected_files({"2026-08-12-Perseids", "2026-08-08-Kappa_Test", "2026-08-14-Late_Max",
+                              "2026-08-10-Sporadic"}));
 }
 
 TEST(SkyPlots, MapHoldsStationsAndAimInLongitudeLatitudeOrder) {
