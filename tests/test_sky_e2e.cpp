@@ -735,6 +735,14 @@ TEST(SkyRun, AStreamWhoseRadiantNeverRisesGetsOneLine) {
     }
 }
 
+// A catalogue whose one shower is active in October alone: the background
+// by itself on any other night.
+const char *const NO_SHOWER_CATALOGUE =
+    "# no shower\n"
+    "name\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\tra_drift_deg_per_day\t"
+    "dec_drift_deg_per_day\tzhr\tv_inf_km_s\tr\n"
+    "Autumnids\tAUT\t10/01\t10/05\t10/03\t190\t10\t10\t0\t0\t5\t40\t2.5\n";
+
 // The sporadic background on an ordinary night: two cameras 100 km apart
 // in January, no shower of the catalogue active, count tens of meteors, not
 // none; its rate swings with the apex from about half HR in the evening
@@ -748,12 +756,7 @@ TEST(SkyRun, SporadicBackgroundCountsTensOnAnOrdinaryNightAndTwilightCostsTheCam
                "start = 2026-01-20\nend = 2026-01-20\n[aim]\nlat = 51.0\nlon = 6.0\n"
                "height_km = 100\n[[station]]\nlat = 51.45\nlon = 6.0\nheight_m = 0\n"
                "[[station]]\nlat = 50.55\nlon = 6.0\nheight_m = 0\n");
-    write_file(dir + "/none.tsv", "# no shower\n"
-                                  "name\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
-                                  "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\t"
-                                  "v_inf_km_s\tr\n"
-                                  "Autumnids\tAUT\t10/01\t10/05\t10/03\t190\t10\t10\t0\t0\t5\t"
-                                  "40\t2.5\n");
+    write_file(dir + "/none.tsv", NO_SHOWER_CATALOGUE);
     const RunResult r =
         run_binary(SKY, dir, {"-c", "none.tsv", "--sun", "-12", "--step", "10", "c.toml"}, 60);
     ASSERT_EQ(r.status, 0) << r.console;
@@ -808,12 +811,7 @@ TEST(SkyRun, SporadicBackgroundUnderTheMoonLosesThePairsLargerSkyTerm) {
                "start = 2026-09-01\nend = 2026-09-10\n[aim]\nlat = 51.0\nlon = 6.0\n"
                "height_km = 100\n[[station]]\nlat = 51.45\nlon = 5.6\nheight_m = 0\n"
                "[[station]]\nlat = 50.55\nlon = 6.4\nheight_m = 0\n");
-    write_file(dir + "/none.tsv", "# no shower\n"
-                                  "name\tcode\tfirst\tlast\tmax\tlambda\tra_deg\tdec_deg\t"
-                                  "ra_drift_deg_per_day\tdec_drift_deg_per_day\tzhr\t"
-                                  "v_inf_km_s\tr\n"
-                                  "Autumnids\tAUT\t10/01\t10/05\t10/03\t190\t10\t10\t0\t0\t5\t"
-                                  "40\t2.5\n");
+    write_file(dir + "/none.tsv", NO_SHOWER_CATALOGUE);
     const RunResult r = run_binary(SKY, dir, {"-c", "none.tsv", "--step", "10", "c.toml"}, 60);
     ASSERT_EQ(r.status, 0) << r.console;
     const std::vector<std::string> csv = lines_of(read_file(dir + "/trelox-sky.csv"));
