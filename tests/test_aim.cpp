@@ -221,7 +221,7 @@ void make_search_case(const CampaignPlace *aim, const CampaignPlace *stations, i
                                      DEFAULT_EXTINCTION,
                                      DEFAULT_MIN_ANGLE_DEG,
                                      DEFAULT_EFFICIENCY,
-                                     DEFAULT_SPORADIC_HR};
+                                     0.0}; // no background among the streams: its sums unread
     campaign_from_places(aim, stations, count, nullptr, &options, first_mjd, nights, &c->base);
     c->options = {DEFAULT_MIN_ELEVATION_DEG, false, 0.0, 0.0};
     double south = 0.0, north = 0.0, west = 0.0, east = 0.0;
