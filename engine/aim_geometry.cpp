@@ -269,7 +269,7 @@ void aim_geometry(const CampaignPlace *aim, Campaign *campaign, AimCells *cells)
         sporadic_directions(campaign->ground_up, aim->lat_deg, aim->lon_deg, direction, weight);
         for (int p = 0; p < pairs; ++p) {
             cells->sporadic_km2[p] = sporadic_collecting_km2(
-                &cells->cells[static_cast<size_t>(cells->first[p])],
+                cells->cells.data() + cells->first[p],
                 cells->first[p + 1] - cells->first[p], direction, weight, campaign->min_angle_deg);
         }
     }

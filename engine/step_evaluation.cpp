@@ -53,7 +53,8 @@ double pair_area(const Campaign *campaign, const AimCells *cells, int p, int a, 
         return cells->sporadic_km2[p] * std::pow(stream->r, -loss);
     }
     const int first = cells->first[p];
-    return pair_collecting_km2(&cells->cells[static_cast<size_t>(first)],
+    // data() + first: a pair without cells (no common area) has none to read.
+    return pair_collecting_km2(cells->cells.data() + first,
                                cells->first[p + 1] - first, rules, sky->sky_loss[a],
                                sky->sky_loss[b]);
 }

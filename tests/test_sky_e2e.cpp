@@ -853,3 +853,28 @@ TEST(SkyRun, SporadicBackgroundUnderTheMoonLosesThePairsLargerSkyTerm) {
     EXPECT_GT(moonlit, 3);
     EXPECT_GT(unequal, 0);
 }
+
+// A pair whose cameras share no area (one station sees the aiming point
+// under the footprints' 3 deg, its field clipped away): the run goes on,
+// and the pair collects nothing.
+TEST(SkyRun, APairWithoutACommonAreaCollectsNothing) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/c.toml",
+               "start = 2026-01-20\nend = 2026-01-20\n[aim]\nlat = 51.0\nlon = 6.0\n"
+               "height_km = 100\n[[station]]\nlat = 51.45\nlon = 6.0\nheight_m = 0\n"
+               "[[station]]\nlat = 51.0\nlon = 19.5\nheight_m = 0\n");
+    write_file(dir + "/none.tsv", NO_SHOWER_CATALOGUE);
+    const RunResult r = run_binary(SKY, dir, {"-c", "none.tsv", "--step", "30", "c.toml"}, 60);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::vector<std::string> csv = lines_of(read_file(dir + "/trelox-sky.csv"));
+    ASSERT_GT(csv.size(), 2U);
+    const std::vector<std::string> head = fields_of(csv[0]);
+    const auto column = [&](const std::string &name) {
+        return static_cast<size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+    };
+    for (size_t i = 1; i < csv.size(); ++i) {
+        const std::vector<std::string> f = fields_of(csv[i]);
+        EXPECT_EQ(std::stod(f[column("common_km2")]), 0.0) << csv[i];
+        EXPECT_EQ(std::stod(f[column("expected")]), 0.0) << csv[i];
+    }
+}
