@@ -25,6 +25,7 @@
 #include "campaign/campaign_build.h"
 #include "chart_svg.h"
 #include "e2e.h"
+#include "outputs/plots/aim_map.h"
 #include "outputs/plots/campaign_sheet.h"
 #include "outputs/plots/chart.h"
 #include "outputs/plots/chart_reader.h"
@@ -1918,4 +1919,86 @@ TEST(StreamChart, LegendAndTitleNameTheStations) {
     EXPECT_NE(text.find("Radiant altitude Utrecht"), std::string::npos) << text;
     EXPECT_NE(text.find("Radiant altitude 2"), std::string::npos) << text;
     EXPECT_NE(text.find("1 Utrecht, 2 50.80\u00b0N 4.36\u00b0E"), std::string::npos) << text;
+}
+
+// trelox-aim's heat map: the colour scale runs to the cells' 95th
+// percentile (nearest rank), so that one outlying cell does not leave the
+// rest dark; the stations are labelled by their names.
+namespace {
+
+AimHeatMap test_heat_map(const std::vector<double> &values, const char *name_a,
+                         const char *name_b) {
+    AimHeatMap m;
+    m.title = "test";
+    m.rows = 5;
+    m.cols = 8;
+    m.lat_south_deg = 50.0;
+    m.lat_step_deg = 0.2;
+    m.lon_west_deg = 5.0;
+    m.lon_step_deg = 0.3;
+    m.value = values;
+    m.station_count = 2;
+    m.station_lat_deg[0] = 50.3;
+    m.station_lon_deg[0] = 5.5;
+    m.station_name[0] = name_a;
+    m.station_lat_deg[1] = 50.7;
+    m.station_lon_deg[1] = 6.9;
+    m.station_name[1] = name_b;
+    m.given_lat_deg = 50.5;
+    m.given_lon_deg = 6.0;
+    m.best_lat_deg = 50.9;
+    m.best_lon_deg = 7.1;
+    m.has_radiant = false;
+    m.radiant_az_deg = 0.0;
+    return m;
+}
+
+std::string heat_map_svg(const AimHeatMap &m) {
+    const std::string svg = make_temp_dir() + "/map.svg";
+    EXPECT_TRUE(write_aim_heat_map(&m, svg.c_str(), nullptr));
+    return read_file(svg);
+}
+
+// Shapes filled in the scale's top colour (viridis's yellow end).
+int top_coloured(const std::string &svg) {
+    int n = 0;
+    for (const SvgPath &p : svg_paths(svg)) {
+        n += is_fill(p, 253.0 / 255.0, 231.0 / 255.0, 37.0 / 255.0) ? 1 : 0;
+    }
+    return n;
+}
+
+// The outlines drawn: labels are drawn as their glyphs' outlines, each
+// glyph one or more of them.
+int outlines(const std::string &svg) {
+    int n = 0;
+    for (const SvgPath &p : svg_paths(svg)) {
+        n += static_cast<int>(p.subpaths.size());
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(AimMap, TheScaleRunsToTheCellsNinetyFifthPercentileAndStationsHaveTheirNames) {
+    // 40 cells, 1 to 39 and an outlier of 1000: the 38th of 40 (nearest
+    // rank of 0.95) is 38, so 38, 39 and the outlier take the top colour,
+    // where a scale to the largest would give it to the outlier alone. A
+    // map of 39 cells of 1 and one of 2 has that one in it: the shapes of
+    // the scale's bar, the same in both, drop out of the difference.
+    std::vector<double> spread;
+    for (int k = 1; k <= 39; ++k) {
+        spread.push_back(k);
+    }
+    spread.push_back(1000.0);
+    std::vector<double> flat(40, 1.0);
+    flat[17] = 2.0;
+    EXPECT_EQ(top_coloured(heat_map_svg(test_heat_map(spread, "A", "B"))) -
+                  top_coloured(heat_map_svg(test_heat_map(flat, "A", "B"))),
+              2);
+    // Each station's name is drawn: nine more letters a name, at least one
+    // outline more for each.
+    EXPECT_GE(outlines(heat_map_svg(test_heat_map(spread, "Utrecht123", "Essen12345"))) -
+                  outlines(heat_map_svg(test_heat_map(spread, "U", "E"))),
+              18);
 }

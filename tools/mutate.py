@@ -1140,6 +1140,11 @@ fault("model-csv-effective-dropped", CR, ("        end_fixed(&e, &line, row->eff
 fault("model-aim-limits-unwritten", "app/aim_run.cpp", ("&report->best_point.point, opt.vary_height, best->sight_star_lm);", "&report->best_point.point, opt.vary_height, nullptr);"),
       "trelox-aim's campaign file keeps the cameras' limits at the old pointing")
 
+fault("model-map-names-dropped", "outputs/plots/aim_map.cpp", ("        marker_label(cr, x, y, m->station_name[i].c_str());", "        marker_label(cr, x, y, \"\");"),
+      "the heat map's stations unnamed")
+fault("model-map-scale-to-largest", "outputs/plots/aim_map.cpp", ("constexpr double SCALE_QUANTILE = 0.95;", "constexpr double SCALE_QUANTILE = 1.0;"),
+      "the heat map's colours scaled to its largest cell")
+
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
