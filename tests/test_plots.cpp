@@ -2002,3 +2002,35 @@ TEST(AimMap, TheScaleRunsToTheCellsNinetyFifthPercentileAndStationsHaveTheirName
                   outlines(heat_map_svg(test_heat_map(spread, "U", "E"))),
               18);
 }
+
+// The main radiant's arrow points from the best point along the radiant's
+// azimuth: its head (a filled triangle) lies east of the best point for an
+// azimuth of 90 deg, west for 270, north (up the page) for 0, south for 180.
+TEST(AimMap, TheRadiantsArrowPointsAlongItsAzimuth) {
+    std::vector<double> values(40, 1.0);
+    const auto head = [&](double az_deg) {
+        AimHeatMap m = test_heat_map(values, "A", "B");
+        m.has_radiant = true;
+        m.radiant_az_deg = az_deg;
+        m.radiant_code = "PER";
+        SvgBox box = {1e9, 1e9, -1e9, -1e9};
+        for (const SvgPath &p : svg_paths(heat_map_svg(m))) {
+            if (is_fill(p, OKABE_VERMILLION.r, OKABE_VERMILLION.g, OKABE_VERMILLION.b)) {
+                const SvgBox b = path_box(p);
+                box = {std::fmin(box.left, b.left), std::fmin(box.top, b.top),
+                       std::fmax(box.right, b.right), std::fmax(box.bottom, b.bottom)};
+            }
+        }
+        return box;
+    };
+    const SvgBox east = head(90.0);
+    const SvgBox west = head(270.0);
+    const SvgBox north = head(0.0);
+    const SvgBox south = head(180.0);
+    ASSERT_LT(east.left, 1e8) << "no arrow head";
+    // The head stands about 60 px (its 70 px less its 10 px) from the point.
+    EXPECT_GT(east.left - west.right, 100.0);
+    EXPECT_GT(south.top - north.bottom, 100.0);
+    EXPECT_NEAR(0.5 * (east.top + east.bottom), 0.5 * (west.top + west.bottom), 1.0);
+    EXPECT_NEAR(0.5 * (north.left + north.right), 0.5 * (south.left + south.right), 1.0);
+}

@@ -1145,6 +1145,9 @@ fault("model-map-names-dropped", "outputs/plots/aim_map.cpp", ("        marker_l
 fault("model-map-scale-to-largest", "outputs/plots/aim_map.cpp", ("constexpr double SCALE_QUANTILE = 0.95;", "constexpr double SCALE_QUANTILE = 1.0;"),
       "the heat map's colours scaled to its largest cell")
 
+fault("model-map-arrow-mirrored", "outputs/plots/aim_map.cpp", ("        const double ux = std::sin(a);", "        const double ux = -std::sin(a);"),
+      "the radiant's arrow mirrored east for west")
+
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
