@@ -66,6 +66,18 @@ void sight_of(const Campaign *campaign, int s, const double station_up[3], const
                 pixel_angle_rad(field_across_deg(camera), camera->pixels), &sight->limit);
 }
 
+// An outline's box in the projection's plane: lo_x, hi_x, lo_y, hi_y, m.
+void outline_box(const double *x, const double *y, int count, double box[4]) {
+    box[0] = box[1] = x[0];
+    box[2] = box[3] = y[0];
+    for (int k = 1; k < count; ++k) {
+        box[0] = std::fmin(box[0], x[k]);
+        box[1] = std::fmax(box[1], x[k]);
+        box[2] = std::fmin(box[2], y[k]);
+        box[3] = std::fmax(box[3], y[k]);
+    }
+}
+
 // The cells of one pair: a grid over the common part of the two
 // footprints' boxes in the projection's plane, each centre inside both.
 void pair_cells(const Campaign *campaign, const ProjectedOutlines *outlines, int a, int b,
@@ -75,30 +87,15 @@ void pair_cells(const Campaign *campaign, const ProjectedOutlines *outlines, int
     if (na < 3 || nb < 3 || !(area_km2 > 0.0)) {
         return;
     }
-    double lo_x = outlines->x[a][0];
-    double hi_x = lo_x;
-    double lo_y = outlines->y[a][0];
-    double hi_y = lo_y;
-    for (int k = 1; k < na; ++k) {
-        lo_x = std::fmin(lo_x, outlines->x[a][k]);
-        hi_x = std::fmax(hi_x, outlines->x[a][k]);
-        lo_y = std::fmin(lo_y, outlines->y[a][k]);
-        hi_y = std::fmax(hi_y, outlines->y[a][k]);
-    }
-    double blo_x = outlines->x[b][0];
-    double bhi_x = blo_x;
-    double blo_y = outlines->y[b][0];
-    double bhi_y = blo_y;
-    for (int k = 1; k < nb; ++k) {
-        blo_x = std::fmin(blo_x, outlines->x[b][k]);
-        bhi_x = std::fmax(bhi_x, outlines->x[b][k]);
-        blo_y = std::fmin(blo_y, outlines->y[b][k]);
-        bhi_y = std::fmax(bhi_y, outlines->y[b][k]);
-    }
-    lo_x = std::fmax(lo_x, blo_x);
-    hi_x = std::fmin(hi_x, bhi_x);
-    lo_y = std::fmax(lo_y, blo_y);
-    hi_y = std::fmin(hi_y, bhi_y);
+    // The common part of the two outlines' boxes.
+    double box_a[4];
+    double box_b[4];
+    outline_box(outlines->x[a], outlines->y[a], na, box_a);
+    outline_box(outlines->x[b], outlines->y[b], nb, box_b);
+    const double lo_x = std::fmax(box_a[0], box_b[0]);
+    const double hi_x = std::fmin(box_a[1], box_b[1]);
+    const double lo_y = std::fmax(box_a[2], box_b[2]);
+    const double hi_y = std::fmin(box_a[3], box_b[3]);
     if (!(hi_x > lo_x && hi_y > lo_y)) {
         return;
     }
@@ -269,8 +266,8 @@ void aim_geometry(const CampaignPlace *aim, Campaign *campaign, AimCells *cells)
         sporadic_directions(campaign->ground_up, aim->lat_deg, aim->lon_deg, direction, weight);
         for (int p = 0; p < pairs; ++p) {
             cells->sporadic_km2[p] = sporadic_collecting_km2(
-                cells->cells.data() + cells->first[p],
-                cells->first[p + 1] - cells->first[p], direction, weight, campaign->min_angle_deg);
+                cells->cells.data() + cells->first[p], cells->first[p + 1] - cells->first[p],
+                direction, weight, campaign->min_angle_deg);
         }
     }
 }
