@@ -41,17 +41,19 @@ int run(int argc, char **argv) {
         return 0;
     }
 
-    char report_buffer[REPORT_BUFFER_BYTES];
-    FILE *report = create_text_file("trelox.out", report_buffer, sizeof report_buffer);
-    if (report == nullptr) {
-        std::fputs(DISK_FULL, stdout);
-        return 1;
-    }
+    // The setup file first: a name mistyped must not empty the report of an
+    // earlier run.
     FILE *setup_file = open_text_for_reading(argv[1]);
     if (setup_file == nullptr) {
         warn_unreadable_setup(argv[1], errno, PROGRAM, stderr);
         std::fputs("\nInput file does not exist\n", stdout);
-        std::fclose(report); // a fatal stop: the close changes nothing
+        return 1;
+    }
+    char report_buffer[REPORT_BUFFER_BYTES];
+    FILE *report = create_text_file("trelox.out", report_buffer, sizeof report_buffer);
+    if (report == nullptr) {
+        std::fclose(setup_file); // read only: the close changes nothing
+        std::fputs(DISK_FULL, stdout);
         return 1;
     }
 

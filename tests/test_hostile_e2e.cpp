@@ -144,7 +144,8 @@ TEST(HostileInput, DirectoryAsSetupFileIsNotAFile) {
     const RunResult r = run_trelox(dir, {"."}, 10);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console, "\nInput file does not exist\n");
-    EXPECT_EQ(read_file(dir + "/trelox.out"), "");
+    // No report is made of a setup that cannot be read.
+    EXPECT_FALSE(file_exists(dir + "/trelox.out"));
 }
 
 } // namespace

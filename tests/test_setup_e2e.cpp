@@ -414,17 +414,20 @@ TEST(PointingTable, ThreeYearsOfSiderealDays) {
 }
 
 TEST(FatalStops, MessagesStatusesAndFiles) {
+    // A missing setup file leaves an earlier run's report as it was (a name
+    // mistyped loses no report); a setup refused for its dates empties it.
     struct Case {
         const char *what;
         std::string setup; // empty: no setup file
         const char *message;
+        const char *report; // trelox.out afterwards
     };
     const Case cases[] = {
-        {"missing setup file", "", "\nInput file does not exist\n"},
+        {"missing setup file", "", "\nInput file does not exist\n", "report of an earlier run"},
         {"start one day after end", set_values(template_text(), 1, " 1996 11  4"),
-         "Start date is later than end date. Please correct.\n"},
+         "Start date is later than end date. Please correct.\n", ""},
         {"period of 32767 days", set_values(template_text(), 2, " 2086  7 16"),
-         "Observing period is longer than 32766 days. Please correct.\n"},
+         "Observing period is longer than 32766 days. Please correct.\n", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,7 +441,7 @@ TEST(FatalStops, MessagesStatusesAndFiles) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.console, c.message);
         EXPECT_TRUE(file_exists(dir + "/trelox.out"));
-        EXPECT_EQ(read_file(dir + "/trelox.out"), "");
+        EXPECT_EQ(read_file(dir + "/trelox.out"), c.report);
     }
 }
 
