@@ -54,9 +54,8 @@ double pair_area(const Campaign *campaign, const AimCells *cells, int p, int a, 
     }
     const int first = cells->first[p];
     // data() + first: a pair without cells (no common area) has none to read.
-    return pair_collecting_km2(cells->cells.data() + first,
-                               cells->first[p + 1] - first, rules, sky->sky_loss[a],
-                               sky->sky_loss[b]);
+    return pair_collecting_km2(cells->cells.data() + first, cells->first[p + 1] - first, rules,
+                               sky->sky_loss[a], sky->sky_loss[b]);
 }
 
 // The flux of the stream at the step, brighter than +6.5, per km^2 per hour.
