@@ -12,6 +12,7 @@
 
 #include "outputs/number_text.h"
 #include "sky/activity.h"
+#include "sky/convergence.h"
 
 namespace {
 
@@ -602,7 +603,10 @@ void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *bes
         out_pair(&out, a, b);
         out_text(&out, ":");
         if (best[p].count == 0) {
-            out_text(&out, " no row that counts (dark, radiant up, no R, angle ");
+            // The cells' rules: the printed R flag and angle no longer decide.
+            out_text(&out, " no row that counts (dark, cells with the radiant up, ");
+            out_fixed(&out, NEAR_RADIANT_DEG, 0);
+            out_text(&out, "+ deg from it, angle ");
             out_fixed(&out, campaign->min_angle_deg, 0);
             out_text(&out, "+ deg)");
         }

@@ -861,7 +861,8 @@ TEST(SkyTextReport, BestLinesAsPrintfWritesThem) {
             expected += piece;
             if (best[p].count == 0) {
                 std::snprintf(piece, sizeof piece,
-                              " no row that counts (dark, radiant up, no R, angle %.0f+ deg)",
+                              " no row that counts (dark, cells with the radiant up, 20+ deg from "
+                              "it, angle %.0f+ deg)",
                               campaign.min_angle_deg);
                 expected += piece;
             }

@@ -1407,7 +1407,8 @@ TEST(SkyValues, BestLinesAreTheRowsOfTheMostExpectedMeteors) {
         ++lines;
         if (rows.empty()) {
             EXPECT_EQ(line, "  best " + pair +
-                                ": no row that counts (dark, radiant up, no R, angle 15+ deg)");
+                                ": no row that counts (dark, cells with the radiant up, 20+ deg "
+                                "from it, angle 15+ deg)");
             continue;
         }
         const std::regex item(R"((\d\d:\d\d) UT ([0-9.]+) at ([0-9.]+) deg;)");
