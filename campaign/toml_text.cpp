@@ -347,6 +347,14 @@ bool pass_line_rest(Scan *s) {
 bool pass_header(Scan *s) {
     const bool array_of_tables = byte_at(*s, 1) == '[';
     pass(s, array_of_tables ? 2 : 1);
+    // toml++ 3.3 takes what stands here for the name's first character
+    // (an assertion fails, undefined behaviour where assertions are off).
+    pass_blanks(s);
+    const unsigned char c = byte_at(*s, 0);
+    if (!at_end(*s) && c != ']' && c != '"' && c != '\'' && !is_bare_key_byte(c)) {
+        return refuse_here(s, "TOML syntax error: a table's name begins with a letter, a digit, "
+                              "_, - or a quote, as in [[station]]");
+    }
     if (!pass_key(s) || byte_at(*s, 0) != ']' || (array_of_tables && byte_at(*s, 1) != ']')) {
         return false;
     }
@@ -445,12 +453,29 @@ bool toml_ready_text(const std::string &text, std::string *ready, InputProblem *
         }
         // Beyond a syntax error toml++ reads no further, but up to it may
         // take the text otherwise than the scan did: nothing beyond ASCII
-        // is let through.
-        while (!at_end(s) && byte_at(s, 0) < 0x80U) {
-            pass(&s, 1);
+        // is let through. Where there is some, the place the scan left
+        // TOML's grammar is named (which the character beyond ASCII may be).
+        Scan rest = s;
+        while (!at_end(rest) && byte_at(rest, 0) < 0x80U) {
+            pass(&rest, 1);
         }
-        if (!at_end(s)) {
+        if (rest.k == s.k) {
             return refuse_here(&s, STRAY_WORDS);
+        }
+        if (!at_end(rest)) {
+            char what[INPUT_PROBLEM_BYTES];
+            const unsigned char c = byte_at(s, 0);
+            char shown[16];
+            std::snprintf(shown, sizeof shown,
+                          c == '\n' || c == '\r'  ? "a line end"
+                          : c >= ' ' && c < 0x7FU ? "'%c'"
+                                                  : "character %d",
+                          c);
+            std::snprintf(what, sizeof what,
+                          "TOML syntax error: %s where a key, a value, a comment or the line's "
+                          "end was expected",
+                          shown);
+            return refuse_here(&s, what);
         }
     }
     size_t copied = 0;
