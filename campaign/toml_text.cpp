@@ -269,7 +269,14 @@ bool pass_array(Scan *s, int depth) {
         }
         if (c == ',') {
             pass(s, 1);
-        } else if (!pass_value(s, depth + 1)) {
+            continue;
+        }
+        // toml++ 3.3 takes what stands here for a value's first character
+        // (an assertion fails, undefined behaviour where assertions are off).
+        if (c == '}') {
+            return refuse_here(s, "TOML syntax error: '}' where a value of the array was expected");
+        }
+        if (!pass_value(s, depth + 1)) {
             return false;
         }
     }
@@ -463,18 +470,18 @@ bool toml_ready_text(const std::string &text, std::string *ready, InputProblem *
             return refuse_here(&s, STRAY_WORDS);
         }
         if (!at_end(rest)) {
-            char what[INPUT_PROBLEM_BYTES];
             const unsigned char c = byte_at(s, 0);
-            char shown[16];
-            std::snprintf(shown, sizeof shown,
-                          c == '\n' || c == '\r'  ? "a line end"
-                          : c >= ' ' && c < 0x7FU ? "'%c'"
-                                                  : "character %d",
-                          c);
+            if (c == '\n' || c == '\r') {
+                return refuse_here(&s, "TOML syntax error: the line ends within a string, a key or "
+                                       "a table's header; close it on its line");
+            }
+            char what[INPUT_PROBLEM_BYTES];
             std::snprintf(what, sizeof what,
-                          "TOML syntax error: %s where a key, a value, a comment or the line's "
-                          "end was expected",
-                          shown);
+                          c >= ' ' && c < 0x7FU ? "TOML syntax error: '%c' where a key, a value, a "
+                                                  "comment or the line's end was expected"
+                                                : "TOML syntax error: character %d where a key, a "
+                                                  "value, a comment or the line's end was expected",
+                          c);
             return refuse_here(&s, what);
         }
     }

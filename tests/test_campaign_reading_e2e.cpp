@@ -86,6 +86,19 @@ TEST(CampaignReading, RefusesWhatTheTomlReaderCannotTake) {
                 "name = \"K\u00f6nstanz\""),
          "5:11: TOML syntax error: 'x' where a key, a value, a comment or the line's end was "
          "expected\n"},
+        // The same where the text after a value is the character itself,
+        // and where a string does not close on its line.
+        {edited(T, "lon = 9.18", "lon = 9.18 \u00b0"), "10:12: " + STRAY},
+        {edited(edited(T, "name = \"Konstanz\"", "name = \"Konstanz"), "name = \"Friedrichshafen\"",
+                "name = \"Fr\u00fcdrichshafen\""),
+         "8:17: TOML syntax error: the line ends within a string, a key or a table's header; "
+         "close it on its line\n"},
+        // Bytes that are not UTF-8 (an overlong A) beginning a line that a
+        // line-ending backslash continues.
+        {edited(T, "name = \"Konstanz\"",
+                "name = \"\"\"\\\n\xC1\x81"
+                "bc\"\"\""),
+         "9:1: TOML syntax error: bytes that are not UTF-8; save the file as UTF-8 text\n"},
         // A backslash before a character beyond ASCII, in both kinds of
         // basic string.
         {edited(T, "name = \"Konstanz\"", "name = \"K\\\u00f6nstanz\""),
@@ -103,6 +116,9 @@ TEST(CampaignReading, RefusesWhatTheTomlReaderCannotTake) {
          "3:3: TOML syntax error: a table's name begins with a letter, a digit, _, - or a "
          "quote, as in [[station]]\n"},
         {edited(T, "[aim]", "[\n"), "3:2: TOML syntax error: a table's name begins with"},
+        // An array's value that begins with a closing brace.
+        {edited(T, "start = 2026-08-11", "start = [}]"),
+         "1:10: TOML syntax error: '}' where a value of the array was expected\n"},
     };
     for (const Case &c : cases) {
         write_file(dir + "/c.toml", c.toml);
@@ -143,6 +159,12 @@ TEST(CampaignReading, NamesBeyondAsciiReadAsWritten) {
             << stations;
         unlink((dir + "/trelox-sky-stations.csv").c_str());
     }
+    // A comment right after a value, and after a header, is the file's own text.
+    write_file(dir + "/c.toml",
+               edited(edited(LAKE_TOML, "lat = 47.66", "lat = 47.66#47\u00b039'36\""), "[aim]",
+                      "[aim]# \u00fcber dem Bodensee"));
+    const RunResult commented = run_binary(SKY, dir, {"c.toml"});
+    EXPECT_EQ(commented.status, 0) << commented.errors;
 }
 
 // A campaign file of 1 MiB runs; one byte more, a device behind a link, a
