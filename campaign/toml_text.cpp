@@ -154,10 +154,9 @@ bool pass_string(Scan *s) {
         return true;
     }
     const bool multi_line = byte_at(*s, 1) == quote;
+    // (A line end right after three quotes is not part of the string, but
+    // the scan passes it as any other line end of the string.)
     pass(s, multi_line ? 3 : 1);
-    if (multi_line) {
-        pass_line_end(s); // a line end right after the quotes is not part of it
-    }
     while (!at_end(*s)) {
         const unsigned char c = byte_at(*s, 0);
         if (c == quote) {

@@ -93,6 +93,12 @@ TEST(CampaignReading, RefusesWhatTheTomlReaderCannotTake) {
                 "name = \"Fr\u00fcdrichshafen\""),
          "8:17: TOML syntax error: the line ends within a string, a key or a table's header; "
          "close it on its line\n"},
+        // Three quotes close a multi-line string, one or two more belong
+        // to it; a sixth follows it.
+        {edited(edited(T, "name = \"Konstanz\"", "name = \"\"\"Konstanz\"\"\"\"\"\""),
+                "name = \"Friedrichshafen\"", "name = \"Fr\u00fcdrichshafen\""),
+         "8:24: TOML syntax error: '\"' where a key, a value, a comment or the line's end was "
+         "expected\n"},
         // Bytes that are not UTF-8 (an overlong A) beginning a line that a
         // line-ending backslash continues.
         {edited(T, "name = \"Konstanz\"",

@@ -962,8 +962,6 @@ fault("safe-rest-at-fault", TT, ("if (rest.k == s.k) {", "if (false) {"),
       "a character beyond ASCII at the syntax error named as a syntax error")
 fault("safe-rest-let-through", TT, ("if (!at_end(rest)) {", "if (false) {"),
       "beyond a syntax error, characters beyond ASCII handed to toml++")
-fault("safe-first-line-end", TT, ("        pass_line_end(s); // a line end right after the quotes", "        // a line end right after the quotes"),
-      "a multi-line string's first line end kept")
 fault("safe-closing-quotes", TT, ("pass(s, run < MOST_CLOSING_QUOTES ? run : MOST_CLOSING_QUOTES);", "pass(s, run);"),
       "a sixth quote taken as part of a multi-line string's end")
 
