@@ -8,9 +8,10 @@
 // characters beyond ASCII for an unreachable branch where it looks for a
 // blank (outside strings and comments, after a backslash within a
 // multi-line string, and at the first character of a line that a
-// line-ending backslash continues). Such characters are refused outside
-// strings and comments (TOML allows none there), and rewritten as their
-// escape where a string holds them.
+// line-ending backslash continues), and fails assertions on a few syntax
+// errors. Such characters are refused outside strings and comments (TOML
+// allows none there) and rewritten as their escape where a string holds
+// them; those syntax errors are refused.
 
 #include <string>
 
@@ -46,8 +47,13 @@ constexpr long CAMPAIGN_FILE_MAX_BYTES = 1048576;
 //            columns counting characters)
 //   (function value) false for a NUL byte anywhere, a character beyond
 //            ASCII outside every string and comment, a backslash before
-//            one within a string, or bytes that are not UTF-8 where one is
-//            rewritten
+//            one within a string, bytes that are not UTF-8 where one is
+//            rewritten; and for three syntax errors on which toml++ 3.3
+//            fails an assertion (undefined behaviour where assertions are
+//            off): a value, a blank and one digit before the value's end
+//            ("2026-08-11 2"), a table's header whose name begins with
+//            another character than a key's or a quote ("[[?station]]"),
+//            an array's value that begins with }
 //
 // Method: a scan of the text by TOML's grammar as toml++ reads it (keys,
 // tables, strings of the four kinds, arrays, inline tables, other values up
