@@ -17,7 +17,7 @@
 
 #include "core/input_problem.h"
 
-// Bytes of the longest campaign file read: 1 MiB, a thousand times a
+// Bytes of the longest campaign file read: 1 MiB, hundreds of times a
 // campaign of four stations with every key and comment.
 constexpr long CAMPAIGN_FILE_MAX_BYTES = 1048576;
 
