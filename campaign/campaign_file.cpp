@@ -12,8 +12,8 @@
 #include <toml++/toml.h>
 
 #include "astro/constants.h"
+#include "campaign/toml_text.h"
 #include "core/nearest_name.h"
-#include "core/text_file.h"
 #include "sky/campaign.h"
 
 const char *const RUN_OPTION_KEY[RUN_OPTION_COUNT] = {
@@ -549,108 +549,17 @@ bool angle_from_text(const std::string &text, const char *hemisphere, double *de
     return true;
 }
 
-namespace {
-
-// Where the first byte beyond ASCII stands outside every string and comment,
-// line 0 when none does. TOML allows such characters only within strings
-// and comments; a UTF-8 byte order mark may open the file. A quote opens a
-// string only where a value or a key may begin (after =, [, {, a comma, a
-// dot or at the start of a line), and a string that does not close holds
-// nothing: what follows its quote is looked at as outside.
-//
-// Note: toml++ 3.3 reaches an unreachable branch (undefined behaviour) on
-// some such characters where it looks for blanks (after a value, "51.5°"),
-// so they are refused before the file reaches it.
-TextPlace stray_non_ascii(const std::string &text) {
-    TextPlace at = {1, 1};
-    size_t k = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    // Passes n bytes from k, counting lines and characters.
-    const auto advance = [&](size_t n) {
-        for (size_t end = k + n; k < end && k < text.size(); ++k) {
-            const unsigned char c = static_cast<unsigned char>(text[k]);
-            if (c == '\n') {
-                ++at.line;
-                at.column = 1;
-            } else if ((c & 0xC0U) != 0x80U) {
-                ++at.column;
-            }
-        }
-    };
-    // The end of the string whose opening quote stands at k (escapes within
-    // basic strings skipped), npos when it does not close.
-    const auto string_end = [&](const std::string &quote, bool basic) {
-        const bool multi_line = quote.size() == 3;
-        for (size_t p = k + quote.size(); p < text.size(); ++p) {
-            if (basic && text[p] == '\\') {
-                ++p;
-            } else if (text.compare(p, quote.size(), quote) == 0) {
-                return p + quote.size();
-            } else if (!multi_line && text[p] == '\n') {
-                break;
-            }
-        }
-        return std::string::npos;
-    };
-    char before = '\n'; // the last character other than a blank
-    while (k < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[k]);
-        if (c >= 0x80U) {
-            return at;
-        }
-        if (c == '#') {
-            while (k < text.size() && text[k] != '\n') {
-                advance(1);
-            }
-            continue;
-        }
-        if ((c == '"' || c == '\'') && std::strchr("=[{,.\n", before) != nullptr) {
-            const std::string three(3, static_cast<char>(c));
-            const std::string quote = text.compare(k, 3, three) == 0 ? three : std::string(1, c);
-            const size_t end = string_end(quote, c == '"');
-            if (end != std::string::npos) {
-                advance(end - k);
-                before = 'x';
-                continue;
-            }
-        }
-        if (c != ' ' && c != '\t' && c != '\r') {
-            before = static_cast<char>(c);
-        }
-        advance(1);
-    }
-    return TextPlace{};
-}
-
-} // namespace
-
 bool read_campaign_file(const char *path, CampaignFile *file, InputProblem *problem) {
     *file = CampaignFile{};
     *problem = InputProblem{};
-    FILE *in = open_text_for_reading(path);
-    if (in == nullptr) {
-        return refuse(problem, TextPlace{}, "cannot be read");
-    }
     std::string bytes;
-    char block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-        bytes.append(block, got);
-    }
-    const bool read_whole = std::ferror(in) == 0;
-    std::fclose(in);
-    if (!read_whole) {
-        return refuse(problem, TextPlace{}, "cannot be read");
-    }
-    const TextPlace stray = stray_non_ascii(bytes);
-    if (stray.line > 0) {
-        return refuse(problem, stray,
-                      "TOML syntax error: a character beyond ASCII outside a string or a "
-                      "comment; write names and text in quotes, degrees as numbers (51.5, not "
-                      "51.5\xC2\xB0)");
+    std::string ready;
+    if (!read_campaign_bytes(path, &bytes, problem) || !toml_ready_text(bytes, &ready, problem)) {
+        return false;
     }
     toml::table top;
     try {
-        top = toml::parse(bytes, std::string_view(path));
+        top = toml::parse(ready, std::string_view(path));
     } catch (const toml::parse_error &e) {
         const std::string what(e.description());
         return refuse(problem, place_of(e.source()), "TOML syntax error: %.160s", what.c_str());

@@ -85,15 +85,19 @@ void write_fuzz_file(const char *name, const uint8_t *data, size_t size) {
     }
 }
 
-void write_setup_and_catalogue(const uint8_t *data, size_t size) {
+void write_two_files(const uint8_t *data, size_t size, const char *first, const char *second) {
     const uint8_t *split = static_cast<const uint8_t *>(std::memchr(data, 0xFF, size));
-    const size_t setup_size = split != nullptr ? static_cast<size_t>(split - data) : size;
-    write_fuzz_file("setup.frm", data, setup_size);
+    const size_t first_size = split != nullptr ? static_cast<size_t>(split - data) : size;
+    write_fuzz_file(first, data, first_size);
     if (split != nullptr) {
-        write_fuzz_file("trelox.dat", split + 1, size - setup_size - 1);
+        write_fuzz_file(second, split + 1, size - first_size - 1);
     } else {
-        unlink("trelox.dat");
+        unlink(second);
     }
+}
+
+void write_setup_and_catalogue(const uint8_t *data, size_t size) {
+    write_two_files(data, size, "setup.frm", "trelox.dat");
 }
 
 bool short_period(const char *name, double max_days) {

@@ -24,9 +24,18 @@ void remove_files_except(const char *const keep[], int keep_count);
 // Writes bytes to a file of the working directory.
 void write_fuzz_file(const char *name, const uint8_t *data, size_t size);
 
-// Splits a whole-run input into the setup file and the catalogue: the
-// bytes before the first 0xFF become setup.frm, those after it trelox.dat
-// (removed when there is no 0xFF).
+// Splits an input of two files at its first 0xFF byte: the bytes before
+// it become the first file, those after it the second (removed when there
+// is no 0xFF).
+//
+// Given:
+//   data, size  the input
+//   first       the first file's name
+//   second      the second file's name
+void write_two_files(const uint8_t *data, size_t size, const char *first, const char *second);
+
+// Splits a whole-run input into the setup file and the catalogue
+// (write_two_files): setup.frm and trelox.dat.
 void write_setup_and_catalogue(const uint8_t *data, size_t size);
 
 // Whether a setup file's period is short enough to run in a fuzz target:

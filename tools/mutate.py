@@ -925,6 +925,47 @@ fault("names-chart-reader", "outputs/plots/chart_reader.cpp", ('std::snprintf(ch
       "the chart reader drops the names")
 
 
+# --- the campaign file's bytes before toml++ reads them (safe-)
+TT = "campaign/toml_text.cpp"
+TTH = "campaign/toml_text.h"
+fault("safe-max-bytes-less", TTH, ("CAMPAIGN_FILE_MAX_BYTES = 1048576;", "CAMPAIGN_FILE_MAX_BYTES = 1048575;"),
+      "a campaign file of 1 MiB refused")
+fault("safe-max-bytes-more", TTH, ("CAMPAIGN_FILE_MAX_BYTES = 1048576;", "CAMPAIGN_FILE_MAX_BYTES = 1048577;"),
+      "a campaign file of 1 MiB and a byte read")
+fault("safe-size-strict", TT, ("if (st.st_size > CAMPAIGN_FILE_MAX_BYTES) {", "if (st.st_size >= CAMPAIGN_FILE_MAX_BYTES) {"),
+      "the largest campaign file refused")
+fault("safe-not-regular", TT, ("if (!S_ISREG(st.st_mode)) {", "if (false) {"),
+      "a device read as a campaign file")
+fault("safe-directory", TT, ("if (S_ISDIR(st.st_mode)) {", "if (false) {"),
+      "a directory called not a regular file")
+fault("safe-nul", TT, ("const size_t nul = text.find('\\0');", "const size_t nul = std::string::npos;"),
+      "NUL bytes handed to toml++")
+fault("safe-backslash", TT, ("if (escaped >= 0x80U) {", "if (false) {"),
+      "a backslash before a character beyond ASCII handed to toml++")
+fault("safe-rewrite-dropped", TT, ("            s->rewrites.push_back(r);\n", ""),
+      "a continued line's first character handed to toml++ as written")
+fault("safe-escape-short", TT, ("code <= 0xFFFFUL ?", "code <= 0xFFFFFUL ?"),
+      "a code point beyond 65535 written as a four-digit escape")
+fault("safe-utf8-overlong", TT, ("if (c < least[bytes] || c > 0x10FFFFUL", "if (c > 0x10FFFFUL"),
+      "an overlong UTF-8 form rewritten as its code point")
+fault("safe-string-line-end", TT, ("if (c == '\\n' && !multi_line) {", "if (false) {"),
+      "a one-line string goes on past its line's end")
+fault("safe-comment-ends-value", TT, ("c == ']' || c == '}' || c == ',' ||\n           c == '#';", "c == ']' || c == '}' || c == ',';"),
+      "a comment right after a value taken for part of it")
+fault("safe-date-digit", TT, ("if (s->k + 1 < s->text->size() && ends_bare_value(byte_at(*s, 1))) {", "if (false) {"),
+      "a date, a blank and one digit handed to toml++")
+fault("safe-header-name", TT, ("if (!at_end(*s) && c != ']' && c != '\"' && c != '\\'' && !is_bare_key_byte(c)) {", "if (false) {"),
+      "a table's header without a name handed to toml++")
+fault("safe-array-brace", TT, ("        if (c == '}') {\n            return refuse_here(s, \"TOML syntax error: '}' where a value", "        if (false) {\n            return refuse_here(s, \"TOML syntax error: '}' where a value"),
+      "an array's value beginning with } handed to toml++")
+fault("safe-rest-at-fault", TT, ("if (rest.k == s.k) {", "if (false) {"),
+      "a character beyond ASCII at the syntax error named as a syntax error")
+fault("safe-rest-let-through", TT, ("if (!at_end(rest)) {", "if (false) {"),
+      "beyond a syntax error, characters beyond ASCII handed to toml++")
+fault("safe-closing-quotes", TT, ("pass(s, run < MOST_CLOSING_QUOTES ? run : MOST_CLOSING_QUOTES);", "pass(s, run);"),
+      "a sixth quote taken as part of a multi-line string's end")
+
+
 # --- trelox-aim: the shared astronomy, the search, its files (aim-)
 AS = "aim/aim_search.cpp"
 AR = "aim/aim_report.cpp"
