@@ -76,8 +76,7 @@ namespace {
 // long long holds exactly: 2^53 (every double at or above it is whole).
 constexpr double WHOLE_CELL_LIMIT = 9007199254740992.0;
 
-// Padding of a cell copied as one run of this many characters when it fits.
-constexpr int FILL_RUN = 24;
+// Padding of a cell, copied as one run of FILL_RUN characters when it fits.
 constexpr char BLANKS[FILL_RUN + 1] = "                        ";
 constexpr char ZEROS[FILL_RUN + 1] = "000000000000000000000000";
 
@@ -190,9 +189,51 @@ __attribute__((noinline)) void line_append_real(TextLine *line, double value, in
                      zero_pad && std::isfinite(value));
 }
 
+// Two decimal digits of every number from 0 to 99, in order.
+constexpr char DIGIT_PAIRS[201] = "00010203040506070809"
+                                  "10111213141516171819"
+                                  "20212223242526272829"
+                                  "30313233343536373839"
+                                  "40414243444546474849"
+                                  "50515253545556575859"
+                                  "60616263646566676869"
+                                  "70717273747576777879"
+                                  "80818283848586878889"
+                                  "90919293949596979899";
+
 } // namespace
 
-void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
+void line_append_short_whole(TextLine *line, bool negative, double magnitude, int width,
+                             bool zero_pad) {
+    // Truncation is the floor of a positive value; magnitude - whole is
+    // exact, as every double below 2^52 keeps its fraction exactly.
+    int whole = static_cast<int>(magnitude);
+    const double fraction = magnitude - whole;
+    whole += static_cast<int>(fraction > 0.5) | (static_cast<int>(fraction == 0.5) & (whole & 1));
+    const int count = 1 + static_cast<int>(whole >= 10) + static_cast<int>(whole >= 100);
+    const int length = count + static_cast<int>(negative);
+    const int pad = width > length ? width - length : 0;
+    char *out = line->text + line->length;
+    // The padding as one run; what it puts past the padding is overwritten by
+    // the digits or lies beyond the line's end.
+    std::memcpy(out, zero_pad ? ZEROS : BLANKS, FILL_RUN);
+    char *end = out + pad + length;
+    if (negative) {
+        *(zero_pad ? out : end - length) = '-';
+    }
+    if (count == 1) {
+        end[-1] = static_cast<char>('0' + whole);
+    } else {
+        std::memcpy(end - 2, DIGIT_PAIRS + 2 * (whole % 100), 2);
+        if (count == 3) {
+            end[-3] = static_cast<char>('0' + whole / 100);
+        }
+    }
+    *end = '\0';
+    line->length = static_cast<int>(end - line->text);
+}
+
+void line_append_any_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
     if (precision == 0 && std::fabs(value) < WHOLE_CELL_LIMIT) {
         // "%.0f" rounds the exact value to the nearest whole number, ties to
         // even, as nearbyint does in the default rounding mode; it keeps the
@@ -203,10 +244,8 @@ void line_append_fixed(TextLine *line, double value, int width, int precision, b
     }
 }
 
-void write_line(FILE *file, const TextLine *line) {
-    // The line with every line feed as CR LF, out in one write.
-    char text[2 * TEXT_LINE_MAX];
-    char *out = text;
+size_t line_file_text(const TextLine *line, char *out) {
+    char *const start = out;
     const char *run = line->text;
     const char *end = line->text + line->length;
     while (run < end) {
@@ -222,7 +261,13 @@ void write_line(FILE *file, const TextLine *line) {
         *out++ = '\n';
         run = lf + 1;
     }
-    std::fwrite(text, 1, static_cast<size_t>(out - text), file);
+    return static_cast<size_t>(out - start);
+}
+
+void write_line(FILE *file, const TextLine *line) {
+    // The line out in one write.
+    char text[2 * TEXT_LINE_MAX];
+    std::fwrite(text, 1, line_file_text(line, text), file);
 }
 
 void write_text(FILE *file, const char *format, ...) {

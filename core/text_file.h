@@ -1,6 +1,7 @@
 #ifndef TRELOX_CORE_TEXT_FILE_H
 #define TRELOX_CORE_TEXT_FILE_H
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -76,6 +77,55 @@ inline void line_append(TextLine *line, const char *text) {
     line_append_chars(line, text, std::strlen(text));
 }
 
+// Appends another line's text, as much as fits.
+//
+// Given:
+//   part  line whose text is appended
+// Returned:
+//   line  part's text appended (never beyond TEXT_LINE_MAX - 1 characters)
+//
+// Method: a short part is copied as one fixed run of SHORT_PART_RUN
+// characters, its tail overwritten later or left beyond the line's end (a
+// line's buffer always holds that many characters).
+constexpr int SHORT_PART_RUN = 32;
+inline void line_append_line(TextLine *line, const TextLine *part) {
+    if (part->length <= SHORT_PART_RUN && line->length + SHORT_PART_RUN < TEXT_LINE_MAX) {
+        std::memcpy(line->text + line->length, part->text, SHORT_PART_RUN);
+        line->length += part->length;
+        line->text[line->length] = '\0';
+    } else {
+        line_append_chars(line, part->text, static_cast<size_t>(part->length));
+    }
+}
+
+// Magnitude below which a whole-number cell is printed by the short route:
+// it rounds to at most three digits.
+constexpr double SHORT_WHOLE_LIMIT = 999.5;
+// Widest cell, and its padding, of the short route: the padding goes in as
+// one run of this many characters.
+constexpr int FILL_RUN = 24;
+
+// Appends a whole-number cell of a small magnitude, as printf's "%W.0f" (or
+// "%0W.0f") prints it.
+//
+// Given:
+//   negative   the value's sign bit (so -0 and -0.3 print "-0")
+//   magnitude  double, the value's absolute value, below SHORT_WHOLE_LIMIT
+//   width      W, characters at least, at most FILL_RUN
+//   zero_pad   pad with zeros after the sign instead of blanks before it
+// Returned:
+//   line       the cell appended; line->length + FILL_RUN < TEXT_LINE_MAX
+//              on entry, so the whole cell fits
+//
+// Method: printf rounds the exact value to the nearest whole number, ties
+// to even. The whole part by truncation and the fraction by subtraction are
+// both exact here, so one comparison of the fraction with one half decides.
+void line_append_short_whole(TextLine *line, bool negative, double magnitude, int width,
+                             bool zero_pad);
+
+// Appends a real as line_append_fixed does, by the route for any value.
+void line_append_any_fixed(TextLine *line, double value, int width, int precision, bool zero_pad);
+
 // Appends a real exactly as printf's "%W.Pf" (or "%0W.Pf" with zero_pad)
 // prints it: fixed point, P decimals, right-aligned in at least W characters.
 //
@@ -86,7 +136,29 @@ inline void line_append(TextLine *line, const char *text) {
 //   zero_pad   pad with zeros after the sign instead of blanks before it
 // Returned:
 //   line       the text appended (never beyond TEXT_LINE_MAX - 1 characters)
-void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad);
+//
+// Method: small whole-number cells, most of a report, by the short route
+// (inline, so the call's constant width and flags fold away); the others
+// through the route for any value. A NaN fails the magnitude test.
+inline void line_append_fixed(TextLine *line, double value, int width, int precision,
+                              bool zero_pad) {
+    const double magnitude = std::fabs(value);
+    if (precision == 0 && magnitude < SHORT_WHOLE_LIMIT && width <= FILL_RUN &&
+        line->length + FILL_RUN < TEXT_LINE_MAX) {
+        line_append_short_whole(line, std::signbit(value), magnitude, width, zero_pad);
+    } else {
+        line_append_any_fixed(line, value, width, precision, zero_pad);
+    }
+}
+
+// A line's text as the file holds it.
+//
+// Given:
+//   line  line of text
+// Returned:
+//   out   the text, every "\n" as CR LF; room for 2 * line->length chars
+//   (function value) chars put into out
+size_t line_file_text(const TextLine *line, char *out);
 
 // Writes a line, every "\n" as CR LF.
 void write_line(FILE *file, const TextLine *line);
