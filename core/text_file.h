@@ -101,9 +101,35 @@ inline void line_append_line(TextLine *line, const TextLine *part) {
 // Magnitude below which a whole-number cell is printed by the short route:
 // it rounds to at most three digits.
 constexpr double SHORT_WHOLE_LIMIT = 999.5;
+// Magnitude below which a whole-number cell rounds to at most two digits.
+constexpr double TWO_DIGIT_LIMIT = 99.5;
 // Widest cell, and its padding, of the short route: the padding goes in as
 // one run of this many characters.
 constexpr int FILL_RUN = 24;
+
+// The whole number nearest to a small magnitude, ties to even, as printf's
+// "%.0f" rounds the exact value.
+//
+// Given:
+//   magnitude  double, at least 0 and below SHORT_WHOLE_LIMIT
+// Returned (function value):
+//   int        the nearest whole number, ties to even
+//
+// Method: the whole part by truncation (the floor of a positive value) and
+// the fraction by subtraction are both exact (every double below 2^52 keeps
+// its fraction exactly), so one comparison with one half decides.
+inline int nearest_whole(double magnitude) {
+    const int whole = static_cast<int>(magnitude);
+    const double fraction = magnitude - whole;
+    return whole +
+           (static_cast<int>(fraction > 0.5) | (static_cast<int>(fraction == 0.5) & (whole & 1)));
+}
+
+// Digits of every number from 0 to 99, two each, in order.
+extern const char DIGIT_PAIRS[201];
+// Padding of a cell, FILL_RUN characters of each kind.
+extern const char FILL_BLANKS[FILL_RUN + 1];
+extern const char FILL_ZEROS[FILL_RUN + 1];
 
 // Appends a whole-number cell of a small magnitude, as printf's "%W.0f" (or
 // "%0W.0f") prints it.
@@ -117,9 +143,7 @@ constexpr int FILL_RUN = 24;
 //   line       the cell appended; line->length + FILL_RUN < TEXT_LINE_MAX
 //              on entry, so the whole cell fits
 //
-// Method: printf rounds the exact value to the nearest whole number, ties
-// to even. The whole part by truncation and the fraction by subtraction are
-// both exact here, so one comparison of the fraction with one half decides.
+// Method: nearest_whole, then the digits after the padding.
 void line_append_short_whole(TextLine *line, bool negative, double magnitude, int width,
                              bool zero_pad);
 
@@ -137,14 +161,28 @@ void line_append_any_fixed(TextLine *line, double value, int width, int precisio
 // Returned:
 //   line       the text appended (never beyond TEXT_LINE_MAX - 1 characters)
 //
-// Method: small whole-number cells, most of a report, by the short route
+// Method: small whole-number cells, most of a report, by a short route
 // (inline, so the call's constant width and flags fold away); the others
-// through the route for any value. A NaN fails the magnitude test.
+// through the route for any value. A NaN fails every magnitude test. A cell
+// of a positive value below 99.5 in two characters or more is exactly width
+// characters: the padding, then one or two digits, with no test on them.
 inline void line_append_fixed(TextLine *line, double value, int width, int precision,
                               bool zero_pad) {
     const double magnitude = std::fabs(value);
-    if (precision == 0 && magnitude < SHORT_WHOLE_LIMIT && width <= FILL_RUN &&
-        line->length + FILL_RUN < TEXT_LINE_MAX) {
+    const bool fits = width <= FILL_RUN && line->length + FILL_RUN < TEXT_LINE_MAX;
+    if (precision == 0 && fits && width >= 2 && !std::signbit(value) &&
+        magnitude < TWO_DIGIT_LIMIT) {
+        const int whole = nearest_whole(magnitude);
+        const char *pair = DIGIT_PAIRS + 2 * whole;
+        const char fill = zero_pad ? '0' : ' ';
+        char *out = line->text + line->length;
+        std::memcpy(out, zero_pad ? FILL_ZEROS : FILL_BLANKS, FILL_RUN);
+        char *end = out + width;
+        end[-2] = whole >= 10 ? pair[0] : fill;
+        end[-1] = pair[1];
+        *end = '\0';
+        line->length += width;
+    } else if (precision == 0 && fits && magnitude < SHORT_WHOLE_LIMIT) {
         line_append_short_whole(line, std::signbit(value), magnitude, width, zero_pad);
     } else {
         line_append_any_fixed(line, value, width, precision, zero_pad);
