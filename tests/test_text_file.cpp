@@ -165,7 +165,7 @@ TEST(LineAppendFixed, WholeCellsOfTableRangesPrintWhatPrintfPrints) {
 void expect_whole_cells_near_the_end(double value) {
     for (int used : {TEXT_LINE_MAX - FILL_RUN - 2, TEXT_LINE_MAX - FILL_RUN - 1,
                      TEXT_LINE_MAX - FILL_RUN, TEXT_LINE_MAX - 3}) {
-        for (int width : {2, 5, 22}) {
+        for (int width : {2, 5, 22, FILL_RUN}) {
             TextLine line;
             line_clear(&line);
             line_append_chars(&line, std::string(static_cast<size_t>(used), 'x').c_str(),
