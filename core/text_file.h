@@ -63,10 +63,13 @@ void line_clear(TextLine *line);
 // the line is written). Inline, so that a short literal is copied in place.
 inline void line_append_chars(TextLine *line, const char *chars, size_t n) {
     const size_t room = static_cast<size_t>(TEXT_LINE_MAX - 1 - line->length);
-    if (n > room) {
+    // Two copies, so that a literal that fits goes in as a copy of its known length.
+    if (n <= room) {
+        std::memcpy(line->text + line->length, chars, n);
+    } else {
         n = room;
+        std::memcpy(line->text + line->length, chars, n);
     }
-    std::memcpy(line->text + line->length, chars, n);
     line->length += static_cast<int>(n);
     line->text[line->length] = '\0';
 }
