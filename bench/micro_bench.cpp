@@ -68,8 +68,11 @@ void BM_pointing_row(benchmark::State &state) {
     for (auto _ : state) {
         TextLine head;
         format_row_head(h, 2450386.5, &head);
+        float ra_whole[4];
+        float ra_minutes[4];
+        pointing_row_cells(h, 4, ra_base, ra_whole, ra_minutes);
         TextLine row;
-        format_pointing_row(h, &head, 4, ra_base, dec_cell, &row);
+        format_pointing_row(&head, 4, ra_whole, ra_minutes, dec_cell, &row);
         benchmark::DoNotOptimize(row.length);
         h = h < 30.0F ? h + 1.0F : 17.0F;
     }

@@ -1,8 +1,10 @@
 // Benchmark of trelox as a user runs it: generates its own setup files and
 // catalogues, runs the real binary several times on each, and prints the
 // median wall time, the report size and rate, the peak resident memory, and
-// the ratio of the run's time to the time this machine takes merely to write
-// a file of the same size (the output-bound floor).
+// the ratio of the run's median time to the median time that dd takes to
+// write a file of the same size (the output-bound floor: a process that
+// starts and writes the bytes). The runs and the dd runs alternate, so that
+// both see the same state of the machine.
 //
 // Usage: plan_bench TRELOX_BINARY SHIPPED_CATALOGUE [RUNS]
 #include <sys/resource.h>
@@ -92,19 +94,22 @@ Sample run_once(const std::string &binary, const std::string &dir) {
     return {now_seconds() - t0, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// Time to write size bytes to a file through one buffered stream.
+// Time dd takes to write size bytes to a file in 64 KiB blocks; a negative
+// time when dd does not end well.
 double floor_once(const std::string &path, long size) {
-    static const std::string block(65536, 'x');
+    const std::string output = "of=" + path;
+    const std::string count = "count=" + std::to_string(size);
     const double t0 = now_seconds();
-    FILE *file = std::fopen(path.c_str(), "wb");
-    long left = size;
-    while (left > 0) {
-        const long n = std::min<long>(left, static_cast<long>(block.size()));
-        std::fwrite(block.data(), 1, static_cast<size_t>(n), file);
-        left -= n;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("dd", "dd", "if=/dev/zero", output.c_str(), "bs=65536", count.c_str(),
+               "iflag=count_bytes", "status=none", static_cast<char *>(nullptr));
+        _exit(127);
     }
-    std::fclose(file);
-    return now_seconds() - t0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double t = now_seconds() - t0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1.0;
 }
 
 double median(std::vector<double> v) {
@@ -157,30 +162,37 @@ int main(int argc, char **argv) {
         rmdir(dir.c_str());
     };
     std::printf("%-44s %9s %11s %9s %9s %9s\n", "case", "median s", "report B", "MB/s", "peak KiB",
-                "x floor");
+                "x dd");
     std::fflush(stdout);
     for (const Case &c : cases) {
         write_file(dir + "/setup.frm", setup_text(c));
         write_file(dir + "/trelox.dat",
                    c.streams < 0 ? shipped.str() : generated_catalogue(c.streams));
-        std::vector<double> times;
-        long rss = 0;
-        for (int i = 0; i < runs; ++i) {
-            const Sample s = run_once(binary, dir);
-            if (s.status != 0) {
-                std::fprintf(stderr, "%s: trelox ended with status %d\n", c.name, s.status);
-                remove_work_dir();
-                return 1;
-            }
-            times.push_back(s.seconds);
-            rss = std::max(rss, s.max_rss_kib);
+        // One run first for the report's size (and warm caches), then the
+        // timed runs, each followed by a dd of that size.
+        if (run_once(binary, dir).status != 0) {
+            std::fprintf(stderr, "%s: trelox did not end well\n", c.name);
+            remove_work_dir();
+            return 1;
         }
         struct stat st {};
         stat((dir + "/trelox.out").c_str(), &st);
         const long size = static_cast<long>(st.st_size);
+        std::vector<double> times;
         std::vector<double> floors;
+        long rss = 0;
         for (int i = 0; i < runs; ++i) {
-            floors.push_back(floor_once(dir + "/floor.out", size));
+            const Sample s = run_once(binary, dir);
+            const double floor = floor_once(dir + "/floor.out", size);
+            if (s.status != 0 || floor < 0.0) {
+                std::fprintf(stderr, "%s: %s ended with status %d\n", c.name,
+                             s.status != 0 ? "trelox" : "dd", s.status);
+                remove_work_dir();
+                return 1;
+            }
+            times.push_back(s.seconds);
+            floors.push_back(floor);
+            rss = std::max(rss, s.max_rss_kib);
         }
         const double t = median(times);
         median_seconds[index] = t;

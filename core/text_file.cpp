@@ -65,6 +65,19 @@ bool read_text_line(FILE *file, int limit, char *line) {
     return true;
 }
 
+const char DIGIT_PAIRS[201] = "00010203040506070809"
+                              "10111213141516171819"
+                              "20212223242526272829"
+                              "30313233343536373839"
+                              "40414243444546474849"
+                              "50515253545556575859"
+                              "60616263646566676869"
+                              "70717273747576777879"
+                              "80818283848586878889"
+                              "90919293949596979899";
+const char FILL_BLANKS[FILL_RUN + 1] = "                        ";
+const char FILL_ZEROS[FILL_RUN + 1] = "000000000000000000000000";
+
 void line_clear(TextLine *line) {
     line->length = 0;
     line->text[0] = '\0';
@@ -75,11 +88,6 @@ namespace {
 // Magnitude from which a double may not round to a whole number that a
 // long long holds exactly: 2^53 (every double at or above it is whole).
 constexpr double WHOLE_CELL_LIMIT = 9007199254740992.0;
-
-// Padding of a cell copied as one run of this many characters when it fits.
-constexpr int FILL_RUN = 24;
-constexpr char BLANKS[FILL_RUN + 1] = "                        ";
-constexpr char ZEROS[FILL_RUN + 1] = "000000000000000000000000";
 
 // Appends n copies of one character, as many as fit.
 void line_append_repeated(TextLine *line, char c, int n) {
@@ -153,7 +161,7 @@ void line_append_whole(TextLine *line, double whole, int width, bool zero_pad) {
     // The padding as one copy of a whole run: what it puts past the padding
     // is overwritten by the digits or lies beyond the line's end.
     if (pad <= FILL_RUN && line->length + FILL_RUN + length < TEXT_LINE_MAX) {
-        std::memcpy(out, zero_pad ? ZEROS : BLANKS, FILL_RUN);
+        std::memcpy(out, zero_pad ? FILL_ZEROS : FILL_BLANKS, FILL_RUN);
         out += pad;
     } else {
         std::memset(out, zero_pad ? '0' : ' ', static_cast<size_t>(pad));
@@ -192,7 +200,33 @@ __attribute__((noinline)) void line_append_real(TextLine *line, double value, in
 
 } // namespace
 
-void line_append_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
+void line_append_short_whole(TextLine *line, bool negative, double magnitude, int width,
+                             bool zero_pad) {
+    const int whole = nearest_whole(magnitude);
+    const int count = 1 + static_cast<int>(whole >= 10) + static_cast<int>(whole >= 100);
+    const int length = count + static_cast<int>(negative);
+    const int pad = width > length ? width - length : 0;
+    char *out = line->text + line->length;
+    // The padding as one run; what it puts past the padding is overwritten by
+    // the digits or lies beyond the line's end.
+    std::memcpy(out, zero_pad ? FILL_ZEROS : FILL_BLANKS, FILL_RUN);
+    char *end = out + pad + length;
+    if (negative) {
+        *(zero_pad ? out : end - length) = '-';
+    }
+    if (count == 1) {
+        end[-1] = static_cast<char>('0' + whole);
+    } else {
+        std::memcpy(end - 2, DIGIT_PAIRS + 2 * (whole % 100), 2);
+        if (count == 3) {
+            end[-3] = static_cast<char>('0' + whole / 100);
+        }
+    }
+    *end = '\0';
+    line->length = static_cast<int>(end - line->text);
+}
+
+void line_append_any_fixed(TextLine *line, double value, int width, int precision, bool zero_pad) {
     if (precision == 0 && std::fabs(value) < WHOLE_CELL_LIMIT) {
         // "%.0f" rounds the exact value to the nearest whole number, ties to
         // even, as nearbyint does in the default rounding mode; it keeps the
@@ -203,10 +237,8 @@ void line_append_fixed(TextLine *line, double value, int width, int precision, b
     }
 }
 
-void write_line(FILE *file, const TextLine *line) {
-    // The line with every line feed as CR LF, out in one write.
-    char text[2 * TEXT_LINE_MAX];
-    char *out = text;
+size_t line_file_text(const TextLine *line, char *out) {
+    char *const start = out;
     const char *run = line->text;
     const char *end = line->text + line->length;
     while (run < end) {
@@ -222,7 +254,13 @@ void write_line(FILE *file, const TextLine *line) {
         *out++ = '\n';
         run = lf + 1;
     }
-    std::fwrite(text, 1, static_cast<size_t>(out - text), file);
+    return static_cast<size_t>(out - start);
+}
+
+void write_line(FILE *file, const TextLine *line) {
+    // The line out in one write.
+    char text[2 * TEXT_LINE_MAX];
+    std::fwrite(text, 1, line_file_text(line, text), file);
 }
 
 void write_text(FILE *file, const char *format, ...) {

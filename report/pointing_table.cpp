@@ -126,21 +126,25 @@ void format_row_head(float h, double zero_row_jd, TextLine *head) {
     }
 }
 
-void format_pointing_row(float h, const TextLine *head, int n, const float ra_base[],
-                         const TextLine dec_cell[], TextLine *row) {
-    line_clear(row);
-    line_append_chars(row, head->text, static_cast<size_t>(head->length));
+void pointing_row_cells(float h, int n, const float ra_base[], float ra_whole[],
+                        float ra_minutes[]) {
     for (int j = 0; j < n; ++j) {
         // Right ascension advanced with the unreduced row hour.
         const float ra = to_single(ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE);
-        float ra_whole = 0.0F;
-        float ra_minutes = 0.0F;
-        split_hours(ra, &ra_whole, &ra_minutes);
+        split_hours(ra, &ra_whole[j], &ra_minutes[j]);
+    }
+}
+
+void format_pointing_row(const TextLine *head, int n, const float ra_whole[],
+                         const float ra_minutes[], const TextLine dec_cell[], TextLine *row) {
+    line_clear(row);
+    line_append_line(row, head);
+    for (int j = 0; j < n; ++j) {
         // "%5.0f %02.0f", then the declination cell "%4.0f %02.0f"
-        line_append_fixed(row, ra_whole, 5, 0, false);
+        line_append_fixed(row, ra_whole[j], 5, 0, false);
         line_append(row, " ");
-        line_append_fixed(row, ra_minutes, 2, 0, true);
-        line_append_chars(row, dec_cell[j].text, static_cast<size_t>(dec_cell[j].length));
+        line_append_fixed(row, ra_minutes[j], 2, 0, true);
+        line_append_line(row, &dec_cell[j]);
     }
 }
 
@@ -194,26 +198,45 @@ void write_pointing_table(FILE *report, RunSetup *rs) {
         ++row_total;
     }
 
+    // A night's text as the file holds it, out in one write: its opening
+    // line and its rows.
+    char night_text[(ROWS_PER_NIGHT + 1) * 2 * TEXT_LINE_MAX];
+    TextLine row[ROWS_PER_NIGHT];
+    float ra_whole[ROWS_PER_NIGHT][MAX_STATIONS];
+    float ra_minutes[ROWS_PER_NIGHT][MAX_STATIONS];
     float jd = rs->jd_start;
     for (int night = 0; night < night_count; ++night) {
         // A night that starts after 0h UT shows that 0h on a line of its own.
+        TextLine opening;
+        line_clear(&opening);
         if (rs->first_hour < LATE_START_BOUND && rs->first_hour != 0.0F) {
-            write_text(report, "\n\n%9.1f   0:00:00\n", static_cast<double>(jd));
+            // "\n\n%9.1f   0:00:00\n"
+            line_append(&opening, "\n\n");
+            line_append_fixed(&opening, static_cast<double>(jd), 9, 1, false);
+            line_append(&opening, "   0:00:00\n");
         } else {
-            write_text(report, "\n");
+            line_append(&opening, "\n");
         }
+        size_t night_length = line_file_text(&opening, night_text);
 
         // The 0h UT inside an evening-to-morning night is the next date's.
         const double zero_row_jd = rs->first_hour == 0.0F ? jd : static_cast<double>(jd) + 1.0;
 
+        // All hours and minutes first, then the text: the cells' arithmetic
+        // does not wait on the text before it.
+        for (int r = 0; r < row_total; ++r) {
+            pointing_row_cells(row_hour[r], n, rs->station_ra_base, ra_whole[r], ra_minutes[r]);
+        }
         for (int r = 0; r < row_total; ++r) {
             if (row_jd[r]) {
                 format_row_head(row_hour[r], zero_row_jd, &row_head[r]);
             }
-            TextLine row;
-            format_pointing_row(row_hour[r], &row_head[r], n, rs->station_ra_base, dec_cell, &row);
-            write_line(report, &row);
+            format_pointing_row(&row_head[r], n, ra_whole[r], ra_minutes[r], dec_cell, &row[r]);
         }
+        for (int r = 0; r < row_total; ++r) {
+            night_length += line_file_text(&row[r], night_text + night_length);
+        }
+        std::fwrite(night_text, 1, night_length, report);
 
         // Next UT date: sidereal time at 0h UT gains 24 (r - 1) hours.
         jd = to_single(jd + 1.0);

@@ -54,18 +54,30 @@ bool row_shows_julian_day(float h);
 //   head         the head's text, beginning with its line end
 void format_row_head(float h, double zero_row_jd, TextLine *head);
 
+// Hours and minutes of right ascension of one row of the pointing table.
+//
+// Given:
+//   h           float     row hour, UT, unreduced (24, 25 ... after midnight)
+//   n           int       stations
+//   ra_base     float[n]  each station's RA at 0h UT of the night, hours
+// Returned:
+//   ra_whole    float[n]  whole hours of each station's RA (split_hours)
+//   ra_minutes  float[n]  minutes of each station's RA (split_hours)
+void pointing_row_cells(float h, int n, const float ra_base[], float ra_whole[],
+                        float ra_minutes[]);
+
 // Text of one row of the pointing table.
 //
 // Given:
-//   h            float     row hour, UT, unreduced (24, 25 ... after midnight)
-//   head         the row's head (format_row_head)
-//   n            int       stations
-//   ra_base      float[n]  each station's RA at 0h UT of the night, hours
-//   dec_cell     TextLine[n]  each station's declination cell text
+//   head        the row's head (format_row_head)
+//   n           int          stations
+//   ra_whole    float[n]     whole hours of each station's RA
+//   ra_minutes  float[n]     minutes of each station's RA
+//   dec_cell    TextLine[n]  each station's declination cell text
 // Returned:
-//   row          the row's text, beginning with its line end
-void format_pointing_row(float h, const TextLine *head, int n, const float ra_base[],
-                         const TextLine dec_cell[], TextLine *row);
+//   row         the row's text, beginning with its line end
+void format_pointing_row(const TextLine *head, int n, const float ra_whole[],
+                         const float ra_minutes[], const TextLine dec_cell[], TextLine *row);
 
 // Whole degrees and minutes of an angle, without carry.
 //

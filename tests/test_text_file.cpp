@@ -160,6 +160,121 @@ TEST(LineAppendFixed, WholeCellsOfTableRangesPrintWhatPrintfPrints) {
     }
 }
 
+// Checks a value in every whole-number cell form after a line of each of
+// the lengths that put the cell's fill run at the line's end.
+void expect_whole_cells_near_the_end(double value) {
+    for (int used : {TEXT_LINE_MAX - FILL_RUN - 2, TEXT_LINE_MAX - FILL_RUN - 1,
+                     TEXT_LINE_MAX - FILL_RUN, TEXT_LINE_MAX - 3}) {
+        for (int width : {2, 5, 22, FILL_RUN}) {
+            TextLine line;
+            line_clear(&line);
+            line_append_chars(&line, std::string(static_cast<size_t>(used), 'x').c_str(),
+                              static_cast<size_t>(used));
+            line_append_fixed(&line, value, width, 0, false);
+            const std::string expected =
+                (std::string(static_cast<size_t>(used), 'x') + printf_fixed(value, width, 0, false))
+                    .substr(0, TEXT_LINE_MAX - 1);
+            ASSERT_EQ(std::string(line.text, static_cast<size_t>(line.length)), expected)
+                << value << " after " << used << " width " << width;
+            ASSERT_EQ(std::strlen(line.text), static_cast<size_t>(line.length));
+        }
+    }
+}
+
+TEST(LineAppendFixed, ShortWholeCellsPrintWhatPrintfPrints) {
+    // Every half-integer below 1000, which decides the rounding, and the
+    // doubles up to four steps away on either side; the magnitudes at which
+    // the short routes end and those just below them.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 1000; ++k) {
+        for (double tie : {k + 0.5, -(k + 0.5), static_cast<double>(k), -static_cast<double>(k)}) {
+            double below = tie;
+            double above = tie;
+            expect_whole_cells_as_printf(tie);
+            for (int step = 0; step < 4; ++step) {
+                below = std::nextafter(below, -inf);
+                above = std::nextafter(above, inf);
+                expect_whole_cells_as_printf(below);
+                expect_whole_cells_as_printf(above);
+            }
+        }
+    }
+    for (double edge : {99.5, 999.5, 100.0, 1000.0, 9.5, 10.0}) {
+        for (double v : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, inf)}) {
+            expect_whole_cells_as_printf(v);
+            expect_whole_cells_as_printf(-v);
+            expect_whole_cells_near_the_end(v);
+        }
+    }
+    // Doubles of every bit pattern with magnitudes below 1024, either sign:
+    // a random mantissa under a random exponent, from 2^-40 up.
+    std::mt19937_64 random(20270104);
+    for (int i = 0; i < 1500000; ++i) {
+        const uint64_t b = random();
+        const int exponent = static_cast<int>(b >> 52 & 63) - 40; // -40 ... 23
+        const double mantissa = 1.0 + static_cast<double>(b & 0xFFFFFFFFFFFFF) * 0x1p-52;
+        const double v = std::ldexp(mantissa, exponent > 9 ? exponent - 14 : exponent);
+        const double value = (b >> 58 & 1) != 0 ? -v : v;
+        const int width = 1 + static_cast<int>(b >> 59) % 5;
+        const bool zero_pad = (b >> 63) != 0;
+        ASSERT_EQ(fixed(value, width, 0, zero_pad), printf_fixed(value, width, 0, zero_pad))
+            << std::hexfloat << value << " width " << width << " zero_pad " << zero_pad;
+    }
+}
+
+TEST(LineAppendLine, AppendsThePartAsItIs) {
+    // Parts short and long, onto lines empty, half full and nearly full.
+    for (int part_length : {0, 1, 8, SHORT_PART_RUN - 1, SHORT_PART_RUN, SHORT_PART_RUN + 1, 300}) {
+        for (int used : {0, 200, TEXT_LINE_MAX - SHORT_PART_RUN - 1, TEXT_LINE_MAX - SHORT_PART_RUN,
+                         TEXT_LINE_MAX - 2, TEXT_LINE_MAX - 1}) {
+            std::string part_text;
+            for (int i = 0; i < part_length; ++i) {
+                part_text += static_cast<char>('a' + i % 26);
+            }
+            TextLine part;
+            line_clear(&part);
+            line_append(&part, part_text.c_str());
+            // A part's buffer beyond its text holds whatever came before.
+            std::memset(part.text + part.length + 1, '#', 40);
+            TextLine line;
+            line_clear(&line);
+            line_append(&line, std::string(static_cast<size_t>(used), '.').c_str());
+            line_append_line(&line, &part);
+            const std::string expected = (std::string(static_cast<size_t>(used), '.') + part_text)
+                                             .substr(0, TEXT_LINE_MAX - 1);
+            ASSERT_EQ(std::string(line.text, static_cast<size_t>(line.length)), expected)
+                << part_length << " after " << used;
+            ASSERT_EQ(std::strlen(line.text), static_cast<size_t>(line.length));
+        }
+    }
+}
+
+TEST(LineFileText, PutsEveryLineFeedAsCrLf) {
+    const struct {
+        const char *text, *file;
+    } cases[] = {{"", ""},
+                 {"abc", "abc"},
+                 {"\n", "\r\n"},
+                 {"\n\n  2459000.5   0:00:00\n", "\r\n\r\n  2459000.5   0:00:00\r\n"},
+                 {"\n           17:00:00    1 18", "\r\n           17:00:00    1 18"},
+                 {"a\nb\n\nc", "a\r\nb\r\n\r\nc"}};
+    for (const auto &c : cases) {
+        TextLine line;
+        line_clear(&line);
+        line_append(&line, c.text);
+        char out[2 * TEXT_LINE_MAX];
+        const size_t n = line_file_text(&line, out);
+        EXPECT_EQ(std::string(out, n), c.file) << c.text;
+    }
+    // A line of nothing but line feeds doubles in length.
+    TextLine full;
+    line_clear(&full);
+    line_append(&full, std::string(TEXT_LINE_MAX - 1, '\n').c_str());
+    char out[2 * TEXT_LINE_MAX];
+    EXPECT_EQ(line_file_text(&full, out), static_cast<size_t>(2 * (TEXT_LINE_MAX - 1)));
+    EXPECT_EQ(std::string(out, 4), "\r\n\r\n");
+}
+
 TEST(LineAppendFixed, StaysWithinTheLine) {
     TextLine line;
     line_clear(&line);

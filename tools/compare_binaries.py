@@ -49,7 +49,10 @@ def run_one(binary, setup, catalogue, with_argument):
         args = [os.path.abspath(binary)] + (["setup.frm"] if with_argument else [])
         try:
             p = subprocess.run(args, cwd=work, capture_output=True, timeout=60)
-            result = [p.returncode, p.stdout, p.stderr]
+            # The work directory's name differs from run to run: a message
+            # naming it compares as naming "WORK".
+            here = work.encode()
+            result = [p.returncode, p.stdout.replace(here, b"WORK"), p.stderr.replace(here, b"WORK")]
         except subprocess.TimeoutExpired:
             result = ["timeout", b"", b""]
         for name in ("trelox.out", "trelox.frm"):

@@ -204,10 +204,47 @@ fault("ra-gst-sign", PT, ("* HOURS_PER_RAD_TIMES_PI / PI + rs->gst_start)", "* H
       "sidereal time subtracted")
 fault("dec-cell-no-pad", PT, ("line_append_fixed(&dec_cell[i], dec_minutes, 2, 0, true);", "line_append_fixed(&dec_cell[i], dec_minutes, 2, 0, false);"),
       "declination minutes not zero-padded")
-fault("ra-cell-no-pad", PT, ("line_append_fixed(row, ra_minutes, 2, 0, true);", "line_append_fixed(row, ra_minutes, 2, 0, false);"),
+fault("ra-cell-no-pad", PT, ("line_append_fixed(row, ra_minutes[j], 2, 0, true);", "line_append_fixed(row, ra_minutes[j], 2, 0, false);"),
       "right-ascension minutes not zero-padded")
 fault("ra-shown-hour", PT, ("ra_base[j] + static_cast<double>(h) * SIDEREAL_RATE", "ra_base[j] + static_cast<double>(shown) * SIDEREAL_RATE"),
       "pointing table uses the shown hour")
+
+# --- the report's cells written fast, as printf writes them (fmt-)
+TH = "core/text_file.h"
+fault("fmt-tie-away", TH, ("(static_cast<int>(fraction == 0.5) & (whole & 1))", "static_cast<int>(fraction == 0.5)"),
+      "halves rounded away from zero")
+fault("fmt-tie-odd", TH, ("(whole & 1))", "(~whole & 1))"), "halves rounded to odd")
+fault("fmt-half-up", TH, ("static_cast<int>(fraction > 0.5)", "static_cast<int>(fraction >= 0.5)"),
+      "every half rounded up")
+fault("fmt-two-digit-limit", TH, ("TWO_DIGIT_LIMIT = 99.5;", "TWO_DIGIT_LIMIT = 100.5;"), "100 taken as two digits")
+fault("fmt-two-digit-width-1", TH, ("fits && width >= 2 &&", "fits && width >= 1 &&"),
+      "a one-character cell given its width even with two digits")
+fault("fmt-two-digit-sign", TH, ("width >= 2 && !std::signbit(value) &&", "width >= 2 &&"),
+      "negative two-digit cells lose their sign")
+fault("fmt-two-digit-fill", TH, ("end[-2] = whole >= 10 ? pair[0] : fill;", "end[-2] = pair[0];"),
+      "one-digit cells padded with a zero")
+fault("fmt-fill-room", TH, ("fits = width <= FILL_RUN && line->length + FILL_RUN < TEXT_LINE_MAX;",
+                            "fits = width <= FILL_RUN && line->length + FILL_RUN <= TEXT_LINE_MAX;"),
+      "a cell's fill run let reach the line's last character")
+fault("fmt-short-limit", TH, ("SHORT_WHOLE_LIMIT = 999.5;", "SHORT_WHOLE_LIMIT = 1000.5;"), "1000 taken as three digits")
+fault("fmt-short-count", TF, ("static_cast<int>(whole >= 100);", "static_cast<int>(whole > 100);"),
+      "100 counted as two digits")
+fault("fmt-short-sign-place", TF, ("*(zero_pad ? out : end - length) = '-';", "*out = '-';"),
+      "the sign of a blank-padded cell before its padding")
+fault("fmt-short-hundreds", TF, ("2 * (whole % 100), 2);", "2 * (whole % 10), 2);"), "tens of a three-digit cell lost")
+fault("fmt-part-run", TH, ("part->length <= SHORT_PART_RUN &&", "part->length <= SHORT_PART_RUN + 8 &&"),
+      "a part longer than the fixed run copied as if it fitted")
+fault("fmt-part-room", TH, ("SHORT_PART_RUN && line->length + SHORT_PART_RUN < TEXT_LINE_MAX", "SHORT_PART_RUN"),
+      "a short part appended past the line's end")
+fault("fmt-night-last-row", PT, ("        for (int r = 0; r < row_total; ++r) {\n            night_length +=",
+                                 "        for (int r = 0; r + 1 < row_total; ++r) {\n            night_length +="),
+      "a night's last row not written")
+fault("fmt-night-opening-jd", PT, ("line_append_fixed(&opening, static_cast<double>(jd), 9, 1, false);",
+                                   "line_append_fixed(&opening, static_cast<double>(jd), 9, 0, false);"),
+      "the late night's 0h line without the Julian Day's decimal")
+fault("fmt-cells-first-row", PT, ("format_pointing_row(&row_head[r], n, ra_whole[r], ra_minutes[r], dec_cell, &row[r]);",
+                                  "format_pointing_row(&row_head[r], n, ra_whole[0], ra_minutes[r], dec_cell, &row[r]);"),
+      "every row's hours those of the night's first row")
 
 # --- stream catalogue
 fault("cat-limit-79", CF, ("CATALOGUE_LINE_LIMIT = 80;", "CATALOGUE_LINE_LIMIT = 79;"), "catalogue line limit 79")
