@@ -521,9 +521,10 @@ int run_aim(int argc, char **argv) {
     // Every file is written under a temporary name and put in place only
     // when all are complete.
     PendingFiles pending;
-    const auto fail = [&](const std::string &file) {
+    const auto fail = [&](const std::string &file,
+                          const char *why = "cannot be written (disk full or no permission?)") {
         discard_pending(&pending);
-        return input_error(PROGRAM, file, 0, "cannot be written (disk full or no permission?)");
+        return input_error(PROGRAM, file, 0, why);
     };
     const std::string txt_path = opt.prefix + ".txt";
     if (!write_text_file(report.get(), pending_path(&pending, txt_path))) {
@@ -552,11 +553,14 @@ int run_aim(int argc, char **argv) {
                     east, &map);
     const std::string png_path = opt.prefix + "-map.png";
     const std::string svg_path = opt.prefix + "-map.svg";
-    if (!write_aim_heat_map(&map, nullptr, pending_path(&pending, png_path).c_str())) {
-        return fail(png_path);
+    PlotFailure map_failure = {};
+    if (!write_aim_heat_map(&map, nullptr, pending_path(&pending, png_path).c_str(),
+                            &map_failure)) {
+        return fail(png_path, map_failure.what);
     }
-    if (!write_aim_heat_map(&map, pending_path(&pending, svg_path).c_str(), nullptr)) {
-        return fail(svg_path);
+    if (!write_aim_heat_map(&map, pending_path(&pending, svg_path).c_str(), nullptr,
+                            &map_failure)) {
+        return fail(svg_path, map_failure.what);
     }
     const std::string grid_path = opt.prefix + "-grid.geojson";
     if (!write_aim_grid(report.get(), pending_path(&pending, grid_path).c_str())) {

@@ -1,6 +1,7 @@
 #include "core/name_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -122,4 +123,18 @@ bool name_text_is_safe(const char *text, size_t length, char fault[NAME_FAULT_BY
         at += n;
     }
     return true;
+}
+
+size_t utf8_fitting_bytes(const char *text, size_t size) {
+    const size_t length = std::strlen(text);
+    if (length < size) {
+        return length;
+    }
+    // text[n] is the first byte left out: a continuation byte there means
+    // the cut falls inside a character.
+    size_t n = size - 1;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
+        --n;
+    }
+    return n;
 }

@@ -33,4 +33,15 @@ constexpr int NAME_FAULT_BYTES = 96;
 // U+xxFFFE, U+xxFFFF of every plane, which cairo refuses to draw.
 [[nodiscard]] bool name_text_is_safe(const char *text, size_t length, char fault[NAME_FAULT_BYTES]);
 
+// The bytes of a text's longest start that fits a buffer without cutting a
+// UTF-8 character in two (a cut one is text that cannot be drawn).
+//
+// Given:
+//   text  NUL-terminated UTF-8
+//   size  bytes of the buffer, its terminating NUL included (at least 1)
+// Returned (function value):
+//   the whole text's length when it fits, else at most size - 1 bytes
+//   ending before the lead byte of the character that does not fit whole
+size_t utf8_fitting_bytes(const char *text, size_t size);
+
 #endif

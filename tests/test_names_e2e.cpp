@@ -194,3 +194,30 @@ TEST(Names, NamesBeyondAsciiRunAndComeOutByteForByte) {
         EXPECT_TRUE(file_exists(dir + "/plots/2026-08-12-Sporadic.png"));
     }
 }
+
+// The sheet's title names the setup file: cut to fit at a character's
+// start, it is drawn; a file name that is not UTF-8 cannot be drawn, and
+// the run says so in cairo's words, not as a full disk.
+TEST(Names, TheSheetTitlesTheSetupFileOrSaysWhyItCannot) {
+    // "trelox-sky campaign: " and 73 letters fill 94 of the title's 95
+    // bytes: the cut falls inside the u umlaut that follows.
+    const std::string cut = std::string(73, 'k') + "\xC3\xBC.toml";
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/" + cut, campaign_named("Utrecht"));
+    write_file(dir + "/showers.tsv", shower_catalogue("Perseids", "PER"));
+    const RunResult r = run_binary(SKY, dir, {"-c", "showers.tsv", "--plots", "plots", cut});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(file_exists(dir + "/plots/sheet.pdf"));
+
+    const std::string latin1 = "c\xFF.toml";
+    const std::string dir2 = make_temp_dir();
+    write_file(dir2 + "/" + latin1, campaign_named("Utrecht"));
+    write_file(dir2 + "/showers.tsv", shower_catalogue("Perseids", "PER"));
+    const RunResult r2 = run_binary(SKY, dir2, {"-c", "showers.tsv", "--plots", "plots", latin1});
+    EXPECT_EQ(r2.status, 1);
+    // cairo_status_to_string's words for CAIRO_STATUS_INVALID_STRING.
+    EXPECT_EQ(r2.errors,
+              "trelox-sky: plots/sheet.pdf: cannot be drawn (cairo: input string not valid "
+              "UTF-8)\n");
+    EXPECT_FALSE(file_exists(dir2 + "/plots"));
+}
