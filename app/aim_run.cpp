@@ -26,6 +26,7 @@
 #include "campaign/campaign_load.h"
 #include "campaign/setup_checks.h"
 #include "core/input_warnings.h"
+#include "core/name_text.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "outputs/pending_files.h"
@@ -372,8 +373,8 @@ void main_radiant_of(const Campaign *base, const Campaign *best, const AimCells 
 // The heat map's record from the search: per cell the best over the heights.
 void heat_map_of(const AimReport *r, AimHeatMap *map) {
     const AimSearchResult *s = r->search;
-    map->title = "trelox-aim: expected well-triangulated meteors by aiming point, " + r->setup +
-                 (r->stream.empty() ? "" : " (" + r->stream + ")");
+    map->title = "trelox-aim: expected well-triangulated meteors by aiming point, " +
+                 text_made_safe(r->setup) + (r->stream.empty() ? "" : " (" + r->stream + ")");
     map->rows = s->grid.rows;
     map->cols = s->grid.cols;
     map->lat_south_deg = s->grid.lat_south_deg;

@@ -32,6 +32,7 @@
 #include "campaign/campaign_writer.h"
 #include "campaign/setup_checks.h"
 #include "core/input_warnings.h"
+#include "core/name_text.h"
 #include "core/nearest_name.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
@@ -571,7 +572,7 @@ int run_sky(int argc, char **argv) {
         }
         begin_charts(opt.plots.c_str(), opt.all_nights, &campaign, streams.data(), stream_count,
                      &pending, &charts);
-        const std::string title = "trelox-sky campaign: " + opt.setup;
+        const std::string title = "trelox-sky campaign: " + text_made_safe(opt.setup);
         const std::string created = source_date();
         begin_sheet(opt.plots.c_str(), title.c_str(), created.c_str(), &campaign, summary,
                     streams.data(), stream_count, &pending, &sheet);

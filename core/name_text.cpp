@@ -99,6 +99,9 @@ const char *forbidden_kind(long code, const char **remedy) {
     return nullptr;
 }
 
+// The replacement character U+FFFD in UTF-8.
+constexpr const char *REPLACEMENT = "\xEF\xBF\xBD";
+
 } // namespace
 
 bool name_text_is_safe(const char *text, size_t length, char fault[NAME_FAULT_BYTES]) {
@@ -137,4 +140,23 @@ size_t utf8_fitting_bytes(const char *text, size_t size) {
         --n;
     }
     return n;
+}
+
+std::string text_made_safe(const std::string &text) {
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    std::string safe;
+    size_t at = 0;
+    while (at < text.size()) {
+        long code = 0;
+        const size_t n = decode_utf8(bytes + at, text.size() - at, &code);
+        const char *remedy = nullptr;
+        if (n == 0 || forbidden_kind(code, &remedy) != nullptr) {
+            safe += REPLACEMENT;
+            at += n == 0 ? 1 : n;
+        } else {
+            safe.append(text, at, n);
+            at += n;
+        }
+    }
+    return safe;
 }

@@ -6,6 +6,7 @@
 // write and the pictures draw as it was written, on one line.
 
 #include <cstddef>
+#include <string>
 
 // Bytes of the words of a refused name's fault, their terminating zero
 // included.
@@ -32,6 +33,18 @@ constexpr int NAME_FAULT_BYTES = 96;
 // what follows them on the line; and the noncharacters U+FDD0-U+FDEF and
 // U+xxFFFE, U+xxFFFF of every plane, which cairo refuses to draw.
 [[nodiscard]] bool name_text_is_safe(const char *text, size_t length, char fault[NAME_FAULT_BYTES]);
+
+// A text the program is handed rather than one a user writes as a name
+// (a file's name from the command line), made safe to draw and to write
+// into JSON.
+//
+// Given:
+//   text  bytes
+// Returned (function value):
+//   text with each byte that is not UTF-8, and each character a name may
+//   not hold (name_text_is_safe), replaced by U+FFFD, the replacement
+//   character
+std::string text_made_safe(const std::string &text);
 
 // The bytes of a text's longest start that fits a buffer without cutting a
 // UTF-8 character in two (a cut one is text that cannot be drawn).

@@ -65,6 +65,7 @@ TEST(Names, StationNameRefusesWhatCannotBeShownOrDrawn) {
         std::string fault;  // after "holds "
     } cases[] = {
         {"\\t", "U+0009, " + control},
+        {"\\u001F", "U+001F, " + control},
         {"\\u007F", "U+007F, " + control},
         {"\\u0080", "U+0080, " + control},
         {"\\u0085", "U+0085, " + control},
@@ -196,28 +197,31 @@ TEST(Names, NamesBeyondAsciiRunAndComeOutByteForByte) {
 }
 
 // The sheet's title names the setup file: cut to fit at a character's
-// start, it is drawn; a file name that is not UTF-8 cannot be drawn, and
-// the run says so in cairo's words, not as a full disk.
-TEST(Names, TheSheetTitlesTheSetupFileOrSaysWhyItCannot) {
-    // "trelox-sky campaign: " and 73 letters fill 94 of the title's 95
-    // bytes: the cut falls inside the u umlaut that follows.
-    const std::string cut = std::string(73, 'k') + "\xC3\xBC.toml";
-    const std::string dir = make_temp_dir();
-    write_file(dir + "/" + cut, campaign_named("Utrecht"));
-    write_file(dir + "/showers.tsv", shower_catalogue("Perseids", "PER"));
-    const RunResult r = run_binary(SKY, dir, {"-c", "showers.tsv", "--plots", "plots", cut});
-    EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_TRUE(file_exists(dir + "/plots/sheet.pdf"));
-
-    const std::string latin1 = "c\xFF.toml";
-    const std::string dir2 = make_temp_dir();
-    write_file(dir2 + "/" + latin1, campaign_named("Utrecht"));
-    write_file(dir2 + "/showers.tsv", shower_catalogue("Perseids", "PER"));
-    const RunResult r2 = run_binary(SKY, dir2, {"-c", "showers.tsv", "--plots", "plots", latin1});
-    EXPECT_EQ(r2.status, 1);
-    // cairo_status_to_string's words for CAIRO_STATUS_INVALID_STRING.
-    EXPECT_EQ(r2.errors,
-              "trelox-sky: plots/sheet.pdf: cannot be drawn (cairo: input string not valid "
-              "UTF-8)\n");
-    EXPECT_FALSE(file_exists(dir2 + "/plots"));
+// start, it is drawn; a file name that is not UTF-8 is drawn with U+FFFD
+// for each byte that is not.
+TEST(Names, TheSheetTitlesTheSetupFileWhateverItsBytes) {
+    struct Case {
+        std::string file;
+        std::string title; // the sheet's first line
+    } cases[] = {
+        // "trelox-sky campaign: " and 73 letters fill 94 of the title's 95
+        // bytes: the cut falls inside the u umlaut that follows.
+        {std::string(73, 'k') + "\xC3\xBC.toml", "trelox-sky campaign: " + std::string(73, 'k')},
+        {"c\xFF.toml", "trelox-sky campaign: c\xEF\xBF\xBD.toml"},
+        {"c\xEF\xBF\xBF.toml", "trelox-sky campaign: c\xEF\xBF\xBD.toml"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/" + c.file, campaign_named("Utrecht"));
+        write_file(dir + "/showers.tsv", shower_catalogue("Perseids", "PER"));
+        const RunResult r = run_binary(SKY, dir, {"-c", "showers.tsv", "--plots", "plots", c.file});
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_TRUE(file_exists(dir + "/plots/sheet.pdf"));
+#ifdef TRELOX_PDFTOTEXT
+        const RunResult text =
+            run_binary(TRELOX_PDFTOTEXT, dir, {"-f", "1", "-l", "1", "plots/sheet.pdf", "-"});
+        EXPECT_EQ(text.console.substr(0, text.console.find('\n')), c.title);
+#endif
+    }
 }
