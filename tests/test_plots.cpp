@@ -210,6 +210,8 @@ TEST(StreamChart, AFailureSaysWhetherTheFileOrTheDrawingFailed) {
         {"Perseids", nullptr, "/dev/full", file_failed},
         {"Perseids", missing.c_str(), nullptr, file_failed},
         {"Perseids", nullptr, missing.c_str(), file_failed},
+        // The SVG's failure is kept though the PNG is written.
+        {"Perseids", "/dev/full", png.c_str(), file_failed},
         {"Pers\xE9ids", svg.c_str(), nullptr, drawing_failed},
         {"Pers\xE9ids", nullptr, png.c_str(), drawing_failed},
         // A drawing that fails is told as such though its file is full too.

@@ -1201,6 +1201,13 @@ fault("name-sky-why-dropped", "app/sky_run.cpp", ("        return fail(plot_fail
       "trelox-sky tells every picture's failure as a full disk")
 fault("name-aim-why-dropped", "app/aim_run.cpp", ("        return fail(png_path, map_failure.what);", "        return fail(png_path);"),
       "trelox-aim tells the heat map's failure as a full disk")
+fault("name-safe-nonchar-kept", NT, ("        if (n == 0 || forbidden_kind(code, &remedy) != nullptr) {", "        if (n == 0) {"),
+      "a file name's noncharacter kept in a title")
+fault("name-safe-bytes-dropped", NT, ("            safe += REPLACEMENT;\n", ""), "a file name's bad bytes dropped, not replaced")
+fault("name-safe-sky-title", "app/sky_run.cpp", ("\"trelox-sky campaign: \" + text_made_safe(opt.setup);", "\"trelox-sky campaign: \" + opt.setup;"),
+      "the sheet's title takes the file name's bytes as they are")
+fault("name-safe-aim-json", "aim/aim_report.cpp", ("{{\"setup\", text_made_safe(r->setup)},", "{{\"setup\", r->setup},"),
+      "trelox-aim's JSON takes the file name's bytes as they are")
 
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
