@@ -116,10 +116,15 @@ TEST(Names, StreamNameRefusesWhatCannotBeShownOrDrawn) {
     } cases[] = {
         {shower_catalogue("Pers\xE9ids", "PER"), "showers.tsv",
          "line 2: name holds the byte 0xE9" + utf8},
-        // An overlong '/', a surrogate U+D800, a value past U+10FFFF, a
-        // sequence cut short, a stray continuation byte.
+        // An overlong '/' of two and of three bytes, a lead byte where a
+        // continuation byte belongs, a surrogate U+D800, a value past
+        // U+10FFFF, a sequence cut short, a stray continuation byte.
         {shower_catalogue("Pers\xC0\xAFids", "PER"), "showers.tsv",
          "line 2: name holds the byte 0xC0" + utf8},
+        {shower_catalogue("Pers\xE0\x80\xAFids", "PER"), "showers.tsv",
+         "line 2: name holds the byte 0xE0" + utf8},
+        {shower_catalogue("Pers\xC3\xC3\xA9ids", "PER"), "showers.tsv",
+         "line 2: name holds the byte 0xC3" + utf8},
         {shower_catalogue("Pers\xED\xA0\x80ids", "PER"), "showers.tsv",
          "line 2: name holds the byte 0xED" + utf8},
         {shower_catalogue("Pers\xF4\x90\x80\x80ids", "PER"), "showers.tsv",
