@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "campaign/setup_checks.h"
+#include "core/name_text.h"
 #include "core/text_file.h"
 #include "sky/nights.h"
 
@@ -244,8 +245,10 @@ bool write_aim_json(const AimReport *r, const char *path) {
     if (r->options.vary_height) {
         search["height_range_km"] = {r->options.height_lo_km, r->options.height_hi_km};
     }
-    const nlohmann::json doc = {{"setup", r->setup},
-                                {"catalogue", r->catalogue},
+    // The files' names as the command line gave them, bytes that JSON
+    // cannot carry replaced.
+    const nlohmann::json doc = {{"setup", text_made_safe(r->setup)},
+                                {"catalogue", text_made_safe(r->catalogue)},
                                 {"stream", r->stream.empty() ? "all" : r->stream},
                                 {"given", point_json(r->given_point)},
                                 {"best", best},

@@ -26,6 +26,7 @@
 #include "campaign/campaign_load.h"
 #include "campaign/setup_checks.h"
 #include "core/input_warnings.h"
+#include "core/name_text.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "outputs/pending_files.h"
@@ -372,8 +373,8 @@ void main_radiant_of(const Campaign *base, const Campaign *best, const AimCells 
 // The heat map's record from the search: per cell the best over the heights.
 void heat_map_of(const AimReport *r, AimHeatMap *map) {
     const AimSearchResult *s = r->search;
-    map->title = "trelox-aim: expected well-triangulated meteors by aiming point, " + r->setup +
-                 (r->stream.empty() ? "" : " (" + r->stream + ")");
+    map->title = "trelox-aim: expected well-triangulated meteors by aiming point, " +
+                 text_made_safe(r->setup) + (r->stream.empty() ? "" : " (" + r->stream + ")");
     map->rows = s->grid.rows;
     map->cols = s->grid.cols;
     map->lat_south_deg = s->grid.lat_south_deg;
@@ -521,9 +522,10 @@ int run_aim(int argc, char **argv) {
     // Every file is written under a temporary name and put in place only
     // when all are complete.
     PendingFiles pending;
-    const auto fail = [&](const std::string &file) {
+    const auto fail = [&](const std::string &file,
+                          const char *why = "cannot be written (disk full or no permission?)") {
         discard_pending(&pending);
-        return input_error(PROGRAM, file, 0, "cannot be written (disk full or no permission?)");
+        return input_error(PROGRAM, file, 0, why);
     };
     const std::string txt_path = opt.prefix + ".txt";
     if (!write_text_file(report.get(), pending_path(&pending, txt_path))) {
@@ -552,11 +554,14 @@ int run_aim(int argc, char **argv) {
                     east, &map);
     const std::string png_path = opt.prefix + "-map.png";
     const std::string svg_path = opt.prefix + "-map.svg";
-    if (!write_aim_heat_map(&map, nullptr, pending_path(&pending, png_path).c_str())) {
-        return fail(png_path);
+    PlotFailure map_failure = {};
+    if (!write_aim_heat_map(&map, nullptr, pending_path(&pending, png_path).c_str(),
+                            &map_failure)) {
+        return fail(png_path, map_failure.what);
     }
-    if (!write_aim_heat_map(&map, pending_path(&pending, svg_path).c_str(), nullptr)) {
-        return fail(svg_path);
+    if (!write_aim_heat_map(&map, pending_path(&pending, svg_path).c_str(), nullptr,
+                            &map_failure)) {
+        return fail(svg_path, map_failure.what);
     }
     const std::string grid_path = opt.prefix + "-grid.geojson";
     if (!write_aim_grid(report.get(), pending_path(&pending, grid_path).c_str())) {

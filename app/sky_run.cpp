@@ -24,6 +24,7 @@
 #ifdef TRELOX_HAVE_PLOTS
 #include "outputs/plots/chart_reader.h"
 #include "outputs/plots/map_reader.h"
+#include "outputs/plots/plot_failure.h"
 #include "outputs/plots/sheet_reader.h"
 #endif
 #include "astro/station_pointing.h"
@@ -31,6 +32,7 @@
 #include "campaign/campaign_writer.h"
 #include "campaign/setup_checks.h"
 #include "core/input_warnings.h"
+#include "core/name_text.h"
 #include "core/nearest_name.h"
 #include "core/setup_file.h"
 #include "core/text_file.h"
@@ -556,6 +558,7 @@ int run_sky(int argc, char **argv) {
     std::vector<NightReader> readers = {text_report_reader(&text_report),
                                         csv_report_reader(&csv_report)};
     std::string plot_failed;
+    std::string plot_why; // what plot_failed's message says of it
 #ifdef TRELOX_HAVE_PLOTS
     ChartReader charts;
     SheetReader sheet;
@@ -565,10 +568,11 @@ int run_sky(int argc, char **argv) {
         std::string map_path;
         if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, &pending, &map_path)) {
             plot_failed = map_path;
+            plot_why = PLOT_FILE_FAILED;
         }
         begin_charts(opt.plots.c_str(), opt.all_nights, &campaign, streams.data(), stream_count,
                      &pending, &charts);
-        const std::string title = "trelox-sky campaign: " + opt.setup;
+        const std::string title = "trelox-sky campaign: " + text_made_safe(opt.setup);
         const std::string created = source_date();
         begin_sheet(opt.plots.c_str(), title.c_str(), created.c_str(), &campaign, summary,
                     streams.data(), stream_count, &pending, &sheet);
@@ -592,10 +596,11 @@ int run_sky(int argc, char **argv) {
 #ifdef TRELOX_HAVE_PLOTS
     if (!opt.plots.empty() && plot_failed.empty()) {
         plot_failed = !charts.failed.empty() ? charts.failed : sheet.failed;
+        plot_why = !charts.failed.empty() ? charts.failure.what : sheet.failure.what;
     }
 #endif
     if (!plot_failed.empty()) {
-        return fail(plot_failed, "cannot be written (disk full or no permission?)");
+        return fail(plot_failed, plot_why.c_str());
     }
     if (!text_ok || !csv_ok || !stations_ok) {
         const std::string &failed = !text_ok ? text.path : (!csv_ok ? csv.path : stations_csv.path);

@@ -13,6 +13,7 @@
 
 #include "astro/constants.h"
 #include "campaign/toml_text.h"
+#include "core/name_text.h"
 #include "core/nearest_name.h"
 #include "sky/campaign.h"
 
@@ -262,7 +263,7 @@ bool read_angle(const Table &t, const char *key, const char *hemisphere, FileNum
     return read_number(t, key, true, out, problem);
 }
 
-// A text of one line.
+// A text of one line that the outputs can print, draw and write into CSV.
 bool read_text(const Table &t, const char *key, char *out, int size, TextPlace *at,
                InputProblem *problem) {
     out[0] = '\0';
@@ -284,13 +285,9 @@ bool read_text(const Table &t, const char *key, char *out, int size, TextPlace *
         return refuse(problem, *at, "%s of %s has %zu bytes; give at most %d", key, t.name.c_str(),
                       text.size(), size - 1);
     }
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            return refuse(problem, *at,
-                          "%s of %s holds a control character; give one line of "
-                          "text",
-                          key, t.name.c_str());
-        }
+    char fault[NAME_FAULT_BYTES];
+    if (!name_text_is_safe(text.data(), text.size(), fault)) {
+        return refuse(problem, *at, "%s of %s %s", key, t.name.c_str(), fault);
     }
     std::snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
     return true;

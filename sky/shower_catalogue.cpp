@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/name_text.h"
 #include "core/text_file.h"
 #include "sky/solar_longitude.h"
 
@@ -263,6 +264,11 @@ bool ShowerRows::parse(char **fields, int count, int line, SkyStream *stream) {
     *stream = SkyStream{};
     name_ = field(COL_NAME);
     const size_t name_length = std::strlen(name_);
+    char fault[NAME_FAULT_BYTES];
+    // Checked before any message repeats the name.
+    if (!name_text_is_safe(name_, name_length, fault)) {
+        return refuse(problem_, line_, "name %s", fault);
+    }
     bool blank_inside = false;
     for (const char *c = name_; *c != '\0'; ++c) {
         blank_inside = blank_inside || std::isspace(static_cast<unsigned char>(*c)) != 0;
@@ -276,6 +282,9 @@ bool ShowerRows::parse(char **fields, int count, int line, SkyStream *stream) {
     StreamRecord *r = &stream->record;
     copy_text(r->name, sizeof r->name, name_);
     const char *code = field(COL_CODE);
+    if (!name_text_is_safe(code, std::strlen(code), fault)) {
+        return refuse(problem_, line_, "code of %s %s", name_, fault);
+    }
     if (std::strlen(code) > static_cast<size_t>(STREAM_CODE_MAX)) {
         return refuse(problem_, line_, "code %.40s of %s is longer than %d characters", code, name_,
                       STREAM_CODE_MAX);

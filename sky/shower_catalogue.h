@@ -70,7 +70,8 @@ constexpr double MAX_POPULATION_INDEX = 4.0;
 //   (function value) false when refused: the file cannot be read; or, in a
 //            shower catalogue, the header lacks a column or names one
 //            twice, a line is longer than SHOWER_LINE_LIMIT, a value is
-//            missing or not a number, a name or code does not fit, a date is
+//            missing or not a number, a name or code is not safe to print and
+//            draw (name_text_is_safe) or does not fit, a date is
 //            not a day of CATALOGUE_DATES_YEAR, r lies outside 1.5 to 4, the
 //            ZHR is negative, the speed or a half width is not positive,
 //            a profile slope is negative, base_share lies outside 0 to

@@ -8,6 +8,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include "core/name_text.h"
 #include "core/text_file.h"
 #include "sky/solar_longitude.h"
 
@@ -135,6 +136,11 @@ bool read_sky_catalogue(const char *path, std::vector<SkyStream> *streams, Input
             continue;
         }
         const StreamRecord *r = &stream.record;
+        char fault[NAME_FAULT_BYTES];
+        if (!name_text_is_safe(r->name, std::strlen(r->name), fault)) {
+            std::snprintf(problem->what, sizeof problem->what, "stream name %s", fault);
+            ok = false;
+        }
         const int months[3] = {r->first_month, r->last_month, r->max_month};
         const int days[3] = {r->first_day, r->last_day, r->max_day};
         for (int k = 0; k < 3 && ok; ++k) {

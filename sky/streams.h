@@ -152,9 +152,10 @@ void sporadic_stream(double hourly_rate, SkyStream *stream);
 // Returned:
 //   streams  its streams in catalogue order, each with its line number
 //   problem  when refused: the line (0 for the file) and what is wrong
-//   (function value) false when the file cannot be read, a date is not a
-//            day of the year, a radiant or drift is not a number, or it
-//            holds more than MAX_SKY_STREAMS streams
+//   (function value) false when the file cannot be read, a stream's name
+//            is not safe to print and draw (name_text_is_safe), a date is
+//            not a day of the year, a radiant or drift is not a number, or
+//            it holds more than MAX_SKY_STREAMS streams
 //
 // Method: the catalogue reader's lines after its header lines; lines that
 // do not hold a record are skipped as by the classic program.

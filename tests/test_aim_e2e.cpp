@@ -445,3 +445,17 @@ TEST(AimE2e, Refusals) {
 }
 
 } // namespace
+
+// A setup file whose name is not UTF-8 is planned: the JSON and the heat
+// map carry U+FFFD for the byte that is not, and the run ends with status 0.
+TEST(AimE2e, SetupFileNameThatIsNotUtf8) {
+    const std::string dir = make_temp_dir();
+    const std::string setup = "setup\xFF.frm";
+    write_file(dir + "/" + setup, PERSEIDS);
+    write_file(dir + "/per.tsv", perseids_catalogue());
+    const RunResult r = run_binary(AIM, dir, {"-c", "per.tsv", "-o", "aim", setup}, 120);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const nlohmann::json doc = nlohmann::json::parse(read_file(dir + "/aim.json"));
+    EXPECT_EQ(doc["setup"], "setup\xEF\xBF\xBD.frm");
+    EXPECT_TRUE(file_exists(dir + "/aim-map.png"));
+}

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -185,6 +186,58 @@ TEST(StreamChart, UnwritableFilesReportFailure) {
     EXPECT_FALSE(write_stream_chart(chart.get(), nullptr, "/dev/full"));
     EXPECT_FALSE(write_stream_chart(chart.get(), missing.c_str(), nullptr));
     EXPECT_FALSE(write_stream_chart(chart.get(), nullptr, missing.c_str()));
+}
+
+// A failed write is told as the file's (a full disk, a missing folder); a
+// failed drawing in cairo's own words, whichever file it was drawing.
+TEST(StreamChart, AFailureSaysWhetherTheFileOrTheDrawingFailed) {
+    const std::string file_failed = "cannot be written (disk full or no permission?)";
+    const std::string drawing_failed = std::string("cannot be drawn (cairo: ") +
+                                       cairo_status_to_string(CAIRO_STATUS_INVALID_STRING) + ")";
+    auto chart = std::make_unique<StreamChart>();
+    constructed_night(chart.get(), 2);
+    const std::string dir = make_temp_dir();
+    const std::string svg = dir + "/x.svg";
+    const std::string png = dir + "/x.png";
+    const std::string missing = dir + "/no/such/dir/x";
+    struct Case {
+        const char *stream; // the chart's stream name
+        const char *svg;
+        const char *png;
+        std::string what;
+    } cases[] = {
+        {"Perseids", "/dev/full", nullptr, file_failed},
+        {"Perseids", nullptr, "/dev/full", file_failed},
+        {"Perseids", missing.c_str(), nullptr, file_failed},
+        {"Perseids", nullptr, missing.c_str(), file_failed},
+        // The SVG's failure is kept though the PNG is written.
+        {"Perseids", "/dev/full", png.c_str(), file_failed},
+        {"Pers\xE9ids", svg.c_str(), nullptr, drawing_failed},
+        {"Pers\xE9ids", nullptr, png.c_str(), drawing_failed},
+        // A drawing that fails is told as such though its file is full too.
+        {"Pers\xE9ids", "/dev/full", nullptr, drawing_failed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.svg != nullptr ? c.svg : c.png));
+        std::snprintf(chart->stream, sizeof chart->stream, "%s", c.stream);
+        PlotFailure failure = {};
+        EXPECT_FALSE(write_stream_chart(chart.get(), c.svg, c.png, &failure));
+        EXPECT_EQ(failure.what, c.what);
+    }
+    // The sheet: the same words.
+    auto sheet = std::make_unique<CampaignSheet>();
+    std::memset(sheet.get(), 0, sizeof *sheet);
+    sheet->station_count = 2;
+    std::snprintf(sheet->station[0].name, sizeof sheet->station[0].name, "A");
+    std::snprintf(sheet->station[1].name, sizeof sheet->station[1].name, "B");
+    PlotFailure failure = {};
+    EXPECT_FALSE(write_campaign_sheet(sheet.get(), "/dev/full", &failure));
+    EXPECT_EQ(failure.what, file_failed);
+    std::snprintf(sheet->title, sizeof sheet->title, "c\xFF.toml");
+    failure = {};
+    EXPECT_FALSE(write_campaign_sheet(sheet.get(), (dir + "/s.pdf").c_str(), &failure));
+    EXPECT_EQ(failure.what, drawing_failed);
+    std::filesystem::remove_all(dir);
 }
 
 // cairo writes the SVG's coordinates to 1/256 px.

@@ -1226,6 +1226,67 @@ fault("model-map-scale-to-largest", "outputs/plots/aim_map.cpp", ("constexpr dou
 fault("model-map-arrow-mirrored", "outputs/plots/aim_map.cpp", ("        const double ux = std::sin(a);", "        const double ux = -std::sin(a);"),
       "the radiant's arrow mirrored east for west")
 
+# --- names the outputs repeat, and why a picture failed (name-)
+NT = "core/name_text.cpp"
+PS = "outputs/plots/plot_style.cpp"
+fault("name-c1-dropped", NT, ("(code >= 0x7F && code <= 0x9F)", "(code == 0x7F)"), "C1 controls let through")
+fault("name-c1-short", NT, ("code <= 0x9F)", "code < 0x9F)"), "U+009F let through")
+fault("name-c0-short", NT, ("if (code < 0x20 ||", "if (code < 0x1F ||"), "U+001F let through")
+fault("name-c1-wide", NT, ("(code >= 0x7F && code <= 0x9F)", "(code >= 0x7F && code <= 0xA0)"), "U+00A0 refused")
+fault("name-separator-2029", NT, ("code == 0x2028 || code == 0x2029", "code == 0x2028"), "U+2029 let through")
+fault("name-bidi-alm", NT, ("    {0x061C, 0x061C}, // ARABIC LETTER MARK\n", ""), "U+061C let through")
+fault("name-bidi-marks", NT, ("{0x200E, 0x200F}", "{0x200E, 0x200E}"), "U+200F let through")
+fault("name-bidi-embed-short", NT, ("{0x202A, 0x202E}", "{0x202A, 0x202D}"), "U+202E let through")
+fault("name-bidi-isolate-wide", NT, ("{0x2066, 0x2069}", "{0x2065, 0x206A}"), "U+2065, U+206A refused")
+fault("name-bidi-last-range", NT, ("        if (code >= r.first && code <= r.last) {", "        if (code > r.first && code <= r.last) {"),
+      "the first code point of each bidi range let through")
+fault("name-nonchar-fdd0", NT, ("(code >= 0xFDD0 && code <= 0xFDEF) || ", ""), "U+FDD0-U+FDEF let through")
+fault("name-nonchar-plane0", NT, ("(code & 0xFFFE) == 0xFFFE", "(code == 0xFFFE || code == 0xFFFF)"),
+      "noncharacters of the planes above 0 let through")
+fault("name-utf8-overlong", NT, ("    if (*code < least || *code > LAST_CODE_POINT ||", "    if (*code > LAST_CODE_POINT ||"),
+      "overlong forms taken")
+fault("name-utf8-c0-lead", NT, ("lead >= 0xC2 && lead <= 0xDF", "lead >= 0xC0 && lead <= 0xDF"), "leads C0, C1 taken")
+fault("name-utf8-surrogate", NT, ("        (*code >= FIRST_SURROGATE && *code <= LAST_SURROGATE)) {", "        false) {"),
+      "surrogates taken")
+fault("name-utf8-beyond", NT, ("lead >= 0xF0 && lead <= 0xF4", "lead >= 0xF0 && lead <= 0xF7"), "leads F5-F7 taken")
+fault("name-utf8-past-max", NT, ("*code > LAST_CODE_POINT ||", "*code > 0x13FFFF ||"), "code points past U+10FFFF taken")
+fault("name-utf8-continuation", NT, ("        if ((text[k] & 0xC0) != 0x80) {", "        if ((text[k] & 0x80) != 0x80) {"),
+      "a lead byte taken as a continuation")
+fault("name-utf8-cut", NT, ("    if (left < bytes) {\n        return 0;\n    }\n", ""), "a sequence cut short read past the text")
+fault("name-fit-split", NT, ("    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {", "    while (false) {"),
+      "a long title cut inside a character")
+fault("name-campaign-unchecked", "campaign/campaign_file.cpp", ("    if (!name_text_is_safe(text.data(), text.size(), fault)) {", "    if (false) {"),
+      "a campaign file's names unchecked")
+fault("name-tsv-unchecked", "sky/shower_catalogue.cpp", ("    if (!name_text_is_safe(name_, name_length, fault)) {", "    if (false) {"),
+      "a shower catalogue's names unchecked")
+fault("name-tsv-code-unchecked", "sky/shower_catalogue.cpp", ("    if (!name_text_is_safe(code, std::strlen(code), fault)) {", "    if (false) {"),
+      "a shower catalogue's codes unchecked")
+fault("name-classic-unchecked", "sky/streams.cpp", ("        if (!name_text_is_safe(r->name, std::strlen(r->name), fault)) {", "        if (false) {"),
+      "a classic catalogue's names unchecked in trelox-sky")
+fault("name-plot-write-as-drawing", PS, ("        if (status == CAIRO_STATUS_WRITE_ERROR) {", "        if (status == CAIRO_STATUS_NO_MEMORY) {"),
+      "a full disk told in cairo's words")
+fault("name-plot-drawing-as-write", PS, ("        if (status == CAIRO_STATUS_WRITE_ERROR) {", "        if (true) {"),
+      "a drawing that failed told as a full disk")
+fault("name-plot-close-unchecked", PS, ("    const bool closed = close_written_file(file);\n    return first_failure(status, closed ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR);\n}\n\ncairo_status_t write_png", "    (void)close_written_file(file);\n    return status;\n}\n\ncairo_status_t write_png"),
+      "an SVG file's close unchecked")
+fault("name-plot-svg-first-lost", PS, ("        status = first_failure(status, write_png(width_px, height_px, draw, picture, png_path));", "        status = write_png(width_px, height_px, draw, picture, png_path);"),
+      "an SVG's failure lost when the PNG is written")
+fault("name-plot-order", PS, ("    return first != CAIRO_STATUS_SUCCESS ? first : then;", "    return then != CAIRO_STATUS_SUCCESS ? then : first;"),
+      "the later failure told, not the first")
+fault("name-sheet-status", "outputs/plots/campaign_sheet.cpp", ("    if (!close_written_file(file) && status == CAIRO_STATUS_SUCCESS) {", "    if (false) {"),
+      "the sheet's close unchecked")
+fault("name-sky-why-dropped", "app/sky_run.cpp", ("        return fail(plot_failed, plot_why.c_str());", "        return fail(plot_failed, PLOT_FILE_FAILED);"),
+      "trelox-sky tells every picture's failure as a full disk")
+fault("name-aim-why-dropped", "app/aim_run.cpp", ("        return fail(png_path, map_failure.what);", "        return fail(png_path);"),
+      "trelox-aim tells the heat map's failure as a full disk")
+fault("name-safe-nonchar-kept", NT, ("        if (n == 0 || forbidden_kind(code, &remedy) != nullptr) {", "        if (n == 0) {"),
+      "a file name's noncharacter kept in a title")
+fault("name-safe-bytes-dropped", NT, ("            safe += REPLACEMENT;\n", ""), "a file name's bad bytes dropped, not replaced")
+fault("name-safe-sky-title", "app/sky_run.cpp", ("\"trelox-sky campaign: \" + text_made_safe(opt.setup);", "\"trelox-sky campaign: \" + opt.setup;"),
+      "the sheet's title takes the file name's bytes as they are")
+fault("name-safe-aim-json", "aim/aim_report.cpp", ("{{\"setup\", text_made_safe(r->setup)},", "{{\"setup\", r->setup},"),
+      "trelox-aim's JSON takes the file name's bytes as they are")
+
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)

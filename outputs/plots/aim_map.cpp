@@ -291,6 +291,8 @@ void draw_map_picture(const void *picture, cairo_t *cr) {
 
 } // namespace
 
-bool write_aim_heat_map(const AimHeatMap *map, const char *svg_path, const char *png_path) {
-    return plot_write_files(MAP_WIDTH_PX, MAP_HEIGHT_PX, draw_map_picture, map, svg_path, png_path);
+bool write_aim_heat_map(const AimHeatMap *map, const char *svg_path, const char *png_path,
+                        PlotFailure *failure) {
+    return plot_write_files(MAP_WIDTH_PX, MAP_HEIGHT_PX, draw_map_picture, map, svg_path, png_path,
+                            failure);
 }

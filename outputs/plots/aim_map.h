@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "outputs/plots/plot_failure.h"
+
 constexpr int AIM_MAP_MAX_STATIONS = 4;
 
 // Everything the map shows; filled by the caller.
@@ -42,9 +44,10 @@ struct AimHeatMap {
 //   map       what to draw
 //   svg_path  the SVG file, or null
 //   png_path  the PNG file, or null
-// Returned (function value):
-//   false when a file could not be written in full
+// Returned:
+//   failure   when one failed (and failure not null): why (plot_check_status)
+//   (function value) false when a file could not be drawn or written in full
 [[nodiscard]] bool write_aim_heat_map(const AimHeatMap *map, const char *svg_path,
-                                      const char *png_path);
+                                      const char *png_path, PlotFailure *failure = nullptr);
 
 #endif

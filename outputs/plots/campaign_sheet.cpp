@@ -369,10 +369,10 @@ void draw_page(const CampaignSheet *sheet, int station, cairo_t *cr) {
 
 } // namespace
 
-bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path) {
+bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path, PlotFailure *failure) {
     FILE *file = std::fopen(pdf_path, "wb");
     if (file == nullptr) {
-        return false;
+        return plot_check_status(CAIRO_STATUS_WRITE_ERROR, failure);
     }
     cairo_surface_t *surface =
         cairo_pdf_surface_create_for_stream(plot_write_to_file, file, A4_WIDTH_PT, A4_HEIGHT_PT);
@@ -388,10 +388,15 @@ bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path) {
         cairo_restore(cr);
         cairo_show_page(cr);
     }
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && ok;
+    if (status == CAIRO_STATUS_SUCCESS) {
+        status = cairo_surface_status(surface);
+    }
     cairo_surface_destroy(surface);
-    return close_written_file(file) && ok;
+    if (!close_written_file(file) && status == CAIRO_STATUS_SUCCESS) {
+        status = CAIRO_STATUS_WRITE_ERROR;
+    }
+    return plot_check_status(status, failure);
 }

@@ -13,6 +13,8 @@
 // time carries the zone's offset and abbreviation then, and the sheet shows
 // local clock times.
 
+#include "outputs/plots/plot_failure.h"
+
 constexpr int SHEET_MAX_STATIONS = 4;
 constexpr int SHEET_MAX_NIGHTS = 62;    // two months of nights
 constexpr int SHEET_MAX_BEST = 96;      // best-hour lines (stream, pair, night)
@@ -102,13 +104,16 @@ struct CampaignSheet {
 // Given:
 //   sheet     the sheet's contents
 //   pdf_path  file name
-// Returned (function value):
-//   true when the file was written and closed; false when it could not be
-//   created, written (a full disk) or closed
+// Returned:
+//   failure   when it failed (and failure not null): why (plot_check_status)
+//   (function value) true when the file was drawn, written and closed;
+//   false when it could not be created, drawn, written (a full disk) or
+//   closed
 //
 // Method: one cairo PDF surface of A4 pages; lines that do not fit a page
 // are counted in a closing "more" line. The file carries the given creation
 // date, or none: two sheets of the same contents are the same bytes.
-[[nodiscard]] bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path);
+[[nodiscard]] bool write_campaign_sheet(const CampaignSheet *sheet, const char *pdf_path,
+                                        PlotFailure *failure = nullptr);
 
 #endif

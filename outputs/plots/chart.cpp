@@ -776,7 +776,8 @@ void draw_chart_picture(const void *picture, cairo_t *cr) {
 
 } // namespace
 
-bool write_stream_chart(const StreamChart *chart, const char *svg_path, const char *png_path) {
+bool write_stream_chart(const StreamChart *chart, const char *svg_path, const char *png_path,
+                        PlotFailure *failure) {
     return plot_write_files(CHART_WIDTH_PX, CHART_HEIGHT_PX, draw_chart_picture, chart, svg_path,
-                            png_path);
+                            png_path, failure);
 }

@@ -200,10 +200,12 @@ void draw_stream_chart(const StreamChart *chart, cairo_t *cr, double width, doub
 //   chart     the chart's contents
 //   svg_path  SVG file name, or nullptr for none
 //   png_path  PNG file name, or nullptr for none
-// Returned (function value):
-//   true when every file was written and closed; false when one could not be
-//   created, written (a full disk) or closed
+// Returned:
+//   failure   when one failed (and failure not null): why (plot_check_status)
+//   (function value) true when every file was drawn, written and closed;
+//   false when one could not be created, drawn, written (a full disk) or
+//   closed
 [[nodiscard]] bool write_stream_chart(const StreamChart *chart, const char *svg_path,
-                                      const char *png_path);
+                                      const char *png_path, PlotFailure *failure = nullptr);
 
 #endif

@@ -190,11 +190,13 @@ bool charts_stream_end(void *context, const PairBest *best) {
     const std::string base = charts->dir + "/" + chart->night + "-" + safe_file_name(chart->stream);
     const std::string svg = base + ".svg";
     const std::string png = base + ".png";
-    if (!write_stream_chart(chart, pending_path(charts->pending, svg).c_str(), nullptr)) {
+    if (!write_stream_chart(chart, pending_path(charts->pending, svg).c_str(), nullptr,
+                            &charts->failure)) {
         charts->failed = svg;
         return false;
     }
-    if (!write_stream_chart(chart, nullptr, pending_path(charts->pending, png).c_str())) {
+    if (!write_stream_chart(chart, nullptr, pending_path(charts->pending, png).c_str(),
+                            &charts->failure)) {
         charts->failed = png;
         return false;
     }
@@ -220,6 +222,7 @@ void begin_charts(const char *dir, bool all_nights, const Campaign *campaign,
     charts->chart.resize(1);
     std::memset(&charts->chart[0], 0, sizeof charts->chart[0]);
     charts->failed.clear();
+    charts->failure = PlotFailure{};
     charts->all_nights = all_nights;
     charts->chart_night.assign(static_cast<size_t>(stream_count), -1);
     fill_chart_head(campaign, &charts->chart[0]);

@@ -32,6 +32,7 @@ struct ChartReader {
     std::vector<StreamChart> chart; // one record: the current stream of the current night
     PendingFiles *pending;          // the run's files, written under temporary names
     std::string failed;             // the file that could not be written, or ""
+    PlotFailure failure;            // why it could not
 };
 
 // Starts the charts.

@@ -59,56 +59,78 @@ cairo_status_t plot_write_to_file(void *closure, const unsigned char *data, unsi
     return CAIRO_STATUS_SUCCESS;
 }
 
+bool plot_check_status(cairo_status_t status, PlotFailure *failure) {
+    if (status == CAIRO_STATUS_SUCCESS) {
+        return true;
+    }
+    if (failure != nullptr) {
+        if (status == CAIRO_STATUS_WRITE_ERROR) {
+            std::snprintf(failure->what, sizeof failure->what, "%s", PLOT_FILE_FAILED);
+        } else {
+            std::snprintf(failure->what, sizeof failure->what, "cannot be drawn (cairo: %s)",
+                          cairo_status_to_string(status));
+        }
+    }
+    return false;
+}
+
 namespace {
 
-bool write_svg(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
-               const void *picture, const char *path) {
+// The first of two statuses that is not success.
+cairo_status_t first_failure(cairo_status_t first, cairo_status_t then) {
+    return first != CAIRO_STATUS_SUCCESS ? first : then;
+}
+
+cairo_status_t write_svg(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
+                         const void *picture, const char *path) {
     FILE *file = std::fopen(path, "wb");
     if (file == nullptr) {
-        return false;
+        return CAIRO_STATUS_WRITE_ERROR;
     }
     cairo_surface_t *surface =
         cairo_svg_surface_create_for_stream(plot_write_to_file, file, width_px, height_px);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t *cr = cairo_create(surface);
     draw(picture, cr);
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    status = first_failure(status, cairo_surface_status(surface));
     cairo_surface_destroy(surface);
-    return close_written_file(file) && ok;
+    const bool closed = close_written_file(file);
+    return first_failure(status, closed ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR);
 }
 
-bool write_png(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
-               const void *picture, const char *path) {
+cairo_status_t write_png(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
+                         const void *picture, const char *path) {
     cairo_surface_t *surface = cairo_image_surface_create(
         CAIRO_FORMAT_RGB24, static_cast<int>(width_px), static_cast<int>(height_px));
     cairo_t *cr = cairo_create(surface);
     draw(picture, cr);
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    FILE *file = ok ? std::fopen(path, "wb") : nullptr;
+    FILE *file = status == CAIRO_STATUS_SUCCESS ? std::fopen(path, "wb") : nullptr;
     if (file == nullptr) {
         cairo_surface_destroy(surface);
-        return false;
+        return first_failure(status, CAIRO_STATUS_WRITE_ERROR);
     }
-    ok = cairo_surface_write_to_png_stream(surface, plot_write_to_file, file) ==
-         CAIRO_STATUS_SUCCESS;
+    status = cairo_surface_write_to_png_stream(surface, plot_write_to_file, file);
     cairo_surface_destroy(surface);
-    return close_written_file(file) && ok;
+    const bool closed = close_written_file(file);
+    return first_failure(status, closed ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR);
 }
 
 } // namespace
 
 bool plot_write_files(double width_px, double height_px, void (*draw)(const void *, cairo_t *),
-                      const void *picture, const char *svg_path, const char *png_path) {
-    bool ok = true;
+                      const void *picture, const char *svg_path, const char *png_path,
+                      PlotFailure *failure) {
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
     if (svg_path != nullptr) {
-        ok = write_svg(width_px, height_px, draw, picture, svg_path) && ok;
+        status = write_svg(width_px, height_px, draw, picture, svg_path);
     }
     if (png_path != nullptr) {
-        ok = write_png(width_px, height_px, draw, picture, png_path) && ok;
+        status = first_failure(status, write_png(width_px, height_px, draw, picture, png_path));
     }
-    return ok;
+    return plot_check_status(status, failure);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "outputs/plots/plot_failure.h"
+
 // Colours, fonts and small drawing helpers shared by the chart and the
 // campaign sheet. Lengths are in the surface's units (pixels for the chart's
 // PNG, points for SVG and PDF).
@@ -102,6 +104,19 @@ void plot_clock_label(double hours, char out[6]);
 //   CAIRO_STATUS_SUCCESS, or CAIRO_STATUS_WRITE_ERROR when not all were written
 cairo_status_t plot_write_to_file(void *closure, const unsigned char *data, unsigned int length);
 
+// Tells whether a picture was drawn and written, and why not.
+//
+// Given:
+//   status   the first status of cairo's that is not CAIRO_STATUS_SUCCESS
+//            in drawing and writing the picture, CAIRO_STATUS_WRITE_ERROR
+//            for a file that could not be opened or closed
+// Returned:
+//   failure  when status is not success (and failure not null): PLOT_FILE_FAILED
+//            for a write error (the file's), else "cannot be drawn (cairo:
+//            WORDS)" with cairo_status_to_string's words
+//   (function value) true when status is CAIRO_STATUS_SUCCESS
+bool plot_check_status(cairo_status_t status, PlotFailure *failure);
+
 // Draws a picture into an SVG file and a PNG file.
 //
 // Given:
@@ -110,11 +125,14 @@ cairo_status_t plot_write_to_file(void *closure, const unsigned char *data, unsi
 //   picture  what draw is handed
 //   svg_path the SVG file (px units) to write, null for none
 //   png_path the PNG file (RGB) to write, null for none
-// Returned (function value):
-//   true when every file asked for was drawn and written in full (each
-//   closed with its error flag checked: close_written_file)
+// Returned:
+//   failure  when one failed (and failure not null): why, as
+//            plot_check_status words it
+//   (function value) true when every file asked for was drawn and written
+//   in full (each closed with its error flag checked: close_written_file)
 [[nodiscard]] bool plot_write_files(double width_px, double height_px,
                                     void (*draw)(const void *, cairo_t *), const void *picture,
-                                    const char *svg_path, const char *png_path);
+                                    const char *svg_path, const char *png_path,
+                                    PlotFailure *failure);
 
 #endif

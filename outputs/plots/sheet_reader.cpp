@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "campaign/campaign_file.h"
+#include "core/name_text.h"
 #include "outputs/plots/night_labels.h"
 
 static_assert(MAX_STATIONS <= SHEET_MAX_STATIONS, "the sheet holds every station");
@@ -12,8 +13,12 @@ static_assert(CAMPAIGN_NAME_BYTES <= SHEET_NAME_CHARS, "the sheet holds every st
 
 namespace {
 
+// Copies a text into a buffer of size bytes, cut to fit at a character's
+// start (the title's file name may be longer than the buffer).
 void copy_name(char *out, size_t size, const char *text) {
-    std::snprintf(out, size, "%s", text);
+    const size_t n = utf8_fitting_bytes(text, size);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
 }
 
 // The clock at an instant of the current night (UT without a time zone).
@@ -165,7 +170,8 @@ bool sheet_finish(void *context) {
         }
     }
     sheet->best_total = total;
-    if (!write_campaign_sheet(sheet, pending_path(reader->pending, reader->path).c_str())) {
+    if (!write_campaign_sheet(sheet, pending_path(reader->pending, reader->path).c_str(),
+                              &reader->failure)) {
         reader->failed = reader->path;
         return false;
     }
@@ -226,6 +232,7 @@ void begin_sheet(const char *dir, const char *title, const char *created, const 
     reader->best.assign(static_cast<size_t>(stream_count * reader->pairs), none);
     reader->best_expected.assign(static_cast<size_t>(stream_count * reader->pairs), 0.0);
     reader->failed.clear();
+    reader->failure = PlotFailure{};
 }
 
 NightReader sheet_reader(SheetReader *reader) {

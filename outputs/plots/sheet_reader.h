@@ -35,6 +35,7 @@ struct SheetReader {
     std::vector<double> best_expected;    // per stream and pair: its expected meteors
     PendingFiles *pending;                // the run's files, written under temporary names
     std::string failed;                   // the file that could not be written, or ""
+    PlotFailure failure;                  // why it could not
 };
 
 // Starts the sheet.
