@@ -108,7 +108,7 @@ bool clip_side(double x0, double y0, double x1, double y1, const CoastBox *box, 
 // The parts of one polyline inside the box, its longitudes moved by shift.
 void line_pieces(const Coastlines *coast, const CoastLine *line, double shift, const CoastBox *box,
                  std::vector<CoastPiece> *pieces) {
-    CoastPiece piece = {line->border, {}, {}};
+    CoastPiece piece = {line->border, shift, {}, {}};
     for (size_t k = line->first; k + 1 < line->first + line->count; ++k) {
         const double x0 = coast->lon_deg[k] + shift;
         const double y0 = coast->lat_deg[k];

@@ -47,6 +47,7 @@ struct CoastBox {
 // A part of one polyline inside a box, in the box's longitudes.
 struct CoastPiece {
     bool border;                 // a border; otherwise a coastline
+    double shift_deg;            // the whole turns added to the file's longitudes, deg
     std::vector<double> lon_deg; // the box's longitudes: the file's plus whole turns
     std::vector<double> lat_deg;
 };
