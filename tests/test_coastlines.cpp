@@ -322,7 +322,8 @@ TEST(StationMap, CoastlinesAndBordersOfItsBoxComeFirst) {
                                       "coast 2\n17.0 49.0\n18.0 49.0\n"
                                       "coast 2\n-179.9 -16.0\n-179.5 -16.0\n"
                                       "coast 2\n180 -16.2\n179.5 -16.2\n"
-                                      "border 2\n-180 -16.1\n-179.9 -16.1\n");
+                                      "border 2\n-180 -16.1\n-179.9 -16.1\n"
+                                      "coast 2\n10.5 49.2\n11.5 49.2\n");
     const std::string path = make_temp_dir() + "/stations.geojson";
     const StationMap m = coast_station_map(15.0, 13.0, 16.0, 49.5, &coast);
     ASSERT_TRUE(write_station_map(&m, path.c_str()));
@@ -333,6 +334,19 @@ TEST(StationMap, CoastlinesAndBordersOfItsBoxComeFirst) {
     expect_lines(coast_lines(doc, "border", &border_at), {{15.5, 48.6, 15.5, 50.3}}, "border");
     EXPECT_EQ(coast_at, 0);
     EXPECT_EQ(border_at, 1);
+    // A field reaching 11 E widens the box: 11..16 E by a fifth, 10..17 E;
+    // the line from 17 E only touches it and is left out.
+    StationMap wide = m;
+    wide.station[0].field_count = 3;
+    const double field_lon[3] = {11.0, 11.5, 11.0};
+    const double field_lat[3] = {49.0, 49.5, 49.6};
+    for (int k = 0; k < 3; ++k) {
+        wide.station[0].field_lon_deg[k] = field_lon[k];
+        wide.station[0].field_lat_deg[k] = field_lat[k];
+    }
+    ASSERT_TRUE(write_station_map(&wide, path.c_str()));
+    expect_lines(coast_lines(nlohmann::json::parse(read_file(path)), "coastline", &coast_at),
+                 {{12.0, 49.0, 15.0, 49.0}, {10.5, 49.2, 11.5, 49.2}}, "wide coastline");
     // Stations at 179.6 E and 179.7 W, the aim at 179.9 E: the box runs
     // from 179.1 E to 179.2 W across the antimeridian.
     const StationMap far = coast_station_map(179.9, 179.6, -179.7, -16.3, &coast);

@@ -72,8 +72,8 @@ bool parse_head(const char *line, bool *border, long *count) {
 }
 
 // A side from (x0, y0) to (x1, y1) clipped to the box (Liang-Barsky): false
-// when none of it is inside, otherwise the parameters t0 <= t1 in [0, 1] of
-// the part inside.
+// when none of it is inside or it only touches the box, otherwise the
+// parameters t0 < t1 in [0, 1] of the part inside.
 bool clip_side(double x0, double y0, double x1, double y1, const CoastBox *box, double *t0,
                double *t1) {
     const double dx = x1 - x0;
@@ -97,8 +97,8 @@ bool clip_side(double x0, double y0, double x1, double y1, const CoastBox *box, 
             hi = std::fmin(hi, t);
         }
     }
-    if (lo > hi) {
-        return false;
+    if (lo >= hi) {
+        return false; // outside, or touching the box at one point
     }
     *t0 = lo;
     *t1 = hi;
