@@ -18,10 +18,12 @@ constexpr double HEIGHT_STEPS_PER_M = 100.0; // heights written to 0.01 m
 constexpr double DEG_PER_TURN = 360.0;
 constexpr double HALF_TURN_DEG = 180.0;   // the antimeridian, east and west
 constexpr double QUARTER_TURN_DEG = 90.0; // the poles
-constexpr double COAST_STEPS_PER_DEG =
-    1e4;                             // coastlines written to 1e-4 deg, as the file holds them
-constexpr double COAST_MARGIN = 0.2; // the coast's box: this share of the map's size more
-constexpr double COAST_MARGIN_MIN_DEG = 0.5; // on each side, and at least this
+// Coastlines written to 1e-4 deg, as the coast file holds them.
+constexpr double COAST_STEPS_PER_DEG = 1e4;
+// The coast's box: the map's contents and on each side this share of their
+// size more, at least COAST_MARGIN_MIN_DEG.
+constexpr double COAST_MARGIN = 0.2;
+constexpr double COAST_MARGIN_MIN_DEG = 0.5;
 constexpr const char *COAST_SOURCE = "Natural Earth";
 // A value rounded to whole steps; divided last, so the decimal prints short.
 double quantize(double v, double steps_per_unit) {
