@@ -99,16 +99,19 @@ TEST(Coastlines, FoundBesideTheCatalogue) {
 }
 
 // The parts inside a box, worked by hand: a side is cut where it crosses
-// the box's edge, a line that leaves and comes back makes two parts, a line
-// whose box misses the map's gives none, and a line across the antimeridian
-// from the box is moved by a turn into it.
+// the box's edge, a line that leaves and comes back makes two parts (also
+// when it leaves at a vertex on the edge and runs along it outside), a line
+// whose box misses the map's gives none, and so does a side parallel to an
+// edge outside it; a line across the antimeridian from the box is moved by
+// a turn into it.
 TEST(Coastlines, PartsInsideTheBoxCutAtItsEdges) {
-    const Coastlines coast = coast_of("coast 3\n3 51\n5 51\n5 53\n"     // in at 4, out at 52
-                                      "border 3\n5 51\n7 51\n5 51.5\n"  // out at 6 and back
-                                      "coast 2\n10 10\n11 11\n"         // far away
-                                      "coast 2\n-175 -15\n-170 -15\n"   // east of 180
-                                      "coast 2\n175 -15\n179 -15\n"     // west of it
-                                      "coast 2\n4.5 50.5\n5.5 51.5\n"); // wholly inside
+    const Coastlines coast = coast_of("coast 3\n3 51\n5 51\n5 53\n"          // in at 4, out at 52
+                                      "border 4\n5 51\n6 51\n7 51\n5 51.5\n" // out at 6 and back
+                                      "coast 2\n10 10\n11 11\n"              // far away
+                                      "coast 3\n4.5 51.5\n4.5 52.5\n5.5 52.5\n" // out at 52, along
+                                      "coast 2\n-175 -15\n-170 -15\n"           // east of 180
+                                      "coast 2\n175 -15\n179 -15\n"             // west of it
+                                      "coast 2\n4.5 50.5\n5.5 51.5\n");         // wholly inside
     const struct {
         CoastBox box;
         std::vector<std::vector<double>> want; // per piece: border, shift, lon lat ...
@@ -117,6 +120,7 @@ TEST(Coastlines, PartsInsideTheBoxCutAtItsEdges) {
          {{0, 0, 4.0, 51.0, 5.0, 51.0, 5.0, 52.0},
           {1, 0, 5.0, 51.0, 6.0, 51.0},
           {1, 0, 6.0, 51.25, 5.0, 51.5},
+          {0, 0, 4.5, 51.5, 4.5, 52.0},
           {0, 0, 4.5, 50.5, 5.5, 51.5}}},
         {{170.0, 188.0, -20.0, -10.0},
          {{0, 360, 185.0, -15.0, 188.0, -15.0}, {0, 0, 175.0, -15.0, 179.0, -15.0}}},

@@ -1130,8 +1130,8 @@ fault("coast-clip-parallel-outside", CL, ("            if (q[k] < 0.0) {\n      
       "a side parallel to an edge and outside it kept")
 fault("coast-clip-empty", CL, ("if (lo >= hi) {", "if (lo > hi + 1.0) {"), "sides that miss the box near a corner kept")
 fault("coast-clip-touching", CL, ("if (lo >= hi) {", "if (lo > hi) {"), "a side that only touches the box kept as a piece of no length")
-fault("coast-piece-reentry-joined", CL, ("if (t0 > 0.0 || piece.lon_deg.empty()) {", "if (piece.lon_deg.empty()) {"),
-      "a line that leaves and comes back joined across the outside")
+fault("coast-piece-reentry-joined", CL, ("            piece.lon_deg.clear();\n            piece.lat_deg.clear();\n            continue;", "            continue;"),
+      "a line that leaves the box between two vertices and comes back joined across the outside")
 fault("coast-piece-leave-open", CL, ("if (t1 < 1.0) {", "if (t1 < 0.0) {"), "a piece not ended where its line leaves the box")
 fault("coast-turn-sign", CL, ("line_pieces(coast, &line, turn * DEG_PER_TURN, box, pieces);", "line_pieces(coast, &line, -turn * DEG_PER_TURN, box, pieces);"),
       "lines moved the wrong way round")

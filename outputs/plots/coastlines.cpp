@@ -124,8 +124,9 @@ void line_pieces(const Coastlines *coast, const CoastLine *line, double shift, c
             piece.lat_deg.clear();
             continue;
         }
-        if (t0 > 0.0 || piece.lon_deg.empty()) {
-            // Entering the box (or the first side): a piece begins here.
+        if (piece.lon_deg.empty()) {
+            // The first side, or one entering the box (a side that leaves
+            // or misses it has ended the piece before): a piece begins here.
             if (piece.lon_deg.size() >= 2) {
                 pieces->push_back(piece);
             }
