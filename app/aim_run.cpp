@@ -31,6 +31,7 @@
 #include "core/text_file.h"
 #include "outputs/pending_files.h"
 #include "outputs/plots/aim_map.h"
+#include "outputs/plots/coastlines.h"
 #include "sky/shower_catalogue.h"
 
 namespace {
@@ -552,6 +553,9 @@ int run_aim(int argc, char **argv) {
     main_radiant_of(base, best.get(), &best_cells, loaded->run.streams.data(),
                     static_cast<int>(loaded->run.streams.size()), table.get(), only_stream, west,
                     east, &map);
+    Coastlines coast;
+    load_map_coastlines(PROGRAM, loaded->run.catalogue_path, &coast);
+    map.coast = &coast;
     const std::string png_path = opt.prefix + "-map.png";
     const std::string svg_path = opt.prefix + "-map.svg";
     PlotFailure map_failure = {};

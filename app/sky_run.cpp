@@ -23,6 +23,7 @@
 #include "app/trelox_sky.h"
 #ifdef TRELOX_HAVE_PLOTS
 #include "outputs/plots/chart_reader.h"
+#include "outputs/plots/coastlines.h"
 #include "outputs/plots/map_reader.h"
 #include "outputs/plots/plot_failure.h"
 #include "outputs/plots/sheet_reader.h"
@@ -566,7 +567,10 @@ int run_sky(int argc, char **argv) {
     const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
         std::string map_path;
-        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, &pending, &map_path)) {
+        Coastlines coast;
+        load_map_coastlines(PROGRAM, input.catalogue_path, &coast);
+        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, &coast, &pending,
+                                &map_path)) {
             plot_failed = map_path;
             plot_why = PLOT_FILE_FAILED;
         }

@@ -21,8 +21,8 @@ trelox-sky, where built, plans the same against the real sky: the Sun, the
 Moon, dark windows and the showers' activity; trelox-aim, where built,
 finds the aiming point of the most well-triangulated meteors.
 .
-The package holds the stream catalogue and an example setup file in
-/usr/share/trelox.")
+The package holds the stream catalogue, an example setup file and the
+maps' coastlines and borders in /usr/share/trelox.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

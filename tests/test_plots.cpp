@@ -1566,7 +1566,7 @@ TEST(StationMap, EachStationsOwnCameraWithItsShapeAndSize) {
     const std::string dir = make_temp_dir();
     PendingFiles pending;
     std::string path;
-    ASSERT_TRUE(write_campaign_map(dir.c_str(), &campaign, summary, &pending, &path));
+    ASSERT_TRUE(write_campaign_map(dir.c_str(), &campaign, summary, nullptr, &pending, &path));
     ASSERT_TRUE(commit_pending(&pending));
     const nlohmann::json doc = read_json(path);
     int fields = 0;

@@ -448,6 +448,8 @@ TEST(SkyRun, OnATerminalTheLastLineNamesTheFilesWritten) {
                                               {"51 30  0", " 5 30  0", "52  5 24", " 5  9 48",
                                                "50 50 51", " 4 21 10"}));
     write_file(dir + "/trelox.dat", stream_a_catalogue());
+    // The maps' coast beside the catalogue: without it the run says so.
+    write_file(dir + "/coastlines.txt", "coast 2\n5 51\n6 52\n");
     struct Case {
         std::vector<std::string> args;
         std::string terminal; // all that standard error shows

@@ -45,7 +45,7 @@ for arch in amd64 arm64; do
   listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
   for f in ./usr/bin/trelox ./usr/bin/trelox-sky ./usr/bin/trelox-aim ./usr/share/man/man1/trelox.1.gz \
     ./usr/share/man/man1/trelox-sky.1.gz ./usr/share/man/man1/trelox-aim.1.gz ./usr/share/trelox/trelox.dat \
-    ./usr/share/trelox/example.frm ./usr/share/trelox/example.toml ./usr/share/doc/trelox/copyright \
+    ./usr/share/trelox/coastlines.txt ./usr/share/trelox/example.frm ./usr/share/trelox/example.toml ./usr/share/doc/trelox/copyright \
     ./usr/share/doc/trelox/changelog.gz; do
     grep -qx -- "$f" <<<"$listing" || fail "$deb lacks $f"
   done

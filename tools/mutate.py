@@ -1173,6 +1173,67 @@ fault("app2-parse-help-mistake", "app/sky_options.h", ("        if (e.get_exit_c
 fault("input-problem-column-dropped", CFR, ("    problem->column = at.column;\n", ""),
       "a campaign file's refusals without their column")
 
+# --- the maps' coastlines and borders: converter, reader, parts in a box, drawing (coast-)
+CL = "outputs/plots/coastlines.cpp"
+CV = "tools/coast_convert.py"
+AM = "outputs/plots/aim_map.cpp"
+STM = "outputs/plots/station_map.cpp"
+fault("coast-conv-delta", CV, ("            x += p[0]\n", "            x = p[0]\n"),
+      "the converter takes deltas as positions")
+fault("coast-conv-reversed-arc", CV, ("return [i if i >= 0 else ~i for", "return [i if i >= 0 else -i for"),
+      "a reversed arc ~i read as arc -i")
+fault("coast-conv-kind", CV, ('kind = "coast" if count == 1 else "border"', 'kind = "coast" if count <= 2 else "border"'),
+      "arcs of two countries written as coast")
+fault("coast-conv-antimeridian-kept", CV, ("return along_antimeridian or along_south", "return along_south"),
+      "sides along the antimeridian kept as coast")
+fault("coast-read-comment-long", CL, ("while (!whole_line(line) && read_text_line(", "while (false && read_text_line("),
+      "a long comment's rest read as a line")
+fault("coast-read-min-count", CL, ("*count >= 2 &&", "*count >= 1 &&"), "a line of one vertex accepted")
+fault("coast-read-kind", CL, ("        *border = true;\n", "        *border = false;\n"), "borders read as coast")
+fault("coast-read-trailing", CL, ("return *end == '\\0' && std::isfinite(*lon)", "return std::isfinite(*lon)"),
+      "a vertex line with more than two numbers accepted")
+fault("coast-read-lon-range", CL, ("std::fabs(lon) > HALF_TURN_DEG ||", "std::fabs(lon) > HALF_TURN_DEG + 1.0 ||"),
+      "longitudes a degree past 180 accepted")
+fault("coast-read-lat-range", CL, ("std::fabs(lat) > QUARTER_TURN_DEG)", "std::fabs(lat) > QUARTER_TURN_DEG + 1.0)"),
+      "latitudes a degree past the pole accepted")
+fault("coast-read-box-east", CL, ("last->east_deg = std::fmax(last->east_deg, lon);", "last->east_deg = std::fmin(last->east_deg, lon);"),
+      "a line's box without its east end")
+fault("coast-read-truncated", CL, ("if (ok && left > 0) {", "if (ok && left > 1) {"),
+      "a file ending one vertex short accepted")
+fault("coast-find-not-beside", CL, ("catalogue_path.substr(0, slash + 1) + COASTLINES_NAME", "std::string(COASTLINES_NAME)"),
+      "the coast file looked for in the current directory, not beside the catalogue")
+fault("coast-clip-enter", CL, ("lo = std::fmax(lo, t);", "lo = std::fmin(lo, t);"), "sides not cut where they enter the box")
+fault("coast-clip-leave", CL, ("hi = std::fmin(hi, t);", "hi = std::fmax(hi, t);"), "sides not cut where they leave the box")
+fault("coast-clip-parallel-outside", CL, ("            if (q[k] < 0.0) {\n                return false;", "            if (q[k] < -1e9) {\n                return false;"),
+      "a side parallel to an edge and outside it kept")
+fault("coast-clip-empty", CL, ("if (lo >= hi) {", "if (lo > hi + 1.0) {"), "sides that miss the box near a corner kept")
+fault("coast-clip-touching", CL, ("if (lo >= hi) {", "if (lo > hi) {"), "a side that only touches the box kept as a piece of no length")
+fault("coast-piece-reentry-joined", CL, ("            piece.lon_deg.clear();\n            piece.lat_deg.clear();\n            continue;", "            continue;"),
+      "a line that leaves the box between two vertices and comes back joined across the outside")
+fault("coast-piece-leave-open", CL, ("if (t1 < 1.0) {", "if (t1 < 0.0) {"), "a piece not ended where its line leaves the box")
+fault("coast-turn-sign", CL, ("line_pieces(coast, &line, turn * DEG_PER_TURN, box, pieces);", "line_pieces(coast, &line, -turn * DEG_PER_TURN, box, pieces);"),
+      "lines moved the wrong way round")
+fault("coast-turn-last", CL, ("turn <= last; turn += 1.0", "turn < last; turn += 1.0"), "the last whole turn left out")
+fault("coast-cull-lat-dropped", CL, ("        if (line.north_deg < box->south_deg || line.south_deg > box->north_deg) {\n            continue;\n        }\n", ""),
+      "no culling by latitude (equivalent: clipping drops the same lines)")
+fault("coast-aim-border-solid", AM, ("        if (border) {\n            cairo_set_dash(", "        if (!border) {\n            cairo_set_dash("),
+      "coasts dashed, borders solid")
+fault("coast-aim-box-unpadded", AM, ("const CoastBox box = {west, east, south, north};", "const CoastBox box = {m->lon_west_deg, east, south, north};"),
+      "the heat map's coast box without its west margin")
+fault("coast-aim-y", AM, ("cairo_line_to(cr, fx(f, piece.lon_deg[k]), fy(f, piece.lat_deg[k]));", "cairo_line_to(cr, fx(f, piece.lon_deg[k]), fy(f, piece.lat_deg[k - 1]));"),
+      "the heat map's coast drawn with the previous vertex's latitude")
+fault("coast-aim-not-given", "app/aim_run.cpp", ("    map.coast = &coast;\n", ""), "trelox-aim draws no coast")
+fault("coast-sky-not-loaded", "app/sky_run.cpp", ("        load_map_coastlines(PROGRAM, input.catalogue_path, &coast);\n", ""),
+      "trelox-sky reads no coast")
+fault("coast-map-margin", STM, ("COAST_MARGIN = 0.2;", "COAST_MARGIN = 0.25;"), "the station map's coast box a quarter wider")
+fault("coast-map-margin-min", STM, ("COAST_MARGIN_MIN_DEG = 0.5;", "COAST_MARGIN_MIN_DEG = 0.4;"), "the station map's least margin 0.4 deg")
+fault("coast-map-fields-left-out", STM, ("            include(st->field_lon_deg[k], st->field_lat_deg[k]);\n", ""),
+      "the station map's coast box without the fields")
+fault("coast-map-wrapped", STM, ("piece.lon_deg[k] - piece.shift_deg", "std::remainder(piece.lon_deg[k], 360.0)"),
+      "coast longitudes wrapped, not moved back by their turns")
+fault("coast-map-kind-swapped", STM, ('{{"kind", border ? "border" : "coastline"}', '{{"kind", border ? "coastline" : "border"}'),
+      "coastlines and borders named the other way")
+
 
 # --- the meteor model (model-): the cells, the limits, the sky, the background
 CE = "engine/cells.cpp"

@@ -23,6 +23,10 @@ constexpr int SCALE_TICKS = 5;
 constexpr double EXTENT_MARGIN = 0.06;  // room around the grid, stations and points
 constexpr double SCALE_QUANTILE = 0.95; // the colour scale's top: this share of the cells below
 constexpr double ARROW_PX = 70.0;       // the main radiant's arrow from the best point
+constexpr double COAST_PX = 1.0;        // coastlines' and borders' width
+constexpr double COAST_EDGE_PX = 2.5;   // their white edge's width
+constexpr double BORDER_DASH_PX[2] = {4.0, 3.0};
+constexpr PlotRgb COAST_RGB = {0.2, 0.2, 0.2};
 
 // The viridis scale at five stops (its published anchor colours).
 constexpr PlotRgb SCALE[5] = {{68.0 / 255.0, 1.0 / 255.0, 84.0 / 255.0},
@@ -54,6 +58,38 @@ double fx(const Frame &f, double lon) {
 }
 double fy(const Frame &f, double lat) {
     return f.bottom - (lat - f.lat0) * f.scale;
+}
+
+// The coastlines and borders inside the map's box, each drawn dark over a
+// white edge: the borders dashed.
+void draw_coast(cairo_t *cr, const Frame &f, const Coastlines *coast, const CoastBox &box) {
+    std::vector<CoastPiece> pieces;
+    coast_pieces_in_box(coast, &box, &pieces);
+    for (const bool border : {false, true}) {
+        cairo_new_path(cr);
+        for (const CoastPiece &piece : pieces) {
+            if (piece.border != border) {
+                continue;
+            }
+            cairo_move_to(cr, fx(f, piece.lon_deg[0]), fy(f, piece.lat_deg[0]));
+            for (size_t k = 1; k < piece.lon_deg.size(); ++k) {
+                cairo_line_to(cr, fx(f, piece.lon_deg[k]), fy(f, piece.lat_deg[k]));
+            }
+        }
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        plot_set_rgb(cr, PLOT_WHITE);
+        cairo_set_line_width(cr, COAST_EDGE_PX);
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+        cairo_stroke_preserve(cr);
+        plot_set_rgb(cr, COAST_RGB);
+        cairo_set_line_width(cr, COAST_PX);
+        if (border) {
+            cairo_set_dash(cr, BORDER_DASH_PX, 2, 0.0);
+        }
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0.0);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    }
 }
 
 // A marker's label, dark on a white halo so that it reads on any colour.
@@ -138,6 +174,11 @@ void draw_map(const AimHeatMap *m, cairo_t *cr) {
             cairo_rectangle(cr, x0, y0, x1 - x0 + 0.5, y1 - y0 + 0.5);
             cairo_fill(cr);
         }
+    }
+
+    if (m->coast != nullptr) {
+        const CoastBox box = {west, east, south, north};
+        draw_coast(cr, f, m->coast, box);
     }
 
     // Axes: degrees along the bottom and the left.

@@ -9,11 +9,14 @@
 // given and the best point marked, the main radiant's direction from the
 // best point, a colour scale with its legend and a title. Longitude runs to the right,
 // latitude up, a degree of longitude drawn cos(latitude) as wide as one of
-// latitude at the map's middle.
+// latitude at the map's middle. Coastlines (solid) and borders (dashed), when
+// given, lie over the cells and under the markers, dark on a white edge so
+// that they read on every colour and in grey print.
 
 #include <string>
 #include <vector>
 
+#include "outputs/plots/coastlines.h"
 #include "outputs/plots/plot_failure.h"
 
 constexpr int AIM_MAP_MAX_STATIONS = 4;
@@ -36,6 +39,7 @@ struct AimHeatMap {
     bool has_radiant;
     double radiant_az_deg; // from north via east, deg
     std::string radiant_code;
+    const Coastlines *coast = nullptr; // the coastlines and borders drawn; null for none
 };
 
 // Writes the map as SVG and as PNG (800 x 640 px).

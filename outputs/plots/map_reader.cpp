@@ -12,7 +12,7 @@ static_assert(FOOTPRINT_RAYS <= MAP_FIELD_VERTICES, "the map holds every footpri
 static_assert(CAMPAIGN_NAME_BYTES <= MAP_NAME_CHARS, "the map holds every station's name");
 
 bool write_campaign_map(const char *dir, const Campaign *campaign, const StationSummary *summary,
-                        PendingFiles *pending, std::string *path) {
+                        const Coastlines *coast, PendingFiles *pending, std::string *path) {
     StationMap map;
     std::memset(&map, 0, sizeof map);
     map.station_count = campaign->station_count;
@@ -41,6 +41,7 @@ bool write_campaign_map(const char *dir, const Campaign *campaign, const Station
     map.aim.lat_deg = campaign->aim.lat_deg;
     map.aim.lon_deg = campaign->aim.lon_deg;
     map.aim.height_km = campaign->aim.height_km;
+    map.coast = coast;
     *path = folder_name(dir) + "/stations.geojson";
     return write_station_map(&map, pending_path(pending, *path).c_str());
 }

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "outputs/pending_files.h"
+#include "outputs/plots/coastlines.h"
 
 // Writes the station map.
 //
@@ -16,6 +17,7 @@
 //   dir       directory of the file, existing
 //   campaign  stations, their cameras and the aiming point
 //   summary   each station's pointing (its refracted elevation is shown)
+//   coast     the coastlines and borders under them, null for none
 // Given and returned:
 //   pending   the run's files: the map is written under a temporary name
 //             recorded there
@@ -23,7 +25,7 @@
 //   path      the map's file
 //   (function value) true when it was written
 [[nodiscard]] bool write_campaign_map(const char *dir, const Campaign *campaign,
-                                      const StationSummary *summary, PendingFiles *pending,
-                                      std::string *path);
+                                      const StationSummary *summary, const Coastlines *coast,
+                                      PendingFiles *pending, std::string *path);
 
 #endif

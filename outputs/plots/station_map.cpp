@@ -16,7 +16,15 @@ constexpr double METRES_PER_KM = 1000.0;
 constexpr double COORD_STEPS_PER_DEG = 1e7;  // lon and lat written to 1e-7 deg (~1 cm)
 constexpr double HEIGHT_STEPS_PER_M = 100.0; // heights written to 0.01 m
 constexpr double DEG_PER_TURN = 360.0;
-constexpr double HALF_TURN_DEG = 180.0; // the antimeridian, east and west
+constexpr double HALF_TURN_DEG = 180.0;   // the antimeridian, east and west
+constexpr double QUARTER_TURN_DEG = 90.0; // the poles
+// Coastlines written to 1e-4 deg, as the coast file holds them.
+constexpr double COAST_STEPS_PER_DEG = 1e4;
+// The coast's box: the map's contents and on each side this share of their
+// size more, at least COAST_MARGIN_MIN_DEG.
+constexpr double COAST_MARGIN = 0.2;
+constexpr double COAST_MARGIN_MIN_DEG = 0.5;
+constexpr const char *COAST_SOURCE = "Natural Earth";
 // A value rounded to whole steps; divided last, so the decimal prints short.
 double quantize(double v, double steps_per_unit) {
     return std::round(v * steps_per_unit) / steps_per_unit;
@@ -262,11 +270,86 @@ nlohmann::json feature(nlohmann::json geometry, nlohmann::json properties) {
             {"properties", std::move(properties)}};
 }
 
+// The box the coast is written for: the stations, the aiming point and the
+// fields' vertices, longitudes taken within half a turn of the aiming
+// point's, widened on each side by COAST_MARGIN of its size (at least
+// COAST_MARGIN_MIN_DEG); latitudes within the poles, at most a turn of
+// longitude.
+CoastBox coast_box(const StationMap *map, int count) {
+    const double aim_lon = wrap_lon(map->aim.lon_deg);
+    CoastBox box = {aim_lon, aim_lon, map->aim.lat_deg, map->aim.lat_deg};
+    const auto include = [&](double lon_deg, double lat_deg) {
+        const double lon = aim_lon + wrap_lon(wrap_lon(lon_deg) - aim_lon);
+        box.west_deg = std::fmin(box.west_deg, lon);
+        box.east_deg = std::fmax(box.east_deg, lon);
+        box.south_deg = std::fmin(box.south_deg, lat_deg);
+        box.north_deg = std::fmax(box.north_deg, lat_deg);
+    };
+    for (int i = 0; i < count; ++i) {
+        const MapSite *st = &map->station[i];
+        include(st->lon_deg, st->lat_deg);
+        for (int k = 0; k < std::min(st->field_count, MAP_FIELD_VERTICES); ++k) {
+            include(st->field_lon_deg[k], st->field_lat_deg[k]);
+        }
+    }
+    const double pad_lon =
+        std::fmax(COAST_MARGIN * (box.east_deg - box.west_deg), COAST_MARGIN_MIN_DEG);
+    const double pad_lat =
+        std::fmax(COAST_MARGIN * (box.north_deg - box.south_deg), COAST_MARGIN_MIN_DEG);
+    box.west_deg -= pad_lon;
+    box.east_deg += pad_lon;
+    if (box.east_deg - box.west_deg > DEG_PER_TURN) {
+        box.west_deg = aim_lon - HALF_TURN_DEG;
+        box.east_deg = aim_lon + HALF_TURN_DEG;
+    }
+    box.south_deg = std::fmax(box.south_deg - pad_lat, -QUARTER_TURN_DEG);
+    box.north_deg = std::fmin(box.north_deg + pad_lat, QUARTER_TURN_DEG);
+    return box;
+}
+
+// The coastlines (border false) or borders inside the box as one
+// MultiLineString feature, null when there are none.
+nlohmann::json coast_feature(const std::vector<CoastPiece> &pieces, bool border) {
+    nlohmann::json lines = nlohmann::json::array();
+    for (const CoastPiece &piece : pieces) {
+        if (piece.border != border) {
+            continue;
+        }
+        nlohmann::json line = nlohmann::json::array();
+        for (size_t k = 0; k < piece.lon_deg.size(); ++k) {
+            // Back to the file's own longitude, so that a piece moved by a
+            // turn keeps its side of the antimeridian.
+            const double lon = std::fmax(
+                -HALF_TURN_DEG, std::fmin(HALF_TURN_DEG, piece.lon_deg[k] - piece.shift_deg));
+            line.push_back(
+                nlohmann::json::array({quantize(lon, COAST_STEPS_PER_DEG),
+                                       quantize(piece.lat_deg[k], COAST_STEPS_PER_DEG)}));
+        }
+        lines.push_back(std::move(line));
+    }
+    if (lines.empty()) {
+        return nullptr;
+    }
+    return feature(geometry("MultiLineString", std::move(lines)),
+                   {{"kind", border ? "border" : "coastline"}, {"name", COAST_SOURCE}});
+}
+
 } // namespace
 
 bool write_station_map(const StationMap *map, const char *path) {
     nlohmann::json features = nlohmann::json::array();
     const int count = map->station_count < MAP_MAX_STATIONS ? map->station_count : MAP_MAX_STATIONS;
+    if (map->coast != nullptr) {
+        const CoastBox box = coast_box(map, count);
+        std::vector<CoastPiece> pieces;
+        coast_pieces_in_box(map->coast, &box, &pieces);
+        for (const bool border : {false, true}) {
+            nlohmann::json f = coast_feature(pieces, border);
+            if (!f.is_null()) {
+                features.push_back(std::move(f));
+            }
+        }
+    }
     const double aim_h_m = map->aim.height_km * METRES_PER_KM;
     features.push_back(
         feature(geometry("Point", site_position(&map->aim)), {{"kind", "aiming point"},

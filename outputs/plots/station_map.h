@@ -33,6 +33,15 @@
 //     +180 along its edge and closes along the antimeridian through the pole
 //     (latitude +90 or -90).
 // Each polygon runs counter-clockwise seen from above.
+//
+// With the coast given, the features begin with the coastlines and then the
+// borders inside the map's box (the stations, the aiming point and the
+// fields, widened on each side by a fifth of its size, at least half a
+// degree), each a MultiLineString of [lon, lat] on the ground, properties
+// "kind" "coastline" or "border" and "name" "Natural Earth": they come first
+// so that viewers that draw in order draw them underneath.
+
+#include "outputs/plots/coastlines.h"
 
 constexpr int MAP_MAX_STATIONS = 4;
 constexpr int MAP_NAME_CHARS = 48;     // names, terminating NUL included
@@ -66,6 +75,7 @@ struct StationMap {
     int station_count;                 // 1 to MAP_MAX_STATIONS
     MapSite station[MAP_MAX_STATIONS]; // the stations and their pointing
     MapSite aim;                       // the aiming point (its azimuth, elevation, field unused)
+    const Coastlines *coast;           // the coastlines and borders; null for none
 };
 
 // Writes the map.
