@@ -7,6 +7,7 @@
 
 #include "campaign/campaign_build.h"
 #include "campaign/setup_checks.h"
+#include "core/data_files.h"
 #include "core/nearest_name.h"
 #include "core/text_file.h"
 #include "sky/shower_catalogue.h"
@@ -193,7 +194,8 @@ void define_catalogue_option(CLI::App *app, CountCommandLine *cl) {
     cl->catalogue = value_option(
         app, "-c,--catalogue", "FILE",
         "the stream catalogue, shower (.tsv) or classic format\n(default ./showers.tsv, else "
-        "./trelox.dat, else\n" TRELOX_DATA_DIR "/showers.tsv)");
+        "./trelox.dat, else\nshowers.tsv beside the program, else\n" TRELOX_DATA_DIR
+        "/showers.tsv)");
 }
 
 void define_sky_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl) {
@@ -357,21 +359,22 @@ std::string find_catalogue(const std::string &given) {
     if (!given.empty()) {
         return given;
     }
-    for (const char *path : {CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}) {
+    for (const char *path : {CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE}) {
         FILE *file = open_text_for_reading(path);
         if (file != nullptr) {
             std::fclose(file);
             return path;
         }
     }
-    return "";
+    return shipped_data_file(SHIPPED_CATALOGUE);
 }
 
 int no_catalogue(const char *program) {
     std::fprintf(stderr,
-                 "%s: no stream catalogue: neither %s nor %s in the current directory nor %s can "
-                 "be read; name one with -c FILE\n",
-                 program, CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE);
+                 "%s: no stream catalogue: neither %s nor %s in the current directory nor %s "
+                 "beside the program nor %s can be read; name one with -c FILE\n",
+                 program, CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, SHIPPED_CATALOGUE,
+                 INSTALLED_CATALOGUE);
     return 1;
 }
 

@@ -173,13 +173,16 @@ void define_model_options(CLI::App *app, const CountOptions &defaults, const cha
                                         const std::string &setup);
 
 // Where the catalogue is looked for when -c does not name one: here, the
-// shower catalogue first, then the classic one; then the installed one.
+// shower catalogue first, then the classic one; then the shipped one
+// (shipped_data_file: beside the program, else the installed one).
 constexpr const char *CATALOGUE_HERE = "showers.tsv";
 constexpr const char *CLASSIC_CATALOGUE_HERE = "trelox.dat";
+constexpr const char *SHIPPED_CATALOGUE = "showers.tsv";
 constexpr const char *INSTALLED_CATALOGUE = TRELOX_DATA_DIR "/showers.tsv";
 
 // The catalogue to use: -c, else ./showers.tsv, else ./trelox.dat, else the
-// installed showers.tsv; "" when none of them can be read.
+// shipped showers.tsv beside the program, else the installed one; "" when
+// none of them can be read.
 std::string find_catalogue(const std::string &given);
 
 // No catalogue found: the message, and status 1.
