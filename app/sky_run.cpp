@@ -211,7 +211,8 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
             return command_line_mistake("--write-campaign: " + opt->write_campaign +
                                         " does not end in .toml; give " + GIVE_CAMPAIGN);
         }
-        for (const CLI::Option *run_only : {cl.output, cl.count.catalogue, cl.plots}) {
+        for (const CLI::Option *run_only :
+             {cl.output, cl.count.catalogue, cl.plots, cl.count.night}) {
             if (run_only->count() > 0) {
                 return command_line_mistake("--write-campaign writes the campaign file and "
                                             "stops; give " +
