@@ -36,6 +36,7 @@
 #include "core/text_file.h"
 #include "engine/engine.h"
 #include "outputs/csv_report.h"
+#include "outputs/output_size.h"
 #include "outputs/pending_files.h"
 #include "outputs/text_report.h"
 #include "outputs/time_text.h"
@@ -500,6 +501,11 @@ int run_sky(int argc, char **argv) {
         classic_az[i] = az * ERFA_DR2D;
         classic_el[i] = el * ERFA_DR2D;
     }
+
+    // A run that would fill a disk is told so before it writes, and goes on.
+    (void)warn_large_output(
+        output_bytes_estimate(&campaign, streams.data(), static_cast<int>(streams.size())),
+        &campaign, PROGRAM, stderr);
 
     // Every file of the run is written under a temporary name and put in
     // place only when all are complete: a failed run leaves none of them.
