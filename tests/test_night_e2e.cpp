@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ TEST(Night, TonightIsTheNightUnderWayOrTheNext) {
         const char *evening;
     } cases[] = {
         {"2026-08-12T12:00:00Z", &DUTCH, "2026-08-12"},    // after noon
+        {"2026-08-12T18:00:00Z", &DUTCH, "2026-08-12"},    // the evening, the Sun still up
         {"2026-08-12T23:30:00Z", &DUTCH, "2026-08-12"},    // before midnight
         {"2026-08-13T01:00:00Z", &DUTCH, "2026-08-12"},    // after midnight, dark
         {"2026-08-13T03:50:00Z", &DUTCH, "2026-08-12"},    // dawn, the Sun still down
@@ -111,7 +113,7 @@ TEST(Night, TonightIsTheNightUnderWayOrTheNext) {
         {"2026-08-13T11:20:00Z", &COLORADO, "2026-08-12"}, // 05:20 MDT, the Sun down
         {"2026-08-13T12:20:00Z", &COLORADO, "2026-08-13"}, // 06:20 MDT, the Sun up
         {"2026-08-13T18:50:00Z", &COLORADO, "2026-08-13"}, // 12:50 MDT, before mean noon
-        {"2026-08-14T02:00:00Z", &COLORADO, "2026-08-13"}, // 20:00 MDT on the 13th
+        {"2026-08-14T03:00:00Z", &COLORADO, "2026-08-13"}, // 21:00 MDT on the 13th
     };
     const std::string dir = make_temp_dir();
     for (const Case &c : cases) {
@@ -126,6 +128,28 @@ TEST(Night, TonightIsTheNightUnderWayOrTheNext) {
     }
 }
 
+// Without TRELOX_NOW, tonight is that of the system's clock: the same night
+// as with the variable set to the time now, read here from the clock.
+TEST(Night, TonightWithoutTheVariableIsTheClocksNight) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/c.frm", classic_setup("2020  1  1", "2020  1  5", DUTCH));
+    ::unsetenv("TRELOX_NOW");
+    const std::time_t now = std::time(nullptr);
+    const RunResult clock = run_binary(SKY, dir, {"-c", SHIPPED, "--night", "tonight", "c.frm"});
+    ASSERT_EQ(clock.status, 0) << clock.errors;
+    const std::string by_clock = nights_line(dir);
+    std::tm utc = {};
+    ASSERT_NE(gmtime_r(&now, &utc), nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    ASSERT_EQ(::setenv("TRELOX_NOW", text, 1), 0);
+    const RunResult given = run_binary(SKY, dir, {"-c", SHIPPED, "--night", "tonight", "c.frm"});
+    ::unsetenv("TRELOX_NOW");
+    ASSERT_EQ(given.status, 0) << given.errors;
+    EXPECT_EQ(by_clock, nights_line(dir));
+    EXPECT_TRUE(starts_with(by_clock, "Nights    1, evenings ")) << by_clock;
+}
+
 // What cannot be a night is refused before anything is written.
 TEST(Night, MistakesAreRefused) {
     const std::string give =
@@ -138,6 +162,8 @@ TEST(Night, MistakesAreRefused) {
         {{"--night", "2026-8-12"}, nullptr, "--night: 2026-8-12 is not a date" + give},
         {{"--night", "12-08-2026"}, nullptr, "--night: 12-08-2026 is not a date" + give},
         {{"--night", "Tonight"}, nullptr, "--night: Tonight is not a date" + give},
+        {{"--night", "2026-08-12T"}, nullptr, "--night: 2026-08-12T is not a date" + give},
+        {{"--night", "2026-08-1x"}, nullptr, "--night: 2026-08-1x is not a date" + give},
         {{"--night", "2026-02-29"},
          nullptr,
          "--night: 2026-02-29 is not a day of the calendar (its day 29 does not exist in "
@@ -153,6 +179,10 @@ TEST(Night, MistakesAreRefused) {
          "2026-08-12 20:00",
          "TRELOX_NOW: 2026-08-12 20:00 is not a time; give YYYY-MM-DDTHH:MM:SSZ (UTC), or leave "
          "it unset for the clock"},
+        {{"--night", "tonight"},
+         "2026-08-12T24:00:00Z",
+         "TRELOX_NOW: 2026-08-12T24:00:00Z is not a time; give YYYY-MM-DDTHH:MM:SSZ (UTC), or "
+         "leave it unset for the clock"},
         {{"--night", "tonight"},
          "2026-02-30T20:00:00Z",
          "TRELOX_NOW: 2026-02-30T20:00:00Z is not a time; give YYYY-MM-DDTHH:MM:SSZ (UTC), or "

@@ -77,19 +77,20 @@ double file_bytes(const std::string &path) {
 }
 
 // The estimate is near what the runs write: a year (every season's nights
-// and streams), a winter month, a summer month, with and without the local
-// time column, at two steps.
+// and streams) within 3%, a winter month and a summer month within 6%,
+// with and without the local time column, at three steps.
 TEST(OutputSize, EstimateNearTheBytesWritten) {
     struct Case {
         const char *what;
         const char *start, *end;
         int step;
         bool zone;
+        double within; // share of the bytes written
     } cases[] = {
-        {"a year, 10 min, local times", "2026-01-01", "2026-12-31", 10, true},
-        {"a year, 30 min, UT", "2027-01-01", "2027-12-31", 30, false},
-        {"December, 10 min", "2026-12-01", "2026-12-31", 10, false},
-        {"June, 5 min, local times", "2026-06-01", "2026-06-30", 5, true},
+        {"a year, 10 min, local times", "2026-01-01", "2026-12-31", 10, true, 0.03},
+        {"a year, 30 min, UT", "2027-01-01", "2027-12-31", 30, false, 0.03},
+        {"December, 10 min", "2026-12-01", "2026-12-31", 10, false, 0.06},
+        {"June, 5 min, local times", "2026-06-01", "2026-06-30", 5, true, 0.06},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +102,7 @@ TEST(OutputSize, EstimateNearTheBytesWritten) {
         const double written =
             file_bytes(dir + "/trelox-sky.csv") + file_bytes(dir + "/trelox-sky.txt");
         const double estimate = estimate_for(dir + "/c.toml");
-        EXPECT_NEAR(estimate, written, 0.08 * written);
+        EXPECT_NEAR(estimate, written, c.within * written);
     }
 }
 
