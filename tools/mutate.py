@@ -485,7 +485,7 @@ fault("cli-heights-empty-item", SO, ('if (word.empty()) {\n            return co
 fault("cli-heights-fewer", LD, ("height_count > 0 && height_count != rs.station_count",
                                 "height_count > rs.station_count"),
       "fewer heights than stations taken (the rest at 0)")
-fault("cli-catalogue-not-told", SO, ('            return path;\n        }\n    }\n    return "";\n}', '            return path;\n        }\n    }\n    return INSTALLED_CATALOGUE;\n}'),
+fault("cli-catalogue-not-told", SO, ('    return shipped_data_file(SHIPPED_CATALOGUE);\n}', '    const std::string shipped = shipped_data_file(SHIPPED_CATALOGUE);\n    return shipped.empty() ? INSTALLED_CATALOGUE : shipped;\n}'),
       "no catalogue found: only the installed one named")
 fault("cli-terminal-off", SR, ("if (isatty(STDERR_FILENO) == 1) {\n        tell_files_written(opt);",
                                "if (false) {\n        tell_files_written(opt);"),
@@ -1040,7 +1040,6 @@ fault("spd-text-flag-fill", TR, ("                text[f][n] = ' ';", "         
 # --- one night (--night), the catalogue beside the program, the size warning (night-)
 DF = "core/data_files.cpp"
 NI = "sky/nights.cpp"
-SO = "app/sky_options.cpp"
 OS = "outputs/output_size.cpp"
 OH = "outputs/output_size.h"
 fault("night-beside-dropped", DF, ("        if (readable(beside)) {", "        if (false) {"),
