@@ -103,9 +103,8 @@ int read_night(const char *program, const std::string &word, CountOptions *opt) 
     InputProblem problem = {};
     if (!check_calendar_date(opt->night_year, opt->night_month, opt->night_day, "its", &problem)) {
         return command_line_mistake(program, "--night: " + word +
-                                                 " is not a day of the "
-                                                 "calendar (" +
-                                                 problem.what + "); give " + GIVE_NIGHT);
+                                                 " is not a day of the calendar (" + problem.what +
+                                                 "); give " + GIVE_NIGHT);
     }
     return 0;
 }
