@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <erfa.h>
 
 #include <sys/stat.h>
 
 #include "campaign/campaign_build.h"
 #include "campaign/setup_checks.h"
+#include "core/data_files.h"
 #include "core/nearest_name.h"
 #include "core/text_file.h"
+#include "sky/nights.h"
 #include "sky/shower_catalogue.h"
 
 namespace {
@@ -63,6 +69,49 @@ int read_heights(const char *program, const std::string &list, std::vector<doubl
         begin = comma + 1;
     }
 }
+
+// Reads a whole word of digits.
+bool read_digits(const std::string &word, size_t at, size_t count, int *value) {
+    if (word.size() < at + count) {
+        return false;
+    }
+    *value = 0;
+    for (size_t k = at; k < at + count; ++k) {
+        if (std::isdigit(static_cast<unsigned char>(word[k])) == 0) {
+            return false;
+        }
+        *value = *value * 10 + (word[k] - '0');
+    }
+    return true;
+}
+
+// --night: tonight, or a day of the calendar as YYYY-MM-DD.
+int read_night(const char *program, const std::string &word, CountOptions *opt) {
+    opt->one_night = true;
+    if (word == TONIGHT) {
+        opt->tonight = true;
+        return 0;
+    }
+    const bool read = word.size() == 10 && word[4] == '-' && word[7] == '-' &&
+                      read_digits(word, 0, 4, &opt->night_year) &&
+                      read_digits(word, 5, 2, &opt->night_month) &&
+                      read_digits(word, 8, 2, &opt->night_day);
+    if (!read) {
+        return command_line_mistake(program,
+                                    "--night: " + word + " is not a date; give " + GIVE_NIGHT);
+    }
+    InputProblem problem = {};
+    if (!check_calendar_date(opt->night_year, opt->night_month, opt->night_day, "its", &problem)) {
+        return command_line_mistake(program, "--night: " + word +
+                                                 " is not a day of the calendar (" + problem.what +
+                                                 "); give " + GIVE_NIGHT);
+    }
+    return 0;
+}
+
+// Days from MJD 0 to the Unix epoch, 1970-01-01 0h UTC.
+constexpr double UNIX_EPOCH_MJD = 40587.0;
+constexpr double SECONDS_PER_DAY = 86400.0;
 
 } // namespace
 
@@ -193,7 +242,8 @@ void define_catalogue_option(CLI::App *app, CountCommandLine *cl) {
     cl->catalogue = value_option(
         app, "-c,--catalogue", "FILE",
         "the stream catalogue, shower (.tsv) or classic format\n(default ./showers.tsv, else "
-        "./trelox.dat, else\n" TRELOX_DATA_DIR "/showers.tsv)");
+        "./trelox.dat, else\nshowers.tsv beside the program, else\n" TRELOX_DATA_DIR
+        "/showers.tsv)");
 }
 
 void define_sky_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl) {
@@ -210,6 +260,10 @@ void define_sky_options(CLI::App *app, const CountOptions &defaults, CountComman
                      "a station is dark while the Sun's centre is below this\naltitude, " +
                          number_text(MIN_ALTITUDE_DEG) + " to " + number_text(MAX_ALTITUDE_DEG) +
                          " degrees (default " + number_text(defaults.sun) + ")");
+    cl->night = value_option(app, "--night", "DATE",
+                             "plan the one night whose evening is DATE\n(YYYY-MM-DD), or "
+                             "tonight: the night under way\nor the next (default: the file's "
+                             "period)");
 }
 
 void define_refraction_options(CLI::App *app, const CountOptions &defaults, CountCommandLine *cl) {
@@ -289,6 +343,14 @@ int read_sky_options(const char *program, const CountCommandLine &cl, CountOptio
         }
         opt->given[RUN_STEP] = true;
     }
+    if (const int status = option_value(program, cl.night, GIVE_NIGHT, &word)) {
+        return status;
+    }
+    if (!word.empty()) {
+        if (const int status = read_night(program, word, opt)) {
+            return status;
+        }
+    }
     return 0;
 }
 
@@ -357,21 +419,22 @@ std::string find_catalogue(const std::string &given) {
     if (!given.empty()) {
         return given;
     }
-    for (const char *path : {CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}) {
+    for (const char *path : {CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE}) {
         FILE *file = open_text_for_reading(path);
         if (file != nullptr) {
             std::fclose(file);
             return path;
         }
     }
-    return "";
+    return shipped_data_file(SHIPPED_CATALOGUE);
 }
 
 int no_catalogue(const char *program) {
     std::fprintf(stderr,
-                 "%s: no stream catalogue: neither %s nor %s in the current directory nor %s can "
-                 "be read; name one with -c FILE\n",
-                 program, CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE);
+                 "%s: no stream catalogue: neither %s nor %s in the current directory nor %s "
+                 "beside the program nor %s can be read; name one with -c FILE\n",
+                 program, CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, SHIPPED_CATALOGUE,
+                 INSTALLED_CATALOGUE);
     return 1;
 }
 
@@ -393,6 +456,11 @@ int load_run_input(const char *program, const std::string &setup, const CountOpt
                                          stderr, &input->loaded)) {
         return status;
     }
+    if (count.one_night) {
+        if (const int status = plan_one_night(program, count, &input->loaded.campaign, stderr)) {
+            return status;
+        }
+    }
     input->catalogue_path = find_catalogue(count.catalogue);
     if (input->catalogue_path.empty()) {
         return no_catalogue(program);
@@ -408,6 +476,61 @@ int load_run_input(const char *program, const std::string &setup, const CountOpt
         sporadic_stream(input->loaded.campaign.sporadic_hr, &sporadic);
         input->streams.push_back(sporadic);
     }
+    return 0;
+}
+
+int run_instant(const char *program, double *now_mjd) {
+    const char *given = std::getenv(NOW_VARIABLE);
+    if (given == nullptr) {
+        *now_mjd = UNIX_EPOCH_MJD + static_cast<double>(std::time(nullptr)) / SECONDS_PER_DAY;
+        return 0;
+    }
+    const std::string word = given;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    const bool read = word.size() == 20 && word[4] == '-' && word[7] == '-' && word[10] == 'T' &&
+                      word[13] == ':' && word[16] == ':' && word[19] == 'Z' &&
+                      read_digits(word, 0, 4, &year) && read_digits(word, 5, 2, &month) &&
+                      read_digits(word, 8, 2, &day) && read_digits(word, 11, 2, &hour) &&
+                      read_digits(word, 14, 2, &minute) && read_digits(word, 17, 2, &second) &&
+                      hour < 24 && minute < 60 && second < 60;
+    double djm0 = 0.0;
+    double date = 0.0;
+    if (!read || eraCal2jd(year, month, day, &djm0, &date) != 0) {
+        return command_line_mistake(program, std::string(NOW_VARIABLE) + ": " + word +
+                                                 " is not a time; give YYYY-MM-DDTHH:MM:SSZ "
+                                                 "(UTC), or leave it unset for the clock");
+    }
+    *now_mjd = date + (hour * 3600.0 + minute * 60.0 + second) / SECONDS_PER_DAY;
+    return 0;
+}
+
+int plan_one_night(const char *program, const CountOptions &count, Campaign *campaign, FILE *err) {
+    int year = count.night_year;
+    int month = count.night_month;
+    int day = count.night_day;
+    if (count.tonight) {
+        double now = 0.0;
+        if (const int status = run_instant(program, &now)) {
+            return status;
+        }
+        double date = 0.0;
+        if (!tonight(campaign, now, &date)) {
+            return input_error(program, "--night", 0, "the time now is outside ERFA's dates");
+        }
+        night_date(date, &year, &month, &day);
+    }
+    // A period whose end is its start: that evening's night.
+    RunSetup rs = {};
+    rs.start_year = rs.end_year = static_cast<int16_t>(year);
+    rs.start_month = rs.end_month = static_cast<int16_t>(month);
+    rs.start_day = rs.end_day = static_cast<int16_t>(day);
+    (void)warn_dubious_year_at("--night", year, program, err);
+    campaign_nights(&rs, &campaign->first_mjd, &campaign->night_count);
     return 0;
 }
 

@@ -39,6 +39,17 @@ constexpr const char *GIVE_OUTPUT = "a prefix for the names of the files written
 constexpr const char *GIVE_HEIGHTS = HEIGHTS_GIVE;
 constexpr const char *GIVE_STEP =
     "minutes that divide 60: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 or 60";
+constexpr const char *GIVE_NIGHT =
+    "the date of the night's evening as YYYY-MM-DD (2026-08-12), or tonight";
+
+// --night's word for the night under way or the next to come (tonight,
+// sky/nights.h).
+constexpr const char *TONIGHT = "tonight";
+
+// The environment variable that stands for the clock in tests: the instant
+// "now" of --night tonight, as YYYY-MM-DDTHH:MM:SSZ (UTC). Unset, the
+// system's clock.
+constexpr const char *NOW_VARIABLE = "TRELOX_NOW";
 
 // The options that change what a run counts, with their defaults.
 struct CountOptions {
@@ -56,6 +67,10 @@ struct CountOptions {
     double efficiency;                 // detection efficiency of two cameras
     double sporadic_hr;                // sporadic hourly rate at the apex's horizon
     bool given[RUN_OPTION_COUNT] = {}; // which of them the command line gave (RunOption)
+    // --night: one night planned instead of the file's period.
+    bool one_night = false;                             // --night given
+    bool tonight = false;                               // --night tonight
+    int night_year = 0, night_month = 0, night_day = 0; // --night DATE: the evening's date
 };
 
 // Those options as the parser found them.
@@ -64,6 +79,7 @@ struct CountCommandLine {
     CLI::Option *heights;
     CLI::Option *step;
     CLI::Option *sun;
+    CLI::Option *night;
     CLI::Option *refraction;
     CLI::Option *no_refraction;
     CLI::Option *fov;
@@ -141,7 +157,7 @@ constexpr const char *LM_OPTION = "--lm";
                                     std::vector<std::string> *files);
 
 // Defines each count option, in the help's order for the part given:
-// -c (define_catalogue_option); --heights, --step, --sun
+// -c (define_catalogue_option); --heights, --step, --sun, --night
 // (define_sky_options); --refraction, --no-refraction
 // (define_refraction_options); --fov (its use told by fov_use),
 // --star-lm, --frame-rate, --pixels, --extinction, --min-angle,
@@ -153,7 +169,8 @@ void define_model_options(CLI::App *app, const CountOptions &defaults, const cha
                           CountCommandLine *cl);
 
 // Reads and checks the count options, in the order the parts are named:
-// -c (read_catalogue_option), --heights and --step (read_sky_options),
+// -c (read_catalogue_option), --heights, --step and --night
+// (read_sky_options),
 // --sun (read_altitude), refraction (read_refraction_options), --fov,
 // --star-lm, --frame-rate, --pixels, --extinction, --min-angle,
 // --efficiency and --sporadic-hr (read_model_options). Each returns 0, or
@@ -173,13 +190,16 @@ void define_model_options(CLI::App *app, const CountOptions &defaults, const cha
                                         const std::string &setup);
 
 // Where the catalogue is looked for when -c does not name one: here, the
-// shower catalogue first, then the classic one; then the installed one.
+// shower catalogue first, then the classic one; then the shipped one
+// (shipped_data_file: beside the program, else the installed one).
 constexpr const char *CATALOGUE_HERE = "showers.tsv";
 constexpr const char *CLASSIC_CATALOGUE_HERE = "trelox.dat";
+constexpr const char *SHIPPED_CATALOGUE = "showers.tsv";
 constexpr const char *INSTALLED_CATALOGUE = TRELOX_DATA_DIR "/showers.tsv";
 
 // The catalogue to use: -c, else ./showers.tsv, else ./trelox.dat, else the
-// installed showers.tsv; "" when none of them can be read.
+// shipped showers.tsv beside the program, else the installed one; "" when
+// none of them can be read.
 std::string find_catalogue(const std::string &given);
 
 // No catalogue found: the message, and status 1.
@@ -193,6 +213,32 @@ std::string find_catalogue(const std::string &given);
 // Returned (function value):
 //   each option's value (as given, else its default) and which were given
 GivenOptions given_options(const CountOptions &count, double min_radiant);
+
+// The instant of the run: NOW_VARIABLE when set, else the system's clock.
+//
+// Given:
+//   program  name that begins the message
+// Returned:
+//   now_mjd  the instant, UTC MJD
+//   (function value) 0, or 2 after the message when NOW_VARIABLE is set
+//            to no time as YYYY-MM-DDTHH:MM:SSZ
+[[nodiscard]] int run_instant(const char *program, double *now_mjd);
+
+// --night: the campaign's nights made the one night asked for.
+//
+// Given:
+//   program   name that begins each message
+//   count     the night asked for (one_night, tonight, the date)
+// Given and returned:
+//   campaign  its first_mjd and night_count: the night of the date (as
+//             campaign_nights counts a period whose end is its start), or
+//             tonight's (tonight, at run_instant)
+// Returned:
+//   err       the warning of a year outside the years ERFA's models hold
+//   (function value) 0, or the status after the message (run_instant's; 1
+//             when ERFA refuses the instant)
+[[nodiscard]] int plan_one_night(const char *program, const CountOptions &count, Campaign *campaign,
+                                 FILE *err);
 
 // What a sky run reads: the campaign and the stream catalogue.
 struct RunInput {
@@ -210,7 +256,8 @@ struct RunInput {
 //   count    the count options (the stations' heights, -c)
 //   given    the run-wide options (given_options)
 // Returned:
-//   input    the campaign and the streams: the catalogue's, then the
+//   input    the campaign (its one night with --night, plan_one_night)
+//            and the streams: the catalogue's, then the
 //            sporadic background (sporadic_stream) when its rate is above 0
 //   (function value) 0, or the status after the message (load_campaign's;
 //            1 for a catalogue that is missing or cannot be used)

@@ -39,6 +39,7 @@
 #include "core/text_file.h"
 #include "engine/engine.h"
 #include "outputs/csv_report.h"
+#include "outputs/output_size.h"
 #include "outputs/pending_files.h"
 #include "outputs/text_report.h"
 #include "outputs/time_text.h"
@@ -214,7 +215,8 @@ int check_command_line(const CLI::App &app, const CommandLine &cl, SkyOptions *o
             return command_line_mistake("--write-campaign: " + opt->write_campaign +
                                         " does not end in .toml; give " + GIVE_CAMPAIGN);
         }
-        for (const CLI::Option *run_only : {cl.output, cl.count.catalogue, cl.plots}) {
+        for (const CLI::Option *run_only :
+             {cl.output, cl.count.catalogue, cl.plots, cl.count.night}) {
             if (run_only->count() > 0) {
                 return command_line_mistake("--write-campaign writes the campaign file and "
                                             "stops; give " +
@@ -502,6 +504,11 @@ int run_sky(int argc, char **argv) {
         classic_az[i] = az * ERFA_DR2D;
         classic_el[i] = el * ERFA_DR2D;
     }
+
+    // A run that would fill a disk is told so before it writes, and goes on.
+    (void)warn_large_output(
+        output_bytes_estimate(&campaign, streams.data(), static_cast<int>(streams.size())),
+        &campaign, PROGRAM, stderr);
 
     // Every file of the run is written under a temporary name and put in
     // place only when all are complete: a failed run leaves none of them.

@@ -5,6 +5,7 @@
 // ends. Times are UTC MJD.
 
 #include "core/run_setup.h"
+#include "sky/campaign.h"
 
 // The evenings of a period.
 //
@@ -32,6 +33,24 @@ void campaign_nights(const RunSetup *rs, double *first_mjd, int *night_count);
 // night east of Greenwich starts before 12h UT of its date (Sydney's near
 // 02h UT) and one west of it after.
 void night_bounds(double mjd_date, double lon_deg, double *start, double *end);
+
+// The night under way or the next to come: the night a run planning
+// "tonight" plans.
+//
+// Given:
+//   campaign  the aiming point's longitude (the nights' bounds) and its
+//             ground point with its pressure (the last of the sites)
+//   now_mjd   the instant of the run, UTC MJD
+// Returned:
+//   mjd_date  MJD of 0h UT of that night's evening date
+//   (function value) false when ERFA refuses the instant (mjd_date unset)
+//
+// Method: the night that holds now (night_bounds: local mean noon to
+// noon); once past its middle (local mean midnight) with the Sun up again
+// at the ground point (refracted altitude 0 or more, the rows' rule), that
+// night is over and the next one is taken. So in the small hours of a dark
+// morning it is the night under way, after sunrise the coming evening's.
+[[nodiscard]] bool tonight(const Campaign *campaign, double now_mjd, double *mjd_date);
 
 // The calendar date of a night.
 //

@@ -371,6 +371,33 @@ TEST(AimE2e, SameFilesWhateverTheThreads) {
     }
 }
 
+// --night searches the one night as the same file with its period set to
+// that evening does: the same report, map and grid. The setup file written
+// is the one given with the new aiming point, its own period kept.
+TEST(AimE2e, OneNightAsTheFileOfThatEvening) {
+    std::string edited = PERSEIDS;
+    edited.replace(edited.find("2026  8 11"), 10, "2026  8 12");
+    edited.replace(edited.find("2026  8 13"), 10, "2026  8 12");
+    const std::string given = make_temp_dir();
+    const std::string one = make_temp_dir();
+    write_file(given + "/perseids.frm", PERSEIDS);
+    write_file(one + "/perseids.frm", edited);
+    const RunResult a = run_binary(
+        AIM, given, {"-c", CATALOGUE, "--night", "2026-08-12", "-o", "aim", "perseids.frm"}, 120);
+    const RunResult b = run_binary(AIM, one, {"-c", CATALOGUE, "-o", "aim", "perseids.frm"}, 120);
+    ASSERT_EQ(a.status, 0) << a.errors;
+    ASSERT_EQ(b.status, 0) << b.errors;
+    for (const char *suffix : OUTPUTS) {
+        const std::string file = read_file(given + "/aim" + suffix);
+        EXPECT_FALSE(file.empty()) << suffix;
+        if (std::string(suffix) != ".frm") {
+            EXPECT_EQ(file, read_file(one + "/aim" + suffix)) << suffix;
+        }
+    }
+    const std::string written = read_file(given + "/aim.frm");
+    EXPECT_EQ(written.substr(0, 50), std::string(PERSEIDS).substr(0, 50));
+}
+
 // The given point is the answer where nothing beats it: where no point of
 // the region can be searched (--min-elevation 89), and where it lies beyond
 // the region expecting more than any point in it (farther from the

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -263,6 +264,7 @@ TEST(SkyRun, HelpInPlainWords) {
               "  --version             show the versions of trelox-sky, ERFA and GeographicLib\n"
               "  -c,--catalogue FILE   the stream catalogue, shower (.tsv) or classic format\n"
               "                        (default ./showers.tsv, else ./trelox.dat, else\n"
+              "                        showers.tsv beside the program, else\n"
               "                        " TRELOX_DATA_DIR "/showers.tsv)\n"
               "  -o,--output PREFIX    write PREFIX.txt, PREFIX.csv and PREFIX-stations.csv\n"
               "                        (default trelox-sky)\n"
@@ -272,6 +274,9 @@ TEST(SkyRun, HelpInPlainWords) {
               "  --step MIN            minutes between rows, a divisor of 60 (default 60)\n"
               "  --sun DEG             a station is dark while the Sun's centre is below this\n"
               "                        altitude, -90 to 90 degrees (default -18)\n"
+              "  --night DATE          plan the one night whose evening is DATE\n"
+              "                        (YYYY-MM-DD), or tonight: the night under way\n"
+              "                        or the next (default: the file's period)\n"
               "  --min-radiant DEG     rows are flagged L where a radiant is below this\n"
               "                        altitude, -90 to 90 degrees (default 10)\n"
               "  --refraction          altitudes through a standard atmosphere (the default)\n"
@@ -433,13 +438,36 @@ TEST(SkyRun, WithoutACatalogueNamesWhereItLooked) {
     if (file_exists(TRELOX_DATA_DIR "/showers.tsv")) {
         GTEST_SKIP() << "the shipped catalogue is installed here";
     }
+    // A copy of the program with no catalogue beside it.
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/trelox-sky", read_file(SKY));
+    ASSERT_EQ(::chmod((dir + "/trelox-sky").c_str(), 0755), 0);
+    ::mkdir((dir + "/run").c_str(), 0777);
+    write_file(dir + "/run/setup.frm", perseid_setup());
+    const RunResult r = run_binary(dir + "/trelox-sky", dir + "/run", {"setup.frm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors,
+              "trelox-sky: no stream catalogue: neither showers.tsv nor trelox.dat in "
+              "the current directory nor showers.tsv beside the program nor " TRELOX_DATA_DIR
+              "/showers.tsv can be read; name one with -c FILE\n");
+}
+
+// Without -c and without a catalogue in the current directory, a build
+// tree's program reads the shipped catalogue beside itself, from wherever it
+// is run: the source's own bytes, named in the text's head.
+TEST(SkyRun, WithoutACatalogueHereTheOneBesideTheProgramIsRead) {
+    const std::string program = SKY;
+    const std::string beside = program.substr(0, program.rfind('/')) + "/showers.tsv";
+    ASSERT_TRUE(file_exists(beside));
+    EXPECT_EQ(read_file(beside), read_file(TRELOX_SOURCE_DIR "/data/showers.tsv"));
     const std::string dir = make_temp_dir();
     write_file(dir + "/setup.frm", perseid_setup());
     const RunResult r = run_binary(SKY, dir, {"setup.frm"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "trelox-sky: no stream catalogue: neither showers.tsv nor trelox.dat in "
-                        "the current directory nor " TRELOX_DATA_DIR "/showers.tsv can be read; "
-                        "name one with -c FILE\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::string text = read_file(dir + "/trelox-sky.txt");
+    EXPECT_NE(text.find("\nCatalogue " + beside + "\n"), std::string::npos);
+    // The shipped catalogue's Perseids, not the classic one's.
+    EXPECT_NE(text.find("Perseids"), std::string::npos);
 }
 
 TEST(SkyRun, OnATerminalTheLastLineNamesTheFilesWritten) {

@@ -463,7 +463,7 @@ fault("sky-shower-activity-unchecked", SC6, ("if (longitude_difference_deg(strea
       "a maximum outside the activity accepted")
 fault("sky-classic-maximum-2025", ST, ("CATALOGUE_DATES_YEAR, stream->record.max_month", "CATALOGUE_DATES_YEAR - 1, stream->record.max_month"),
       "a classic maximum's solar longitude from its date in 2025")
-fault("skyapp-default-trelox-dat-first", "app/sky_options.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE, INSTALLED_CATALOGUE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE, INSTALLED_CATALOGUE}"),
+fault("skyapp-default-trelox-dat-first", "app/sky_options.cpp", ("{CATALOGUE_HERE, CLASSIC_CATALOGUE_HERE}", "{CLASSIC_CATALOGUE_HERE, CATALOGUE_HERE}"),
       "./trelox.dat read before ./showers.tsv")
 fault("sky-check-order-dropped", SS, ("    if (status == SetupStatus::start_after_end) {", "    if (false) {"),
       "end before start not refused")
@@ -522,7 +522,7 @@ fault("cli-heights-empty-item", SO, ('if (word.empty()) {\n            return co
 fault("cli-heights-fewer", LD, ("height_count > 0 && height_count != rs.station_count",
                                 "height_count > rs.station_count"),
       "fewer heights than stations taken (the rest at 0)")
-fault("cli-catalogue-not-told", SO, ('            return path;\n        }\n    }\n    return "";\n}', '            return path;\n        }\n    }\n    return INSTALLED_CATALOGUE;\n}'),
+fault("cli-catalogue-not-told", SO, ('    return shipped_data_file(SHIPPED_CATALOGUE);\n}', '    const std::string shipped = shipped_data_file(SHIPPED_CATALOGUE);\n    return shipped.empty() ? INSTALLED_CATALOGUE : shipped;\n}'),
       "no catalogue found: only the installed one named")
 fault("cli-terminal-off", SR, ("if (isatty(STDERR_FILENO) == 1) {\n        tell_files_written(opt);",
                                "if (false) {\n        tell_files_written(opt);"),
@@ -1113,6 +1113,59 @@ fault("spd-text-best-span-dropped", TR, ("            return kept->span[low];", 
       "a best row's stretch of the clock taken as the first")
 fault("spd-text-flag-fill", TR, ("                text[f][n] = ' ';", "                text[f][n] = '_';"),
       "the flags' column filled with other than blanks")
+
+
+# --- one night (--night), the catalogue beside the program, the size warning (night-)
+DF = "core/data_files.cpp"
+NI = "sky/nights.cpp"
+OS = "outputs/output_size.cpp"
+OH = "outputs/output_size.h"
+fault("night-beside-dropped", DF, ("        if (readable(beside)) {", "        if (false) {"),
+      "a build tree's program does not look beside itself")
+fault("night-beside-slash-kept", DF, ("exe.substr(0, slash == 0 ? 1 : slash)", "exe.substr(0, slash + 1)"),
+      "the program's directory keeps its trailing slash")
+fault("night-one-night-dropped", SO, ("    if (count.one_night) {", "    if (false) {"),
+      "--night leaves the file's period")
+fault("night-date-length", SO, ("word.size() == 10 && word[4] == '-'", "word.size() >= 10 && word[4] == '-'"),
+      "--night takes a date with more after it")
+fault("night-date-digits", SO, ("        if (std::isdigit(static_cast<unsigned char>(word[k])) == 0) {\n            return false;\n        }\n", ""),
+      "--night takes any character for a digit")
+fault("night-year-unwarned", SO, ("    (void)warn_dubious_year_at(\"--night\", year, program, err);\n", ""),
+      "a night outside ERFA's years is not warned of")
+fault("night-now-minutes", SO, ("(hour * 3600.0 + minute * 60.0 + second)", "(hour * 3600.0 + minute * 6.0 + second)"),
+      "TRELOX_NOW's minutes read as tenths")
+fault("night-now-hour-24", SO, ("hour < 24 && minute < 60", "hour <= 24 && minute < 60"),
+      "TRELOX_NOW takes hour 24")
+fault("night-now-epoch", SO, ("constexpr double UNIX_EPOCH_MJD = 40587.0;", "constexpr double UNIX_EPOCH_MJD = 40586.0;"),
+      "the clock's time a day early")
+fault("night-tonight-sun-dropped", NI, ("        if (sun_altitude_deg(&sky, ground_site(campaign)) >= 0.0) {", "        if (true) {"),
+      "tonight after midnight is always the next night")
+fault("night-tonight-sun-ignored", NI, ("    if (now_mjd >= start + MIDNIGHT_DAYS) {", "    if (false) {"),
+      "tonight is always the night that holds now")
+fault("night-tonight-midnight-early", NI, ("constexpr double MIDNIGHT_DAYS = 0.5;", "constexpr double MIDNIGHT_DAYS = 0.25;"),
+      "tonight's Sun looked at from local 18h")
+fault("night-tonight-midnight-late", NI, ("constexpr double MIDNIGHT_DAYS = 0.5;", "constexpr double MIDNIGHT_DAYS = 0.75;"),
+      "tonight's Sun looked at from local 06h")
+fault("night-tonight-lon-sign", NI, ("night_bounds(date, lon, &start, &end);\n    if (now_mjd < start) {", "night_bounds(date, -lon, &start, &end);\n    if (now_mjd < start) {"),
+      "tonight's bounds at the mirrored longitude")
+fault("night-size-threshold", OH, ("LARGE_OUTPUT_BYTES = 1e9;", "LARGE_OUTPUT_BYTES = 1e10;"),
+      "outputs warned of from 10 GB")
+fault("night-size-pairs", OS, ("steps * (text_row + pairs * csv_line)", "steps * (text_row + csv_line)"),
+      "one CSV line per row, not per pair")
+fault("night-size-names", OS, ("CSV_LINE_BYTES + static_cast<double>(std::strlen(s.record.name)) + local;", "CSV_LINE_BYTES + local;"),
+      "the CSV lines without the stream's name")
+fault("night-size-local", OS, ("    const double local = campaign->time_zone[0] != '\\0' ? CSV_LOCAL_BYTES : 0.0;", "    const double local = 0.0;"),
+      "the CSV lines without the local column")
+fault("night-size-declination-sign", OS, ("    return std::asin(std::sin(obliquity) * std::sin(ecl_lon));", "    return -std::asin(std::sin(obliquity) * std::sin(ecl_lon));"),
+      "the Sun's declination of the other hemisphere's season")
+fault("night-size-day-share", OS, ("    return 1.0 - std::acos(cos_h0) / ERFA_DPI;", "    return std::acos(cos_h0) / ERFA_DPI;"),
+      "rows while the Sun is up")
+fault("night-size-refraction", OS, ("constexpr double REFRACTED_HORIZON_DEG = -34.0 / 60.0;", "constexpr double REFRACTED_HORIZON_DEG = 0.0;"),
+      "the rows' horizon without refraction")
+fault("night-size-latitude", OS, ("const double lat = campaign->sites[ground_site(campaign)].lat_deg;", "const double lat = 0.0;"),
+      "every night as long as the equator's")
+fault("night-size-gb", OS, ("constexpr double GB = 1e9;", "constexpr double GB = 1e6;"),
+      "the size written in MB for GB")
 
 
 def check_edits(root, faults):
