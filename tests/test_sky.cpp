@@ -900,7 +900,24 @@ TEST(SkyTextReport, BestLinesAsPrintfWritesThem) {
             written += static_cast<char>(ch);
         }
         std::fclose(file);
-        EXPECT_EQ(written, expected) << c.expected;
+        // A line that would reach 100 characters goes on below, ten blanks
+        // in, before a row or a pair's count: joined up again, the lines
+        // are printf's.
+        std::string joined = written;
+        const std::string wrap = "\n          ";
+        for (size_t at = joined.find(wrap); at != std::string::npos; at = joined.find(wrap, at)) {
+            joined.erase(at, wrap.size());
+        }
+        EXPECT_EQ(joined, expected) << c.expected;
+        // Each line under 100 characters where each row's piece fits (not
+        // for counts of some 300 digits).
+        if (std::fabs(c.expected) < 1e6 && std::fabs(c.total) < 1e6) {
+            size_t start = 0;
+            for (size_t end = written.find('\n'); end != std::string::npos;
+                 start = end + 1, end = written.find('\n', start)) {
+                EXPECT_LT(end - start, 100u) << written.substr(start, end - start);
+            }
+        }
     }
 }
 

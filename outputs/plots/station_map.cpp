@@ -358,13 +358,15 @@ bool write_station_map(const StationMap *map, const char *path) {
             continue;
         }
         const std::string name = std::to_string(pair->a + 1) + "-" + std::to_string(pair->b + 1);
-        features.push_back(feature(std::move(shape),
-                                   {{"kind", "common area"},
-                                    {"pair", name},
-                                    {"names", nlohmann::json::array({map->station[pair->a].name,
-                                                                     map->station[pair->b].name})},
-                                    {"area_km2", pair->area_km2},
-                                    {"aim_height_km", map->aim.height_km}}));
+        features.push_back(feature(
+            std::move(shape),
+            {{"kind", "common area"},
+             {"pair", name},
+             {"name", std::string(map->station[pair->a].name) + " / " + map->station[pair->b].name},
+             {"names",
+              nlohmann::json::array({map->station[pair->a].name, map->station[pair->b].name})},
+             {"area_km2", pair->area_km2},
+             {"aim_height_km", map->aim.height_km}}));
     }
     const nlohmann::json doc = {{"type", "FeatureCollection"}, {"features", features}};
     std::string text;

@@ -19,8 +19,9 @@
 //
 //   - a Polygon (or MultiPolygon) per pair whose cameras share an area: the
 //     area both fields see at the aiming height, properties "kind" "common
-//     area", "pair" ("1-2", the stations counted from 1), "names" (its two
-//     stations'), "area_km2" (on the shell at the aiming height) and
+//     area", "pair" ("1-2", the stations counted from 1), "name" ("A / B"),
+//     "names" (its two stations' as an array), "area_km2" (on the shell at
+//     the aiming height) and
 //     "aim_height_km"; a pair that shares none has no feature.
 //
 // Every longitude is written in [-180, 180], whatever number of turns the
