@@ -725,8 +725,8 @@ bool common_outline(const SkySite *aim, const double *lat_a, const double *lon_a
                     const double *lat_b, const double *lon_b, int count_b,
                     std::vector<CommonPart> *parts) {
     parts->clear();
-    if (count_a < 3 || count_b < 3) {
-        return true;
+    if (std::min(count_a, count_b) < 3) {
+        return true; // no area
     }
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
     std::vector<double> xa(static_cast<size_t>(count_a)), ya(xa.size());

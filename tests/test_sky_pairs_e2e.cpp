@@ -158,7 +158,8 @@ double elevation_deg(int i, const std::vector<double> &point) {
     return std::asin(dot / std::sqrt(len2)) / DEG;
 }
 
-// The text's common areas, pair by pair: "1-2 13321, 1-3 ...".
+// The text's common areas, pair by pair: "1-2 13321, 1-3 ...", those
+// written as whole numbers.
 std::map<std::string, double> text_areas(const std::string &text) {
     std::map<std::string, double> areas;
     const size_t at = text.find("Common areas:");
@@ -168,7 +169,8 @@ std::map<std::string, double> text_areas(const std::string &text) {
     const size_t from = text.find('\n', at);
     const size_t to = text.find("\n\n", from);
     const std::string block = text.substr(from, to - from);
-    const std::regex pair("(\\d-\\d) ([0-9.]+)");
+    // Whole km^2 (areas of 10 km^2 and more).
+    const std::regex pair("(\\d-\\d) (\\d+)(,|\n|$)");
     for (std::sregex_iterator m(block.begin(), block.end(), pair), end; m != end; ++m) {
         areas[(*m)[1]] = std::stod((*m)[2]);
     }

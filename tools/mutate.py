@@ -611,7 +611,7 @@ fault("sky-phase-sun-reversed", SB, ("moon_to_sun[i] = -earth_helio_au[i] - moon
       "phase angle with the Sun on the wrong side")
 fault("sky-area-no-shell", CMA, ("return area_m2 / M2_PER_KM2 * shell;", "return area_m2 / M2_PER_KM2;"),
       "common area on the ellipsoid, not on the shell at the aiming height")
-fault("sky-area-union", CMA, ("GEOSIntersection_r", "GEOSUnion_r"), "union of the footprints for their intersection")
+fault("sky-area-union", CMA, ("GEOSIntersection_r(h, a, b)", "GEOSUnion_r(h, a, b)"), "union of the footprints for their intersection")
 fault("sky-area-height-km-as-m", CMA, ("aim->height_km * 1000.0", "aim->height_km"),
       "shell factor with the height in km taken as metres")
 fault("sky-area-empty-b", CMA, ("if (count_a < 3 || count_b < 3)", "if (count_a < 3)"),
@@ -702,7 +702,7 @@ fault("eng-number-digits-long", NT, ("    int digits = decimals + 1;", "    int 
       "the fast path's count of digits one too many")
 fault("eng-csv-shared-alt", CR, ("        end_text(&e, number_text(&alt[a]));", "        end_text(&e, number_text(&alt[b]));"),
       "each pair's first radiant altitude taken from its second station")
-fault("eng-text-out-cut", "outputs/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
+fault("eng-text-out-cut", "outputs/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < n) {", "if (false) {"),
       "a best line longer than the line buffer cut")
 fault("eng-apco-turn-rate-order", EP, ("EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;", "EARTH_TURN_RAD_PER_S = ERFA_D2PI / ERFA_DAYSEC * 1.00273781191135448;"),
       "a site's velocity from the Earth's rate rounded in another order than eraPvtob's")
