@@ -114,38 +114,88 @@ void write_clock_changes(FILE *text, const NightClock *clock) {
 struct TextOut {
     NumberLine line;
     FILE *file;
+    int column; // characters on the text's current line so far
 };
 
-// The most characters a piece takes: a short text, or any double as
-// "%.Nf" (up to 309 digits before the point), N up to 6.
-constexpr int TEXT_PIECE_MAX = 320;
-
-// Writes out what the line holds when the next piece may not fit.
-void out_room(TextOut *out) {
-    if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {
+// Writes out what the line holds when the next text, of n characters
+// (fewer than NUMBER_LINE_MAX), may not fit.
+void out_room(TextOut *out, int n) {
+    if (NUMBER_LINE_MAX - 1 - out->line.length < n) {
         line_write(&out->line, out->file);
         line_clear(&out->line);
     }
 }
 
-// Appends a short text (under TEXT_PIECE_MAX characters).
+// Keeps the column: the characters after the text's last line end.
+void out_column(TextOut *out, const char *text) {
+    for (const char *c = text; *c != '\0'; ++c) {
+        out->column = *c == '\n' ? 0 : out->column + 1;
+    }
+}
+
+// Appends a text of fewer than NUMBER_LINE_MAX characters.
 void out_text(TextOut *out, const char *text) {
-    out_room(out);
+    out_room(out, static_cast<int>(std::strlen(text)));
     line_text(&out->line, text);
+    out_column(out, text);
+}
+
+// Blanks that continue a wrapped line of pieces: what a line goes on with
+// below, past the width.
+constexpr const char *WRAP_INDENT = "          ";
+
+// Appends a piece (ASCII, fewer than NUMBER_LINE_MAX characters) that the line
+// goes on with below, WRAP_INDENT in, where it would reach TEXT_LINE_MAX:
+// every line of pieces stays under it while each piece is shorter than
+// TEXT_LINE_MAX less the indent.
+void out_piece(TextOut *out, const char *piece) {
+    const int n = static_cast<int>(std::strlen(piece));
+    if (out->column > 0 && out->column + n >= TEXT_LINE_MAX) {
+        out_text(out, "\n");
+        out_text(out, WRAP_INDENT);
+    }
+    out_text(out, piece);
+}
+
+// A piece made of texts and numbers, to be appended whole (out_piece).
+struct Piece {
+    NumberLine line;
+};
+
+void piece_clear(Piece *piece) {
+    line_clear(&piece->line);
+}
+
+// Appends a short text to a piece.
+void piece_text(Piece *piece, const char *text) {
+    line_text(&piece->line, text);
+}
+
+// Appends a number as "%.Nf" to a piece (any double up to 6 decimals: at
+// most 309 digits before the point).
+void piece_fixed(Piece *piece, double value, int decimals) {
+    line_fixed(&piece->line, value, 0, decimals);
+}
+
+// Appends a pair as "A-B", the stations counted from 1.
+void piece_pair(Piece *piece, int a, int b) {
+    line_int(&piece->line, a + 1, 0, false);
+    line_char(&piece->line, '-');
+    line_int(&piece->line, b + 1, 0, false);
+}
+
+// A piece's text, NUL-terminated.
+const char *piece_str(Piece *piece) {
+    piece->line.text[piece->line.length] = '\0';
+    return piece->line.text;
 }
 
 // Appends a number as "%.Nf".
 void out_fixed(TextOut *out, double value, int decimals) {
-    out_room(out);
-    line_fixed(&out->line, value, 0, decimals);
-}
-
-// Appends a pair as "A-B", the stations counted from 1.
-void out_pair(TextOut *out, int a, int b) {
-    out_room(out);
-    line_int(&out->line, a + 1, 0, false);
-    line_char(&out->line, '-');
-    line_int(&out->line, b + 1, 0, false);
+    Piece piece;
+    piece_clear(&piece);
+    piece_fixed(&piece, value, decimals);
+    out_text(out, piece_str(&piece));
 }
 
 // Whether any station has a name.
@@ -281,6 +331,48 @@ void write_profile_kinds(FILE *text, const SkyStream *streams, int stream_count)
 
 } // namespace
 
+namespace {
+
+// Areas from this size up are written to the whole km^2, smaller ones to
+// a tenth (a sliver of a common area), none as "0".
+constexpr double WHOLE_KM2_FROM = 10.0;
+
+// The stations block's closing lines: each pair's common area, "1-2 13321,
+// 1-3 17765, ...", wrapped below TEXT_LINE_MAX (six pairs of areas up to a
+// whole hemisphere fit one line).
+void write_common_areas(FILE *text, const Campaign *campaign) {
+    std::fprintf(text, "\nCommon areas: where both cameras of a pair see the shell at the aiming "
+                       "height, km^2\n");
+    TextOut out;
+    out.file = text;
+    out.column = 0;
+    line_clear(&out.line);
+    out_text(&out, " ");
+    const int pairs = pair_count(campaign->station_count);
+    Piece piece;
+    for (int p = 0; p < pairs; ++p) {
+        int a = 0;
+        int b = 0;
+        pair_stations(campaign->station_count, p, &a, &b);
+        const double area = campaign->common_km2[p];
+        piece_clear(&piece);
+        piece_text(&piece, " ");
+        piece_pair(&piece, a, b);
+        piece_text(&piece, " ");
+        if (area == 0.0) {
+            piece_text(&piece, "0");
+        } else {
+            piece_fixed(&piece, area, std::fabs(area) >= WHOLE_KM2_FROM ? 0 : 1);
+        }
+        piece_text(&piece, p + 1 < pairs ? "," : "");
+        out_piece(&out, piece_str(&piece));
+    }
+    out_text(&out, "\n");
+    line_write(&out.line, out.file);
+}
+
+} // namespace
+
 void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *info) {
     std::fprintf(text, "trelox-sky: the campaign against the real sky\n\n");
     std::fprintf(text, "Model     WGS84 ellipsoid (GeographicLib %s); ERFA %s: IAU 2006/2000A\n",
@@ -330,20 +422,33 @@ void write_text_header(FILE *text, const Campaign *campaign, const SkyRunInfo *i
                      campaign->extinction, campaign->min_angle_deg);
         for (int i = 0; i < campaign->station_count; ++i) {
             const Camera *c = &campaign->camera[i];
+            char line[256];
+            int n = 0;
             if (campaign->station_name[i][0] != '\0') {
-                std::fprintf(text, "          %s: ", campaign->station_name[i]);
+                n = std::snprintf(line, sizeof line, "%*s%s: ", HEADER_INDENT, "",
+                                  campaign->station_name[i]);
             } else {
-                std::fprintf(text, "          station %d: ", i + 1);
+                n = std::snprintf(line, sizeof line, "%*sstation %d: ", HEADER_INDENT, "", i + 1);
             }
+            n = std::min(n, static_cast<int>(sizeof line) - 1);
+            char *field = line + n;
+            const size_t room = sizeof line - static_cast<size_t>(n);
             if (!c->rectangular) {
-                std::fprintf(text, "%.1f deg circular field", c->fov_deg);
+                std::snprintf(field, room, "%.1f deg circular field", c->fov_deg);
             } else if (c->rotation_deg == 0.0) {
-                std::fprintf(text, "%.1f x %.1f deg field", c->fov_width_deg, c->fov_height_deg);
+                std::snprintf(field, room, "%.1f x %.1f deg field", c->fov_width_deg,
+                              c->fov_height_deg);
             } else {
-                std::fprintf(text, "%.1f x %.1f deg field turned %.1f deg", c->fov_width_deg,
-                             c->fov_height_deg, c->rotation_deg);
+                std::snprintf(field, room, "%.1f x %.1f deg field turned %.1f deg",
+                              c->fov_width_deg, c->fov_height_deg, c->rotation_deg);
             }
-            std::fprintf(text, ", stellar limiting magnitude %+.1f\n", c->star_lm);
+            char limit[64];
+            std::snprintf(limit, sizeof limit, ", stellar limiting magnitude %+.1f", c->star_lm);
+            // A long name: the limit goes on below, two blanks further in.
+            const bool fits =
+                text_chars(line) + static_cast<int>(std::strlen(limit)) < TEXT_LINE_MAX;
+            std::fprintf(text, "%s%s%*s%s\n", line, fits ? "" : ",\n", fits ? 0 : HEADER_INDENT + 2,
+                         "", fits ? limit : limit + 2);
         }
     }
     if (video_alike(campaign)) {
@@ -385,9 +490,16 @@ void write_text_stations(FILE *text, const Campaign *campaign, const StationSumm
     for (int i = 0; i < campaign->station_count; ++i) {
         const SkySite *s = &campaign->sites[i];
         const StationView *v = &summary[i].view;
-        std::fprintf(text, "  %d %9.4f %10.4f %10.3f %12.2f %12.2f %9.2f%s%s\n", i + 1, s->lat_deg,
-                     s->lon_deg, s->height_km, v->distance_km, v->bearing_deg, v->range_km,
-                     named ? "  " : "", campaign->station_name[i]);
+        const int row =
+            std::fprintf(text, "  %d %9.4f %10.4f %10.3f %12.2f %12.2f %9.2f", i + 1, s->lat_deg,
+                         s->lon_deg, s->height_km, v->distance_km, v->bearing_deg, v->range_km);
+        // A name that would reach the width goes on a line of its own below.
+        const char *name = campaign->station_name[i];
+        if (named && row + 2 + text_chars(name) >= TEXT_LINE_MAX) {
+            std::fprintf(text, "\n     %s\n", name);
+        } else {
+            std::fprintf(text, "%s%s\n", named ? "  " : "", name);
+        }
     }
     std::fprintf(text, "\nPointing at the aiming point, deg (azimuth from north via east; S-az "
                        "from south via west,\nas trelox; flat: trelox's flat model; d: "
@@ -403,6 +515,7 @@ void write_text_stations(FILE *text, const Campaign *campaign, const StationSumm
                      u->view.elevation_deg, u->classic_azimuth_deg, u->classic_elevation_deg, daz,
                      u->elevation_deg - u->classic_elevation_deg);
     }
+    write_common_areas(text, campaign);
 }
 
 void write_text_night(FILE *text, const Campaign *campaign, const NightSummary *night,
@@ -594,14 +707,18 @@ void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *bes
     const int pairs = pair_count(campaign->station_count);
     TextOut out;
     out.file = text;
+    out.column = 0;
     line_clear(&out.line);
+    Piece piece;
     for (int p = 0; p < pairs; ++p) {
         int a = 0;
         int b = 0;
         pair_stations(campaign->station_count, p, &a, &b);
-        out_text(&out, "  best ");
-        out_pair(&out, a, b);
-        out_text(&out, ":");
+        piece_clear(&piece);
+        piece_text(&piece, "  best ");
+        piece_pair(&piece, a, b);
+        piece_text(&piece, ":");
+        out_text(&out, piece_str(&piece));
         if (best[p].count == 0) {
             // The cells' rules: the printed R flag and angle no longer decide.
             out_text(&out, " no row that counts (dark, cells with the radiant up, ");
@@ -610,44 +727,29 @@ void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *bes
             out_fixed(&out, campaign->min_angle_deg, 0);
             out_text(&out, "+ deg)");
         }
-        int used = 11; // "  best 1-2:"
+        // Each row a piece: the line goes on below rather than past the
+        // width (four-digit counts, or the abbreviations after a change).
         for (int k = 0; k < best[p].count; ++k) {
             char t[24];
-            if (clock->local) {
-                const int span = best_clock_text(kept, clock, best[p].mjd[k], t, sizeof t);
-                char entry[96];
-                const char *abbrev =
-                    span != clock->head_span ? clock->spans.offset[span].abbrev : "";
-                const int n =
-                    background
-                        ? std::snprintf(entry, sizeof entry, " %s%s%s %.2f;", t,
-                                        abbrev[0] != '\0' ? " " : "", abbrev, best[p].expected[k])
-                        : std::snprintf(entry, sizeof entry, " %s%s%s %.2f at %.1f deg;", t,
-                                        abbrev[0] != '\0' ? " " : "", abbrev, best[p].expected[k],
-                                        best[p].angle_deg[k]);
-                // The abbreviations after a change may lengthen the line:
-                // it goes on below rather than past the width.
-                if (used + n >= TEXT_LINE_MAX) {
-                    out_text(&out, "\n          ");
-                    used = 10;
-                }
-                out_text(&out, entry);
-                used += n;
-                continue;
+            const int span = best_clock_text(kept, clock, best[p].mjd[k], t, sizeof t);
+            piece_clear(&piece);
+            piece_text(&piece, " ");
+            piece_text(&piece, t);
+            if (!clock->local) {
+                piece_text(&piece, " UT");
+            } else if (span != clock->head_span) {
+                piece_text(&piece, " ");
+                piece_text(&piece, clock->spans.offset[span].abbrev);
             }
-            // In UT the clock's text is clock_time's.
-            best_clock_text(kept, clock, best[p].mjd[k], t, sizeof t);
-            out_text(&out, " ");
-            out_text(&out, t);
-            out_text(&out, " UT ");
-            out_fixed(&out, best[p].expected[k], 2);
-            if (background) {
-                out_text(&out, ";");
-                continue;
+            piece_text(&piece, " ");
+            piece_fixed(&piece, best[p].expected[k], 2);
+            if (!background) {
+                piece_text(&piece, " at ");
+                piece_fixed(&piece, best[p].angle_deg[k], 1);
+                piece_text(&piece, " deg");
             }
-            out_text(&out, " at ");
-            out_fixed(&out, best[p].angle_deg[k], 1);
-            out_text(&out, " deg;");
+            piece_text(&piece, ";");
+            out_piece(&out, piece_str(&piece));
         }
         out_text(&out, "\n");
     }
@@ -656,11 +758,13 @@ void write_stream_best(FILE *text, const Campaign *campaign, const PairBest *bes
         int a = 0;
         int b = 0;
         pair_stations(campaign->station_count, p, &a, &b);
-        out_text(&out, " ");
-        out_pair(&out, a, b);
-        out_text(&out, " ");
-        out_fixed(&out, expected_total[p], 2);
-        out_text(&out, p + 1 < pairs ? "," : "");
+        piece_clear(&piece);
+        piece_text(&piece, " ");
+        piece_pair(&piece, a, b);
+        piece_text(&piece, " ");
+        piece_fixed(&piece, expected_total[p], 2);
+        piece_text(&piece, p + 1 < pairs ? "," : "");
+        out_piece(&out, piece_str(&piece));
     }
     out_text(&out, "\n");
     line_write(&out.line, out.file);
@@ -674,6 +778,13 @@ void write_text_stream_best(FILE *text, const Campaign *campaign, const PairBest
 }
 
 namespace {
+
+// The summary's columns: a stream's name after the indent, then per pair
+// "  1-2 " and its count, at least SUMMARY_COUNT_CHARS wide ("%6.2f").
+constexpr int SUMMARY_INDENT = 6;
+constexpr int SUMMARY_NAME_CHARS = 20;
+constexpr int SUMMARY_PAIR_CHARS = 6;
+constexpr int SUMMARY_COUNT_CHARS = 6;
 
 // A stream's expected meteors of a night, over its pairs.
 double stream_total(const TextStreamTotal *stream, int pairs) {
@@ -697,6 +808,23 @@ void write_text_summary(FILE *text, const Campaign *campaign,
     }
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t x, size_t y) { return nights[x].total > nights[y].total; });
+    // The pairs' columns as wide as the widest count of the summary, and
+    // as many of them to a line as stay under TEXT_LINE_MAX (the pairs
+    // spread evenly over the lines), at least one: the width is bounded
+    // for every count of up to 60 digits.
+    int width = SUMMARY_COUNT_CHARS;
+    for (const TextNightTotal &n : nights) {
+        for (const TextStreamTotal &s : n.streams) {
+            for (int p = 0; p < pairs; ++p) {
+                char count[400];
+                width = std::max(width, std::snprintf(count, sizeof count, "%.2f", s.expected[p]));
+            }
+        }
+    }
+    const int cell = SUMMARY_PAIR_CHARS + width;
+    const int fit = std::max(1, (TEXT_LINE_MAX - 1 - SUMMARY_INDENT - SUMMARY_NAME_CHARS) / cell);
+    const int lines = pairs > 0 ? (pairs + fit - 1) / fit : 1;
+    const int per_line = std::max(1, (pairs + lines - 1) / lines);
     for (size_t i : order) {
         const TextNightTotal &n = nights[i];
         std::fprintf(text, "  %s  %s, Moon %3.0f%% lit: %.2f\n", n.date, n.dark, n.moon_percent,
@@ -713,12 +841,16 @@ void write_text_summary(FILE *text, const Campaign *campaign,
                          });
         for (const TextStreamTotal *stream : streams) {
             const TextStreamTotal &s = *stream;
-            std::fprintf(text, "      %-20.20s", s.name);
+            std::fprintf(text, "%*s%-*.*s", SUMMARY_INDENT, "", SUMMARY_NAME_CHARS,
+                         SUMMARY_NAME_CHARS, s.name);
             for (int p = 0; p < pairs; ++p) {
+                if (p > 0 && p % per_line == 0) {
+                    std::fprintf(text, "\n%*s", SUMMARY_INDENT + SUMMARY_NAME_CHARS, "");
+                }
                 int a = 0;
                 int b = 0;
                 pair_stations(campaign->station_count, p, &a, &b);
-                std::fprintf(text, "  %d-%d %6.2f", a + 1, b + 1, s.expected[p]);
+                std::fprintf(text, "  %d-%d %*.2f", a + 1, b + 1, width, s.expected[p]);
             }
             std::fprintf(text, "\n");
         }

@@ -6,7 +6,12 @@
 // active stream a table of its rows and each pair's best rows (the sporadic
 // background's without radiant altitudes and angles; a shower whose radiant
 // stays below every station's horizon in the dark window a line alone). LF
-// line ends; every line stays under 100 characters. A reader of the night
+// line ends; every line stays under 100 characters: the stream tables'
+// columns are fixed (four stations and six pairs: 97 characters), the lines
+// of counts (best rows, the night's expected meteors) go on below where the
+// next piece would reach the width, the summary spreads its pairs over as
+// many lines as its widest count needs, and a long name goes below its
+// station's row and before its camera's limit. A reader of the night
 // engine.
 
 #include <array>

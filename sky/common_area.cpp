@@ -671,3 +671,92 @@ double common_area_km2(const SkySite *aim, const SkySite *a, const SkySite *b,
     const int count_b = footprint_edge(b, aim, camera_b, lat_b, lon_b);
     return outlines_common_area_km2(aim, lat_a, lon_a, count_a, lat_b, lon_b, count_b);
 }
+
+namespace {
+
+// One polygon's exterior ring of an intersection, taken back to latitude
+// and longitude, counter-clockwise in the plane.
+//
+// Given:
+//   h           a GEOS context
+//   polygon     a GEOS Polygon in the projection's plane, m
+//   projection  the projection it is in
+//   aim         the projection's centre
+// Returned:
+//   parts       the ring appended (nothing for an empty one, or one of
+//               under 3 vertices or no area)
+void add_common_part(GEOSContextHandle_t h, const GEOSGeometry *polygon,
+                     const GeographicLib::AzimuthalEquidistant &projection, const SkySite *aim,
+                     std::vector<CommonPart> *parts) {
+    const GEOSGeometry *ring = GEOSGetExteriorRing_r(h, polygon);
+    const GEOSCoordSequence *sequence = ring != nullptr ? GEOSGeom_getCoordSeq_r(h, ring) : nullptr;
+    unsigned size = 0;
+    if (sequence == nullptr || GEOSCoordSeq_getSize_r(h, sequence, &size) != 1 || size < 4) {
+        return;
+    }
+    // The closing vertex repeats the first.
+    const unsigned n = size - 1;
+    std::vector<double> x(n), y(n);
+    double twice_area = 0.0;
+    for (unsigned k = 0; k < n; ++k) {
+        GEOSCoordSeq_getXY_r(h, sequence, k, &x[k], &y[k]);
+    }
+    for (unsigned k = 0; k < n; ++k) {
+        const unsigned l = (k + 1) % n;
+        twice_area += cross(x[k], y[k], x[l], y[l]);
+    }
+    if (!(twice_area != 0.0)) {
+        return;
+    }
+    CommonPart part;
+    part.lat_deg.resize(n);
+    part.lon_deg.resize(n);
+    for (unsigned k = 0; k < n; ++k) {
+        const unsigned from = twice_area > 0.0 ? k : n - 1 - k;
+        projection.Reverse(aim->lat_deg, aim->lon_deg, x[from], y[from], part.lat_deg[k],
+                           part.lon_deg[k]);
+    }
+    parts->push_back(std::move(part));
+}
+
+} // namespace
+
+bool common_outline(const SkySite *aim, const double *lat_a, const double *lon_a, int count_a,
+                    const double *lat_b, const double *lon_b, int count_b,
+                    std::vector<CommonPart> *parts) {
+    parts->clear();
+    if (std::min(count_a, count_b) < 3) {
+        return true; // no area
+    }
+    const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
+    std::vector<double> xa(static_cast<size_t>(count_a)), ya(xa.size());
+    std::vector<double> xb(static_cast<size_t>(count_b)), yb(xb.size());
+    project_outline(projection, aim, lat_a, lon_a, count_a, xa.data(), ya.data());
+    project_outline(projection, aim, lat_b, lon_b, count_b, xb.data(), yb.data());
+    GeosContext context;
+    const GEOSContextHandle_t h = context.handle();
+    const GeosGeometry a(h, geos_polygon(h, xa.data(), ya.data(), count_a));
+    const GeosGeometry b(h, geos_polygon(h, xb.data(), yb.data(), count_b));
+    if (a.get() == nullptr || b.get() == nullptr) {
+        return false;
+    }
+    const GeosGeometry common(h, GEOSIntersection_r(h, a.get(), b.get()));
+    if (common.get() == nullptr) {
+        return false;
+    }
+    // A Polygon, or a collection of them (with lines and points where the
+    // outlines only touch: no area, left out).
+    const int type = GEOSGeomTypeId_r(h, common.get());
+    if (type == GEOS_POLYGON) {
+        add_common_part(h, common.get(), projection, aim, parts);
+        return true;
+    }
+    const int count = GEOSGetNumGeometries_r(h, common.get());
+    for (int k = 0; k < count; ++k) {
+        const GEOSGeometry *piece = GEOSGetGeometryN_r(h, common.get(), k);
+        if (piece != nullptr && GEOSGeomTypeId_r(h, piece) == GEOS_POLYGON) {
+            add_common_part(h, piece, projection, aim, parts);
+        }
+    }
+    return true;
+}

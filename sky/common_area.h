@@ -12,6 +12,8 @@
 // intersects the rest: an outline that touches or crosses itself, and two
 // that touch or run along each other.
 
+#include <vector>
+
 #include "sky/campaign.h"
 #include "sky/footprint.h"
 #include "sky/geodesy.h"
@@ -118,6 +120,39 @@ struct ProjectedOutlines {
 void pairs_common_area_km2(const SkySite *aim, const double (*lat)[FOOTPRINT_RAYS],
                            const double (*lon)[FOOTPRINT_RAYS], const int *count, int outline_count,
                            double *area_km2, ProjectedOutlines *projected = nullptr);
+
+// One part of the outline common to two outlines: a ring of geodetic
+// positions on the shell at the aiming height.
+struct CommonPart {
+    std::vector<double> lat_deg; // geodetic latitude, deg, counter-clockwise seen
+                                 // from above, the first vertex not repeated
+    std::vector<double> lon_deg; // longitude, deg, east positive
+};
+
+// The outline of the area common to two outlines on the shell at the
+// aiming height: the shape whose area outlines_common_area_km2 gives.
+//
+// Given:
+//   aim, lat_a, lon_a, count_a, lat_b, lon_b, count_b
+//                 as for outlines_common_area_km2
+// Returned:
+//   parts         the common area's parts (none when the outlines share no
+//                 area or one has fewer than 3 vertices); each part's
+//                 vertices are those of the intersection in the
+//                 projection's plane, with straight sides there
+// Returned (function value):
+//   false when GEOS cannot intersect them (parts then empty)
+//
+// Method: both outlines projected as for outlines_common_area_km2 and
+// made GEOS polygons (made valid where they are not), intersected
+// (GEOSIntersection); each polygon of the intersection's exterior ring
+// taken counter-clockwise in the plane (x east, y north) and each vertex
+// taken back to latitude and longitude by the inverse of the same
+// AzimuthalEquidistant projection. Holes are left out: the common area of
+// two rings, each bounding one simply connected region, has none.
+[[nodiscard]] bool common_outline(const SkySite *aim, const double *lat_a, const double *lon_a,
+                                  int count_a, const double *lat_b, const double *lon_b,
+                                  int count_b, std::vector<CommonPart> *parts);
 
 // The area on the shell that two cameras both see.
 //

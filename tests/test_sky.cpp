@@ -900,7 +900,34 @@ TEST(SkyTextReport, BestLinesAsPrintfWritesThem) {
             written += static_cast<char>(ch);
         }
         std::fclose(file);
-        EXPECT_EQ(written, expected) << c.expected;
+        // A line that would reach 100 characters goes on below, ten blanks
+        // in, before a row or a pair's count: joined up again, the lines
+        // are printf's.
+        std::string joined = written;
+        const std::string wrap = "\n          ";
+        for (size_t at = joined.find(wrap); at != std::string::npos; at = joined.find(wrap, at)) {
+            joined.erase(at, wrap.size());
+        }
+        EXPECT_EQ(joined, expected) << c.expected;
+        // Each line under 100 characters where each row's piece fits (not
+        // for counts of some 300 digits), and a line goes on below only
+        // where its next piece (up to its ';' or ',') would have reached 100.
+        size_t start = 0;
+        size_t before = 0; // the line before's length
+        for (size_t end = written.find('\n'); end != std::string::npos;
+             start = end + 1, end = written.find('\n', start)) {
+            const std::string line = written.substr(start, end - start);
+            if (std::fabs(c.expected) < 1e6 && std::fabs(c.total) < 1e6) {
+                EXPECT_LT(line.size(), 100u) << line;
+            }
+            if (line.rfind("          ", 0) == 0) {
+                const size_t piece = line.find_first_of(";,", 10);
+                const size_t piece_chars =
+                    piece == std::string::npos ? line.size() - 10 : piece - 9;
+                EXPECT_GE(before + piece_chars, 100u) << line;
+            }
+            before = line.size();
+        }
     }
 }
 

@@ -648,7 +648,7 @@ fault("sky-phase-sun-reversed", SB, ("moon_to_sun[i] = -earth_helio_au[i] - moon
       "phase angle with the Sun on the wrong side")
 fault("sky-area-no-shell", CMA, ("return area_m2 / M2_PER_KM2 * shell;", "return area_m2 / M2_PER_KM2;"),
       "common area on the ellipsoid, not on the shell at the aiming height")
-fault("sky-area-union", CMA, ("GEOSIntersection_r", "GEOSUnion_r"), "union of the footprints for their intersection")
+fault("sky-area-union", CMA, ("GEOSIntersection_r(h, a, b)", "GEOSUnion_r(h, a, b)"), "union of the footprints for their intersection")
 fault("sky-area-height-km-as-m", CMA, ("aim->height_km * 1000.0", "aim->height_km"),
       "shell factor with the height in km taken as metres")
 fault("sky-area-empty-b", CMA, ("if (count_a < 3 || count_b < 3)", "if (count_a < 3)"),
@@ -739,7 +739,7 @@ fault("eng-number-digits-long", NT, ("    int digits = decimals + 1;", "    int 
       "the fast path's count of digits one too many")
 fault("eng-csv-shared-alt", CR, ("        end_text(&e, number_text(&alt[a]));", "        end_text(&e, number_text(&alt[b]));"),
       "each pair's first radiant altitude taken from its second station")
-fault("eng-text-out-cut", "outputs/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < TEXT_PIECE_MAX) {", "if (false) {"),
+fault("eng-text-out-cut", "outputs/text_report.cpp", ("if (NUMBER_LINE_MAX - 1 - out->line.length < n) {", "if (false) {"),
       "a best line longer than the line buffer cut")
 fault("eng-apco-turn-rate-order", EP, ("EARTH_TURN_RAD_PER_S = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;", "EARTH_TURN_RAD_PER_S = ERFA_D2PI / ERFA_DAYSEC * 1.00273781191135448;"),
       "a site's velocity from the Earth's rate rounded in another order than eraPvtob's")
@@ -1400,6 +1400,52 @@ fault("name-safe-sky-title", "app/sky_run.cpp", ("\"trelox-sky campaign: \" + te
       "the sheet's title takes the file name's bytes as they are")
 fault("name-safe-aim-json", "aim/aim_report.cpp", ("{{\"setup\", text_made_safe(r->setup)},", "{{\"setup\", r->setup},"),
       "trelox-aim's JSON takes the file name's bytes as they are")
+# --- the pairs' common areas in the map and the text; the text's width (outp-)
+CA = "sky/common_area.cpp"
+MR = "outputs/plots/map_reader.cpp"
+SMP = "outputs/plots/station_map.cpp"
+TXT = "outputs/text_report.cpp"
+fault("outp-geo-clockwise", CA, ("const unsigned from = twice_area > 0.0 ? k : n - 1 - k;", "const unsigned from = k;"),
+      "a common area's ring left in GEOS's own sense")
+fault("outp-geo-union", CA, ("GEOSIntersection_r(h, a.get(), b.get())", "GEOSUnion_r(h, a.get(), b.get())"),
+      "the map's common area the union of the two fields")
+fault("outp-geo-reverse-swapped", CA, ("x[from], y[from], part.lat_deg[k]", "y[from], x[from], part.lat_deg[k]"),
+      "a common area's vertices taken back with east and north swapped")
+fault("outp-geo-area-first-pair", MR, ("pair.area_km2 = campaign->common_km2[p];", "pair.area_km2 = campaign->common_km2[0];"),
+      "every pair given the first pair's area")
+fault("outp-geo-field-a-twice", MR, ("b->field_lat_deg, b->field_lon_deg, b->field_count, &parts)", "a->field_lat_deg, a->field_lon_deg, a->field_count, &parts)"),
+      "a pair's outline the first station's field alone")
+fault("outp-geo-last-station-left", SMP, ("if (pair->a < 0 || pair->b >= count || pair->a >= pair->b) {", "if (pair->a < 0 || pair->b >= count - 1 || pair->a >= pair->b) {"),
+      "the pairs of the last station left off the map")
+fault("outp-geo-pair-from-0", SMP, ("std::to_string(pair->a + 1) + \"-\"", "std::to_string(pair->a) + \"-\""),
+      "a pair's first station counted from 0")
+fault("outp-geo-names-swapped", SMP, ("nlohmann::json::array({map->station[pair->a].name,", "nlohmann::json::array({map->station[pair->b].name,"),
+      "a pair's names the second station's twice")
+fault("outp-geo-ground", SMP, ("nlohmann::json shape = common_area_geometry(pair, aim_h_m);", "nlohmann::json shape = common_area_geometry(pair, 0.0);"),
+      "a common area drawn on the ground, not at the aiming height")
+fault("outp-text-area-first-pair", TXT, ("const double area = campaign->common_km2[p];", "const double area = campaign->common_km2[0];"),
+      "the text gives every pair the first pair's area")
+fault("outp-text-area-tenths", TXT, ("std::fabs(area) >= WHOLE_KM2_FROM ? 0 : 1", "std::fabs(area) >= WHOLE_KM2_FROM ? 1 : 0"),
+      "the text's areas to a tenth of a km^2")
+fault("outp-text-wrap-off", TXT, ("if (out->column > 0 && out->column + n >= TEXT_LINE_MAX) {", "if (false) {"),
+      "lines of counts never wrapped")
+fault("outp-text-wrap-at-100", TXT, ("if (out->column > 0 && out->column + n >= TEXT_LINE_MAX) {", "if (out->column > 0 && out->column + n > TEXT_LINE_MAX) {"),
+      "a line of counts may reach 100 characters")
+fault("outp-text-column-kept", TXT, ("out->column = *c == '\\n' ? 0 : out->column + 1;", "out->column = out->column + 1;"),
+      "the column not reset at a line end: lines wrapped early")
+fault("outp-text-best-abbrev-dropped", TXT, ("} else if (span != clock->head_span) {", "} else if (false) {"),
+      "a best row in another stretch than the table's without its abbreviation")
+fault("outp-text-best-ut-dropped", TXT, ("piece_text(&piece, \" UT\");", "piece_text(&piece, \"\");"),
+      "a best row's time without UT")
+fault("outp-summary-one-line", TXT, ("if (p > 0 && p % per_line == 0) {", "if (false) {"),
+      "the summary's pairs never split over lines")
+fault("outp-summary-width-six", TXT, ("width = std::max(width, std::snprintf(count, sizeof count, \"%.2f\", s.expected[p]));", "(void)count;"),
+      "the summary's columns six wide whatever the counts")
+fault("outp-stations-name-kept", TXT, ("if (named && row + 2 + text_chars(name) >= TEXT_LINE_MAX) {", "if (false) {"),
+      "a long name kept on its station's row")
+fault("outp-camera-limit-kept", TXT, ("text_chars(line) + static_cast<int>(std::strlen(limit)) < TEXT_LINE_MAX;", "true;"),
+      "a long name's camera line not broken before its limit")
+
 
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

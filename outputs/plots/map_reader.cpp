@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "campaign/campaign_file.h"
 #include "outputs/plots/station_map.h"
+#include "sky/common_area.h"
 #include "sky/footprint.h"
 
 static_assert(MAX_STATIONS <= MAP_MAX_STATIONS, "the map holds every station");
@@ -42,6 +44,29 @@ bool write_campaign_map(const char *dir, const Campaign *campaign, const Station
     map.aim.lon_deg = campaign->aim.lon_deg;
     map.aim.height_km = campaign->aim.height_km;
     map.coast = coast;
+    // Each pair's common area: its outline from the footprints above, its
+    // area the campaign's (the one the text and the CSV give).
+    std::vector<MapPairArea> pairs;
+    const int pair_total = pair_count(campaign->station_count);
+    for (int p = 0; p < pair_total; ++p) {
+        MapPairArea pair;
+        pair_stations(campaign->station_count, p, &pair.a, &pair.b);
+        pair.area_km2 = campaign->common_km2[p];
+        const MapSite *a = &map.station[pair.a];
+        const MapSite *b = &map.station[pair.b];
+        std::vector<CommonPart> parts;
+        if (!common_outline(&campaign->aim, a->field_lat_deg, a->field_lon_deg, a->field_count,
+                            b->field_lat_deg, b->field_lon_deg, b->field_count, &parts)) {
+            parts.clear(); // GEOS failed: the pair is left off the map
+        }
+        for (CommonPart &part : parts) {
+            pair.part_lat_deg.push_back(std::move(part.lat_deg));
+            pair.part_lon_deg.push_back(std::move(part.lon_deg));
+        }
+        pairs.push_back(std::move(pair));
+    }
+    map.pairs = pairs.data();
+    map.pair_count = pair_total;
     *path = folder_name(dir) + "/stations.geojson";
     return write_station_map(&map, pending_path(pending, *path).c_str());
 }

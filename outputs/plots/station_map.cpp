@@ -151,14 +151,15 @@ Ring clip_ring(const Ring &ring, double lon_deg, bool keep_east) {
     return distinct;
 }
 
-// A field of view's edge with its longitudes unwrapped: the first in
-// [-180, 180], each next one within half a turn of the one before.
-Ring unwrapped_edge(const MapSite *st, int n, double height_m) {
+// An edge (a field of view's, a common area's) with its longitudes
+// unwrapped: the first in [-180, 180], each next one within half a turn of
+// the one before.
+Ring unwrapped_edge(const double *lat_deg, const double *lon_deg, int n, double height_m) {
     Ring ring;
     for (int k = 0; k < n; ++k) {
-        const double lon = wrap_lon(st->field_lon_deg[k]);
+        const double lon = wrap_lon(lon_deg[k]);
         const double prev = ring.empty() ? lon : ring.back().lon_deg;
-        ring.push_back({prev + wrap_lon(lon - prev), st->field_lat_deg[k], height_m});
+        ring.push_back({prev + wrap_lon(lon - prev), lat_deg[k], height_m});
     }
     return ring;
 }
@@ -196,7 +197,7 @@ Ring round_the_pole(const Ring &edge, double dir, double pole_lat) {
     return ring;
 }
 
-// A field of view's edge as drawn: one ring, or the parts it falls into
+// An edge (a field of view's, a common area's) as drawn: one ring, or the parts it falls into
 // where it crosses the antimeridian, each with its longitudes in
 // [-180, 180] and counter-clockwise as given. An edge that goes once round
 // a pole (the one on the side of its mean latitude) is closed along the
@@ -207,9 +208,8 @@ Ring round_the_pole(const Ring &edge, double dir, double pole_lat) {
 // whole turn of longitude it reaches, [-180, 180] + 360 t, and moved back by
 // t turns. Clipping a ring that crosses one antimeridian more than twice
 // leaves parts joined by sides along it.
-std::vector<Ring> field_parts(const MapSite *st, double height_m) {
-    const int n = std::min(st->field_count, MAP_FIELD_VERTICES);
-    Ring ring = unwrapped_edge(st, n, height_m);
+std::vector<Ring> edge_parts(const double *lat_deg, const double *lon_deg, int n, double height_m) {
+    Ring ring = unwrapped_edge(lat_deg, lon_deg, n, height_m);
     const double back_to_first =
         ring.back().lon_deg + wrap_lon(ring.front().lon_deg - ring.back().lon_deg);
     const double turns = std::round((back_to_first - ring.front().lon_deg) / DEG_PER_TURN);
@@ -253,6 +253,12 @@ std::vector<Ring> field_parts(const MapSite *st, double height_m) {
         }
     }
     return parts;
+}
+
+// A field of view's edge as drawn (edge_parts).
+std::vector<Ring> field_parts(const MapSite *st, double height_m) {
+    return edge_parts(st->field_lat_deg, st->field_lon_deg,
+                      std::min(st->field_count, MAP_FIELD_VERTICES), height_m);
 }
 
 // A part's ring as GeoJSON writes it: closed by repeating its first vertex.
@@ -334,6 +340,41 @@ nlohmann::json coast_feature(const std::vector<CoastPiece> &pieces, bool border)
                    {{"kind", border ? "border" : "coastline"}, {"name", COAST_SOURCE}});
 }
 
+// The parts as one geometry: a Polygon, a MultiPolygon for more than one
+// (null for none).
+nlohmann::json parts_geometry(const std::vector<Ring> &parts) {
+    if (parts.size() == 1) {
+        return geometry("Polygon", nlohmann::json::array({closed_ring(parts[0])}));
+    }
+    if (parts.empty()) {
+        return nullptr;
+    }
+    nlohmann::json polygons = nlohmann::json::array();
+    for (const Ring &part : parts) {
+        polygons.push_back(nlohmann::json::array({closed_ring(part)}));
+    }
+    return geometry("MultiPolygon", std::move(polygons));
+}
+
+// A pair's common area: its parts, each cut at the antimeridian as a field
+// is (edge_parts); null for none.
+nlohmann::json common_area_geometry(const MapPairArea *pair, double height_m) {
+    std::vector<Ring> parts;
+    const size_t count = std::min(pair->part_lat_deg.size(), pair->part_lon_deg.size());
+    for (size_t k = 0; k < count; ++k) {
+        const std::vector<double> &lat = pair->part_lat_deg[k];
+        const std::vector<double> &lon = pair->part_lon_deg[k];
+        const int n = static_cast<int>(std::min(lat.size(), lon.size()));
+        if (n < 3) {
+            continue;
+        }
+        for (Ring &part : edge_parts(lat.data(), lon.data(), n, height_m)) {
+            parts.push_back(std::move(part));
+        }
+    }
+    return parts_geometry(parts);
+}
+
 } // namespace
 
 bool write_station_map(const StationMap *map, const char *path) {
@@ -375,17 +416,8 @@ bool write_station_map(const StationMap *map, const char *path) {
         if (st->field_count < 3) {
             continue;
         }
-        const std::vector<Ring> parts = field_parts(st, aim_h_m);
-        nlohmann::json shape;
-        if (parts.size() == 1) {
-            shape = geometry("Polygon", nlohmann::json::array({closed_ring(parts[0])}));
-        } else if (parts.size() > 1) {
-            nlohmann::json polygons = nlohmann::json::array();
-            for (const Ring &part : parts) {
-                polygons.push_back(nlohmann::json::array({closed_ring(part)}));
-            }
-            shape = geometry("MultiPolygon", std::move(polygons));
-        } else {
+        nlohmann::json shape = parts_geometry(field_parts(st, aim_h_m));
+        if (shape.is_null()) {
             continue;
         }
         nlohmann::json properties = {
@@ -398,6 +430,26 @@ bool write_station_map(const StationMap *map, const char *path) {
             properties["fov_deg"] = st->field.fov_deg;
         }
         features.push_back(feature(std::move(shape), std::move(properties)));
+    }
+    for (int p = 0; map->pairs != nullptr && p < map->pair_count; ++p) {
+        const MapPairArea *pair = &map->pairs[p];
+        if (pair->a < 0 || pair->b >= count || pair->a >= pair->b) {
+            continue;
+        }
+        nlohmann::json shape = common_area_geometry(pair, aim_h_m);
+        if (shape.is_null()) {
+            continue;
+        }
+        const std::string name = std::to_string(pair->a + 1) + "-" + std::to_string(pair->b + 1);
+        features.push_back(feature(
+            std::move(shape),
+            {{"kind", "common area"},
+             {"pair", name},
+             {"name", std::string(map->station[pair->a].name) + " / " + map->station[pair->b].name},
+             {"names",
+              nlohmann::json::array({map->station[pair->a].name, map->station[pair->b].name})},
+             {"area_km2", pair->area_km2},
+             {"aim_height_km", map->aim.height_km}}));
     }
     const nlohmann::json doc = {{"type", "FeatureCollection"}, {"features", features}};
     std::string text;

@@ -17,6 +17,13 @@
 //     "fov_deg" for a circle; "fov_width_deg", "fov_height_deg" and
 //     "rotation_deg" for a rectangle.
 //
+//   - a Polygon (or MultiPolygon) per pair whose cameras share an area: the
+//     area both fields see at the aiming height, properties "kind" "common
+//     area", "pair" ("1-2", the stations counted from 1), "name" ("A / B"),
+//     "names" (its two stations' as an array), "area_km2" (on the shell at
+//     the aiming height) and
+//     "aim_height_km"; a pair that shares none has no feature.
+//
 // Every longitude is written in [-180, 180], whatever number of turns the
 // caller's value holds. Lines and polygons are straight in longitude and
 // latitude and take the short way round (sides of at most half a turn of
@@ -42,6 +49,8 @@
 // so that viewers that draw in order draw them underneath.
 
 #include "outputs/plots/coastlines.h"
+
+#include <vector>
 
 constexpr int MAP_MAX_STATIONS = 4;
 constexpr int MAP_NAME_CHARS = 48;     // names, terminating NUL included
@@ -70,12 +79,24 @@ struct MapSite {
     MapField field; // what the field is, for its description
 };
 
+// The area a pair's two cameras both see, as the map describes it.
+struct MapPairArea {
+    int a, b;        // its stations: indices into StationMap::station, a < b
+    double area_km2; // its area on the shell at the aiming height, km^2
+    // Its parts' edges, each counter-clockwise seen from above, the first
+    // vertex not repeated: geodetic latitude and longitude, deg.
+    std::vector<std::vector<double>> part_lat_deg;
+    std::vector<std::vector<double>> part_lon_deg;
+};
+
 // Everything the map shows; filled by the caller.
 struct StationMap {
     int station_count;                 // 1 to MAP_MAX_STATIONS
     MapSite station[MAP_MAX_STATIONS]; // the stations and their pointing
     MapSite aim;                       // the aiming point (its azimuth, elevation, field unused)
     const Coastlines *coast;           // the coastlines and borders; null for none
+    const MapPairArea *pairs;          // pair_count pairs' common areas (null for none)
+    int pair_count;
 };
 
 // Writes the map.
