@@ -46,8 +46,8 @@ double sporadic_rate(const Campaign *campaign, const StreamStep *stream, const S
 }
 
 // A pair's collecting area at the step, km^2 (the pair dark).
-double pair_area(const Campaign *campaign, const AimCells *cells, int p, int a, int b,
-                 const StreamStep *stream, const CellRules *rules, const StepSky *sky) {
+double pair_area(const AimCells *cells, int p, int a, int b, const StreamStep *stream,
+                 const CellRules *rules, const StepSky *sky) {
     if (stream->sporadic) {
         const double loss = std::fmax(sky->sky_loss[a], sky->sky_loss[b]);
         return cells->sporadic_km2[p] * std::pow(stream->r, -loss);
@@ -135,8 +135,7 @@ void fill_rows(const Campaign *campaign, const AimCells *cells, const StepGeomet
             row->rate[p] = row->has_rate[p] ? row->zhr * std::sin(lower * ERFA_DD2R) : 0.0;
         }
         row->flags[p] = flags;
-        row->effective_km2[p] =
-            dark ? pair_area(campaign, cells, p, a, b, stream, &rules, sky) : 0.0;
+        row->effective_km2[p] = dark ? pair_area(cells, p, a, b, stream, &rules, sky) : 0.0;
         row->expected[p] =
             dark ? campaign->efficiency * flux * geometry->step_hours * row->effective_km2[p] : 0.0;
     }
@@ -161,7 +160,7 @@ void add_sums(const Campaign *campaign, const AimCells *cells, const StepGeometr
                 continue;
             }
             const double e = campaign->efficiency * flux * geometry->step_hours *
-                             pair_area(campaign, cells, p, a, b, stream, &rules, sky);
+                             pair_area(cells, p, a, b, stream, &rules, sky);
             sums->per_pair[p] += e;
             *sums->total += e;
         }

@@ -1325,7 +1325,7 @@ fault("model-eval-apex-swing-sign", SE, ("    return stream->zhr * (1.0 + APEX_S
       "the background strongest with the apex down")
 fault("model-eval-sporadic-lower-loss", SE, ("        const double loss = std::fmax(sky->sky_loss[a], sky->sky_loss[b]);", "        const double loss = std::fmin(sky->sky_loss[a], sky->sky_loss[b]);"),
       "the background's pair loss the smaller of its two")
-fault("model-eval-effective-when-light", SE, ("            dark ? pair_area(campaign, cells, p, a, b, stream, &rules, sky) : 0.0;", "            pair_area(campaign, cells, p, a, b, stream, &rules, sky);"),
+fault("model-eval-effective-when-light", SE, ("dark ? pair_area(cells, p, a, b, stream, &rules, sky) : 0.0;", "pair_area(cells, p, a, b, stream, &rules, sky);"),
       "a collecting area printed on rows that are not dark")
 fault("model-csv-effective-dropped", CR, ("        end_fixed(&e, &line, row->effective_km2[p], 3);", "        end_fixed(&e, &line, 0.0, 3);"),
       "the CSV's effective_km2 always 0")
