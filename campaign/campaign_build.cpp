@@ -6,6 +6,7 @@
 #include <erfam.h>
 
 #include "campaign/setup_checks.h"
+#include "core/shortest_text.h"
 #include "engine/aim_geometry.h"
 #include "sky/local_time.h"
 #include "sky/nights.h"
@@ -93,8 +94,8 @@ bool check_place(const FileNumber *lat, const FileNumber *lon, const char *which
     }
     if (!(lon->value >= MIN_FILE_LON_DEG && lon->value <= MAX_FILE_LON_DEG)) {
         std::snprintf(problem->what, sizeof problem->what,
-                      "longitude of %.60s %g deg is outside %g to %g deg", which, lon->value,
-                      MIN_FILE_LON_DEG, MAX_FILE_LON_DEG);
+                      "longitude of %.60s %s deg is outside %g to %g deg", which,
+                      shortest_text(lon->value).text, MIN_FILE_LON_DEG, MAX_FILE_LON_DEG);
         return refuse_at(problem, lon->at);
     }
     return true;
@@ -106,8 +107,9 @@ bool check_camera_key(const FileNumber *value, const char *key, RunOption rule, 
     if (!value->given || option_in_range(rule, value->value)) {
         return true;
     }
-    std::snprintf(problem->what, sizeof problem->what, "%s of %.60s is %g, not %s; give %s", key,
-                  which, value->value, option_what(rule), option_give(rule).c_str());
+    std::snprintf(problem->what, sizeof problem->what, "%s of %.60s is %s, not %s; give %s", key,
+                  which, shortest_text(value->value).text, option_what(rule),
+                  option_give(rule).c_str());
     return refuse_at(problem, value->at);
 }
 
@@ -125,8 +127,9 @@ bool file_camera(const FileStation *s, const CampaignOptions *options, const cha
     }
     if (s->rotation_deg.given && !(std::fabs(s->rotation_deg.value) <= MAX_ROTATION_DEG)) {
         std::snprintf(problem->what, sizeof problem->what,
-                      "rotation_deg of %.60s is %g; give degrees from %g to %g", which,
-                      s->rotation_deg.value, -MAX_ROTATION_DEG, MAX_ROTATION_DEG);
+                      "rotation_deg of %.60s is %s; give degrees from %g to %g", which,
+                      shortest_text(s->rotation_deg.value).text, -MAX_ROTATION_DEG,
+                      MAX_ROTATION_DEG);
         return refuse_at(problem, s->rotation_deg.at);
     }
     *camera = Camera{};
@@ -219,6 +222,7 @@ void campaign_source(const char *path, const CampaignFile *file, CampaignSource 
         source->station[i] = file->station[i].at;
         source->position[i] = file->station[i].lat_deg.at;
         source->height[i] = file->station[i].height_m.at;
+        source->height_m[i] = file->station[i].height_m.value;
     }
 }
 
@@ -265,19 +269,19 @@ bool refuse_file_geometry(const Campaign *campaign, const CampaignSource *source
                           int kind, double value, double range_km, InputProblem *problem) {
     char words[96];
     station_words(campaign, i, words, sizeof words);
-    const SkySite *s = &campaign->sites[i];
     switch (kind) {
     case 0:
         std::snprintf(problem->what, sizeof problem->what,
-                      "%.60s at %g m is outside %g to %g m: height_m is in metres", words,
-                      s->height_km * M_PER_KM, MIN_STATION_HEIGHT_KM * M_PER_KM,
+                      "%.60s at %s m is outside %g to %g m: height_m is in metres", words,
+                      shortest_text(source->height_m[i]).text, MIN_STATION_HEIGHT_KM * M_PER_KM,
                       MAX_STATION_HEIGHT_KM * M_PER_KM);
         return refuse_at(problem, source->height[i]);
     case 1:
         std::snprintf(problem->what, sizeof problem->what,
-                      "%.60s at %g m stands at or above the aiming point's %g km: height_m is in "
+                      "%.60s at %s m stands at or above the aiming point's %s km: height_m is in "
                       "metres, height_km of [aim] in km",
-                      words, s->height_km * M_PER_KM, campaign->aim.height_km);
+                      words, shortest_text(source->height_m[i]).text,
+                      shortest_text(campaign->aim.height_km).text);
         return refuse_at(problem, source->height[i]);
     case 2:
         std::snprintf(problem->what, sizeof problem->what,
@@ -314,9 +318,10 @@ bool check_campaign(const Campaign *campaign, const CampaignSource *source, Inpu
             }
             problem->on_command_line = true;
             std::snprintf(problem->what, sizeof problem->what,
-                          "station %d at %g km is outside %g to %g km: heights are in km (650 m is "
+                          "station %d at %s km is outside %g to %g km: heights are in km (650 m is "
                           "0.65)",
-                          i + 1, s->height_km, MIN_STATION_HEIGHT_KM, MAX_STATION_HEIGHT_KM);
+                          i + 1, shortest_text(s->height_km).text, MIN_STATION_HEIGHT_KM,
+                          MAX_STATION_HEIGHT_KM);
             return false;
         }
         if (s->height_km >= aim->height_km) {
@@ -325,9 +330,10 @@ bool check_campaign(const Campaign *campaign, const CampaignSource *source, Inpu
             }
             problem->line = SETUP_LINE_HEIGHT;
             std::snprintf(problem->what, sizeof problem->what,
-                          "station %d at %g km stands at or above the aiming point's %g km: "
+                          "station %d at %s km stands at or above the aiming point's %s km: "
                           "heights are in km (650 m is 0.65)",
-                          i + 1, s->height_km, aim->height_km);
+                          i + 1, shortest_text(s->height_km).text,
+                          shortest_text(aim->height_km).text);
             return false;
         }
         StationView view;

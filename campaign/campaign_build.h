@@ -87,6 +87,7 @@ struct CampaignSource {
     TextPlace station[MAX_STATIONS];  // each [[station]] header
     TextPlace position[MAX_STATIONS]; // each station's lat
     TextPlace height[MAX_STATIONS];   // each station's height_m
+    double height_m[MAX_STATIONS];    // each station's height_m as given, m
 };
 
 // The source of a campaign file's places.

@@ -904,7 +904,7 @@ fault("toml-geometry-unchecked", LD, ("    if (!check_campaign(&loaded->campaign
 fault("toml-period-unchecked", CA, ("    if (!check_period(mjd[0], mjd[1], problem)) {", "    if (false) {"), "an end before the start taken")
 fault("write-end-date-as-is", WR, ("const double last = end > start ? end - 1.0 : start;", "const double last = end;"),
       "the converted end date the setup's (one night more)")
-fault("write-dms-unchecked", WR, ("if (angle_from_text(text, hemisphere, &back) && back == deg) {", "if (true) {"),
+fault("write-dms-unchecked", WR, ("if (angle_from_text(text, hemisphere, &back) == AngleText::ok && back == deg) {", "if (true) {"),
       "degrees, minutes and seconds written where they are not the setup's angle")
 fault("write-metres-km", WR, ("return shortest(km * 1000.0);", "return shortest(km);"), "heights written in km under height_m")
 fault("write-given-not-active", WR, ('std::string(given->given[line.option] ? "" : "# ")', 'std::string("# ")'),

@@ -1,0 +1,25 @@
+#ifndef TRELOX_CORE_SHORTEST_TEXT_H
+#define TRELOX_CORE_SHORTEST_TEXT_H
+
+// A number as the messages show a value given: the shortest text that reads
+// back as the same double, so that 90.0000001 is not shown as 90.
+
+// Characters of a ShortestText, its terminating zero included: a sign, 17
+// digits, a point and an exponent fit.
+constexpr int SHORTEST_TEXT_BYTES = 32;
+
+struct ShortestText {
+    char text[SHORTEST_TEXT_BYTES];
+};
+
+// The shortest text of a double that reads back as it.
+//
+// Given:
+//   value  any double
+// Returned (function value):
+//   the fewest digits that read back (strtod) as value, in plain or
+//   exponent form, whichever is shorter (std::to_chars): 190, 90.0000001,
+//   1e+20; nan and inf as "nan", "inf"
+ShortestText shortest_text(double value);
+
+#endif
