@@ -1,5 +1,6 @@
 #include "campaign/campaign_build.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <erfa.h>
@@ -8,6 +9,7 @@
 #include "campaign/setup_checks.h"
 #include "core/shortest_text.h"
 #include "engine/aim_geometry.h"
+#include "sky/geodesy.h"
 #include "sky/local_time.h"
 #include "sky/nights.h"
 
@@ -221,6 +223,7 @@ void campaign_source(const char *path, const CampaignFile *file, CampaignSource 
     for (int i = 0; i < file->station_count; ++i) {
         source->station[i] = file->station[i].at;
         source->position[i] = file->station[i].lat_deg.at;
+        source->longitude[i] = file->station[i].lon_deg.at;
         source->height[i] = file->station[i].height_m.at;
         source->height_m[i] = file->station[i].height_m.value;
     }
@@ -235,29 +238,101 @@ void station_words(const Campaign *campaign, int i, char *text, int size) {
     }
 }
 
+namespace {
+
+// How a warning names station i: "station N (setup lines L-M)" for a setup
+// file, "FILE:L:C: station N (NAME)" at the place given for a campaign file.
+void warning_place(const Campaign *campaign, const CampaignSource *source, int i, TextPlace at,
+                   char *where, int size) {
+    if (source == nullptr) {
+        const int line = setup_line_station_lat(i);
+        std::snprintf(where, static_cast<size_t>(size), "station %d (setup lines %d-%d)", i + 1,
+                      line, line + 1);
+        return;
+    }
+    char words[96];
+    station_words(campaign, i, words, sizeof words);
+    std::snprintf(where, static_cast<size_t>(size), "%.60s:%d:%d: %.60s", source->path, at.line,
+                  at.column, words);
+}
+
+// Geodesic distance from the aiming point's ground point to a place, km.
+double aim_distance_km(const SkySite *aim, double lat_deg, double lon_deg, double height_km) {
+    SkySite site;
+    site_from_geodetic(lat_deg, lon_deg, height_km, &site);
+    StationView view;
+    station_view(aim, &site, &view);
+    return view.distance_km;
+}
+
+// A sign lost from station i's latitude or longitude (SIGN_SLIP_FACTOR):
+// one line naming the value with the other sign, latitude first.
+void warn_sign_slip(const Campaign *campaign, const CampaignSource *source, int i,
+                    const char *program, FILE *out) {
+    const SkySite *aim = &campaign->aim;
+    const SkySite *s = &campaign->sites[i];
+    double others_km = 0.0; // the farthest other station's distance
+    for (int j = 0; j < campaign->station_count; ++j) {
+        if (j != i) {
+            const SkySite *o = &campaign->sites[j];
+            others_km =
+                std::max(others_km, aim_distance_km(aim, o->lat_deg, o->lon_deg, o->height_km));
+        }
+    }
+    const double now_km = aim_distance_km(aim, s->lat_deg, s->lon_deg, s->height_km);
+    if (!(now_km > SIGN_SLIP_FACTOR * others_km)) {
+        return;
+    }
+    for (int k = 0; k < 2; ++k) {
+        const bool latitude = k == 0;
+        const double turned = latitude ? -s->lat_deg : -s->lon_deg;
+        const double turned_km = latitude ? aim_distance_km(aim, turned, s->lon_deg, s->height_km)
+                                          : aim_distance_km(aim, s->lat_deg, turned, s->height_km);
+        if (turned_km <= others_km) {
+            char where[200];
+            const TextPlace at = source == nullptr
+                                     ? TextPlace{}
+                                     : (latitude ? source->position[i] : source->longitude[i]);
+            warning_place(campaign, source, i, at, where, sizeof where);
+            const char *key = source == nullptr ? (latitude ? "latitude" : "longitude")
+                                                : (latitude ? "lat" : "lon");
+            std::fprintf(out,
+                         "%s: warning: %s lies %.0f km from the aiming point, the other stations "
+                         "at most %.0f km; with %s %s it would lie %.0f km from it: a minus "
+                         "lost?\n",
+                         program, where, now_km, others_km, key, shortest_text(turned).text,
+                         turned_km);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void warn_campaign(const Campaign *campaign, const CampaignSource *source, const char *program,
                    FILE *out) {
     for (int i = 0; i < campaign->station_count; ++i) {
+        char where[200];
+        const double height_m = source == nullptr ? 0.0 : source->height_m[i];
+        if (height_m > 0.0 && height_m < 1.0) {
+            warning_place(campaign, source, i, source->height[i], where, sizeof where);
+            std::fprintf(out, "%s: warning: %s at %s m: heights are in metres; %.15g m is %.15g\n",
+                         program, where, shortest_text(height_m).text, height_m * M_PER_KM,
+                         height_m * M_PER_KM);
+        }
         StationView view;
         station_view(&campaign->aim, &campaign->sites[i], &view);
         if (view.elevation_deg < LOW_SIGHT_DEG) {
-            char where[200];
-            if (source == nullptr) {
-                const int line = setup_line_station_lat(i);
-                std::snprintf(where, sizeof where, "station %d (setup lines %d-%d)", i + 1, line,
-                              line + 1);
-            } else {
-                char words[96];
-                station_words(campaign, i, words, sizeof words);
-                std::snprintf(where, sizeof where, "%.60s:%d:%d: %.60s", source->path,
-                              source->position[i].line, source->position[i].column, words);
-            }
+            warning_place(campaign, source, i,
+                          source == nullptr ? TextPlace{} : source->position[i], where,
+                          sizeof where);
             std::fprintf(out,
                          "%s: warning: %s sees the aiming point %.1f deg above its horizon, %.0f "
                          "km away: meteors that low are far and faint; aim nearer the station "
                          "or move it closer\n",
                          program, where, view.elevation_deg, view.range_km);
         }
+        warn_sign_slip(campaign, source, i, program, out);
     }
 }
 
