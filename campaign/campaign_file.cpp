@@ -518,17 +518,17 @@ const char *const DEGREE_MARKS[] = {"\u00B0", "\u00BA"};
 const char *const MINUTE_MARKS[] = {"\u2032", "\u2019", "'"};
 const char *const SECOND_MARKS[] = {"\u2033", "\u201D", "\"", "''"};
 
-// The longest mark of a list that text begins with at pos; its bytes, 0 for none.
+// The mark of a list that text holds at pos: its bytes, 0 for none. (No
+// mark of a list begins another of the same list.)
 template <size_t N>
 size_t mark_at(const std::string &text, size_t pos, const char *const (&marks)[N]) {
-    size_t best = 0;
     for (const char *mark : marks) {
         const size_t n = std::strlen(mark);
-        if (n > best && text.compare(pos, n, mark) == 0) {
-            best = n;
+        if (text.compare(pos, n, mark) == 0) {
+            return n;
         }
     }
-    return best;
+    return 0;
 }
 
 bool is_blank(const std::string &text, size_t pos) {
@@ -556,22 +556,17 @@ AngleText angle_from_text(const std::string &text, const char *hemisphere, doubl
     }
     double part[3] = {0.0, 0.0, 0.0};
     int parts = 0;
-    bool parted = true; // the next number stands apart from the one before
+    // A number ends where its digits do: the next begins after a blank or a
+    // mark, or the text has no next.
     while (parts < 3 && pos < text.size() &&
            std::isdigit(static_cast<unsigned char>(text[pos])) != 0) {
-        if (!parted) {
-            return AngleText::form;
-        }
         const char *begin = text.c_str() + pos;
         const std::from_chars_result read =
             std::from_chars(begin, text.c_str() + text.size(), part[parts]);
         if (read.ec != std::errc() || !std::isfinite(part[parts])) {
             return AngleText::form;
         }
-        pos += static_cast<size_t>(read.ptr - begin);
-        const size_t blank = after_blanks(text, pos);
-        parted = blank > pos;
-        pos = blank;
+        pos = after_blanks(text, pos + static_cast<size_t>(read.ptr - begin));
         size_t mark = 0;
         if (parts == 0) {
             mark = mark_at(text, pos, DEGREE_MARKS);
@@ -580,10 +575,7 @@ AngleText angle_from_text(const std::string &text, const char *hemisphere, doubl
         } else {
             mark = mark_at(text, pos, SECOND_MARKS);
         }
-        if (mark > 0) {
-            pos = after_blanks(text, pos + mark);
-            parted = true;
-        }
+        pos = after_blanks(text, pos + mark);
         ++parts;
     }
     if (parts == 0) {

@@ -100,6 +100,7 @@ TEST(Angles, ReadAsMapSitesPrintThem) {
         {"\"51N\"", "\"0.5W\"", 51.0, -0.5},
         {"\"51\u00b012.6'N\"", "\"0\u00b030'0\\\"w\"", 51.21, -0.5},
         {"51.21", "\"  0 30 W \"", 51.21, -0.5},
+        {"\"51.21n\"", "\"0.5e\"", 51.21, 0.5},
     };
     const std::string dir = make_temp_dir();
     write_file(dir + "/trelox.dat", shipped_catalogue());
@@ -199,9 +200,12 @@ TEST(Angles, OptionWithEqualsAndNoValueIsRefused) {
             EXPECT_FALSE(file_exists(dir + name)) << c.message << name;
         }
     }
-    // After "--" a word is the setup file's name, whatever it looks like.
+    // After "--" a word is the setup file's name, whatever it looks like;
+    // a flag takes no value to lack.
     const RunResult named = run_binary(SKY, dir, {"--", "--plots="});
     EXPECT_EQ(named.errors.find("--plots= has no value"), std::string::npos) << named.errors;
+    const RunResult flag = run_binary(SKY, dir, {"c.toml", "--no-refraction="});
+    EXPECT_EQ(flag.errors.find("has no value"), std::string::npos) << flag.errors;
 }
 
 // A height in km given as height_m, and a station that lost the minus of
@@ -225,7 +229,7 @@ TEST(Angles, LikelySlipsAreWarnedOf) {
     } cases[] = {
         {51.0,
          -1.0,
-         {{"Chilbolton", 51.1445, -1.4370, "80"},
+         {{"Chilbolton", 51.1445, -1.4370, "1"},
           {"Guildford", 51.2362, -0.5704, "60"},
           {"Clanfield", 50.9420, 1.0177, "0.14"}},
          2,
@@ -234,7 +238,7 @@ TEST(Angles, LikelySlipsAreWarnedOf) {
          20},
         {0.5,
          30.0,
-         {{"Entebbe", -0.9, 30.0, "1150"}, {"B", 0.2, 30.3, "1200"}, {"C", 0.6, 29.7, "1200"}},
+         {{"Entebbe", -0.9, 30.0, "1150"}, {"B", 0.2, 30.3, "1200"}, {"C", 0.6, 29.7, "0"}},
          0,
          "lat",
          0.9,
@@ -292,6 +296,8 @@ TEST(Angles, LikelySlipsAreWarnedOf) {
             EXPECT_NEAR(printed[k], expected[k], 0.005 * expected[k] + 0.5) << line;
         }
         EXPECT_EQ(count(r.errors, "a minus lost?"), 1U) << r.errors;
+        // Heights of 1 m and 0 m are heights in metres.
+        EXPECT_EQ(count(r.errors, "heights are in metres"), c.slipped == 2 ? 1U : 0U) << r.errors;
         // Heights: 0.14 m is 140 m typed in km.
         EXPECT_EQ(r.errors.find("c.toml:21:12: station 3 (Clanfield) at 0.14 m: heights are in "
                                 "metres; 140 m is 140\n") != std::string::npos,
@@ -316,4 +322,16 @@ TEST(Angles, LikelySlipsAreWarnedOf) {
         EXPECT_EQ(ok.status, 0);
         EXPECT_EQ(ok.errors, "");
     }
+    // Not far enough out to be a slip: C lies 0.65 deg of longitude (46 km)
+    // from the aiming point, 1.4 times A's 33 km, though at -0.45 it would
+    // lie 17 km from it.
+    write_file(dir + "/c.toml", "start = 2026-08-11\nend = 2026-08-12\n[aim]\nlat = 51\nlon = "
+                                "-0.2\nheight_km = 100\n[[station]]\nlat = 51.3\nlon = "
+                                "-0.2\nheight_m = 50\n[[station]]\nlat = 50.75\nlon = "
+                                "-0.2\nheight_m = 50\n[[station]]\nlat = 51\nlon = "
+                                "0.45\nheight_m = 50\n");
+    EXPECT_LT(sphere_km(51, -0.2, 51, 0.45), 1.45 * sphere_km(51, -0.2, 51.3, -0.2));
+    const RunResult near = run_binary(SKY, dir, {"c.toml"});
+    EXPECT_EQ(near.status, 0);
+    EXPECT_EQ(near.errors, "");
 }
