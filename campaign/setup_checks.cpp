@@ -245,7 +245,8 @@ bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *
         problem->column = 0;
         return false;
     }
-    if (!check_aim_height(rs->aim_height, problem)) {
+    // Refused with the height as the file wrote it.
+    if (!check_aim_height(float_as_written(rs->aim_height), problem)) {
         problem->line = SETUP_LINE_HEIGHT;
         problem->column = 0;
         return false;

@@ -22,4 +22,15 @@ struct ShortestText {
 //   1e+20; nan and inf as "nan", "inf"
 ShortestText shortest_text(double value);
 
+// A single-precision value as its file wrote it: the double of the
+// shortest text that reads back as the float (1000.1, not the float's
+// 1000.0999755859375). It lies on the float's side of every limit that a
+// float holds exactly, so a check of it decides as the float's would.
+//
+// Given:
+//   value  a float as read from a file (the classic setup file)
+// Returned (function value):
+//   the double of the float's shortest text (std::to_chars)
+double float_as_written(float value);
+
 #endif

@@ -171,6 +171,21 @@ TEST(Angles, RefusalsShowTheValueGiven) {
     const RunResult r = run_binary(SKY, dir, {"c.toml"});
     EXPECT_EQ(r.errors, "trelox-sky: c.toml:6:13: aiming height 1000.0001 km is outside -1 to "
                         "1000 km\n");
+    // A classic setup file's height is read in single precision (1000.1 as
+    // 1000.0999755859375): shown as written.
+    write_file(dir + "/s.frm", " Start date:  2026  8 11\n"
+                               " End date:    2026  8 13\n"
+                               " Height of aiming point (km): 1000.1\n"
+                               " Latitude  of position:      51 30  0\n"
+                               " Longitude of position:       0  0  0\n"
+                               " Latitude  of position:      51 12 36\n"
+                               " Longitude of position:       0 30  0\n"
+                               " Latitude  of position:      51 48  0\n"
+                               " Longitude of position:       0 36  0\n");
+    const RunResult classic = run_binary(SKY, dir, {"s.frm"});
+    EXPECT_EQ(classic.status, 1);
+    EXPECT_EQ(classic.errors,
+              "trelox-sky: s.frm: line 3: aiming height 1000.1 km is outside -1 to 1000 km\n");
 }
 
 // "--plots= DIR": the blank after = leaves the option without a value; the

@@ -1188,6 +1188,8 @@ fault("ang-shortest-six-digits", ANG_ST, ("std::to_chars(out.text, out.text + si
       "values given shown with six digits")
 fault("ang-latitude-as-float", ANG_SC, ("which, shortest_text(lat_deg).text);", "which, shortest_text(static_cast<float>(lat_deg)).text);"),
       "a latitude beyond the pole shown in single precision")
+fault("ang-classic-height-as-float", ANG_SC, ("check_aim_height(float_as_written(rs->aim_height), problem)", "check_aim_height(rs->aim_height, problem)"),
+      "a classic aiming height shown with the float's digits")
 fault("ang-height-m-as-float", ANG_CB, ('"%.60s at %s m is outside %g to %g m: height_m is in metres", words,\n                      shortest_text(source->height_m[i]).text', '"%.60s at %s m is outside %g to %g m: height_m is in metres", words,\n                      shortest_text(static_cast<float>(source->height_m[i])).text'),
       "a height out of range shown in single precision")
 fault("ang-empty-unchecked", ANG_OH, ("if (const int status = check_empty_values(program, *app, argc, argv)) {", "if (const int status = 0 * check_empty_values(program, *app, argc, argv)) {"),
