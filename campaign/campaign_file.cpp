@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 #include <toml++/toml.h>
@@ -532,7 +531,7 @@ size_t mark_at(const std::string &text, size_t pos, const char *const (&marks)[N
 }
 
 bool is_blank(const std::string &text, size_t pos) {
-    return pos < text.size() && (text[pos] == ' ' || text[pos] == '\t');
+    return pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])) != 0;
 }
 
 size_t after_blanks(const std::string &text, size_t pos) {
