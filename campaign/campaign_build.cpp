@@ -296,12 +296,19 @@ void warn_sign_slip(const Campaign *campaign, const CampaignSource *source, int 
             warning_place(campaign, source, i, at, where, sizeof where);
             const char *key = source == nullptr ? (latitude ? "latitude" : "longitude")
                                                 : (latitude ? "lat" : "lon");
+            // The file's key takes the value as the file would write it; a
+            // setup file's degrees, minutes and seconds as degrees to 11 m.
+            char value[SHORTEST_TEXT_BYTES];
+            if (source == nullptr) {
+                std::snprintf(value, sizeof value, "%.4f", turned);
+            } else {
+                std::snprintf(value, sizeof value, "%s", shortest_text(turned).text);
+            }
             std::fprintf(out,
                          "%s: warning: %s lies %.0f km from the aiming point, the other stations "
                          "at most %.0f km; with %s %s it would lie %.0f km from it: a minus "
                          "lost?\n",
-                         program, where, now_km, others_km, key, shortest_text(turned).text,
-                         turned_km);
+                         program, where, now_km, others_km, key, value, turned_km);
             return;
         }
     }

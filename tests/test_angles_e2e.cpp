@@ -349,4 +349,24 @@ TEST(Angles, LikelySlipsAreWarnedOf) {
     const RunResult near = run_binary(SKY, dir, {"c.toml"});
     EXPECT_EQ(near.status, 0);
     EXPECT_EQ(near.errors, "");
+    // A classic setup file: Clanfield at 1 1 4 (east), the value of the
+    // other sign as degrees: -(1 + 1/60 + 4/3600) = -1.01778.
+    write_file(dir + "/c.frm", " Start date:  2026  8 11\n"
+                               " End date:    2026  8 13\n"
+                               " Height of aiming point (km): 100\n"
+                               " Latitude  of position:      51  0  0\n"
+                               " Longitude of position:      -1  0  0\n"
+                               " Latitude  of position:      51  8 40\n"
+                               " Longitude of position:      -1 26 13\n"
+                               " Latitude  of position:      51 14 10\n"
+                               " Longitude of position:       0 -34 -13\n"
+                               " Latitude  of position:      50 56 31\n"
+                               " Longitude of position:       1  1  4\n");
+    const RunResult classic = run_binary(SKY, dir, {"--heights", "0,0,0", "c.frm"});
+    EXPECT_EQ(classic.status, 0);
+    EXPECT_EQ(classic.errors.find("trelox-sky: warning: station 3 (setup lines 10-11) lies "), 0U)
+        << classic.errors;
+    EXPECT_NE(classic.errors.find("; with longitude -1.0178 it would lie "), std::string::npos)
+        << classic.errors;
+    EXPECT_EQ(count(classic.errors, "\n"), 1U) << classic.errors;
 }

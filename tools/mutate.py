@@ -1216,6 +1216,8 @@ fault("ang-slip-not-turned", ANG_CB, ("const double turned = latitude ? -s->lat_
       "the longitude not turned")
 fault("ang-slip-keys-swapped", ANG_CB, (': (latitude ? "lat" : "lon");', ': (latitude ? "lon" : "lat");'),
       "the warning names lat for lon")
+fault("ang-slip-classic-digits", ANG_CB, ('std::snprintf(value, sizeof value, "%.4f", turned);', 'std::snprintf(value, sizeof value, "%.2f", turned);'),
+      "a setup file's value of the other sign to 1 km")
 fault("ang-slip-place-of-lat", ANG_CB, ("(latitude ? source->position[i] : source->longitude[i]);", "source->position[i];"),
       "a longitude's slip placed at the latitude")
 
