@@ -136,7 +136,9 @@ int check_empty_values(const char *program, const CLI::App &app, int argc, char 
         if (word == "--") {
             return 0;
         }
-        if (word.size() < 4 || word.compare(0, 2, "--") != 0 || word.back() != '=') {
+        const bool long_name = word.compare(0, 2, "--") == 0;
+        if (word.size() < 3 || word[0] != '-' || word.back() != '=' ||
+            (!long_name && word.size() != 3)) {
             continue;
         }
         const std::string name = word.substr(0, word.size() - 1);
@@ -145,8 +147,10 @@ int check_empty_values(const char *program, const CLI::App &app, int argc, char 
             continue; // not an option, or a flag: the parser's and check_flag's
         }
         const std::string &value = opt->get_option_text();
-        return command_line_mistake(program, word + " has no value: write " + name + "=" + value +
-                                                 " or " + name + " " + value);
+        // A short name takes its value as the next word alone.
+        return command_line_mistake(program, word + " has no value: write " +
+                                                 (long_name ? name + "=" + value + " or " : "") +
+                                                 name + " " + value);
     }
     return 0;
 }

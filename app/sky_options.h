@@ -125,8 +125,8 @@ CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
 [[nodiscard]] int check_flag(const char *program, const CLI::Option *flag);
 
 // An option that takes a value written with = and nothing after it
-// ("--plots= DIR", a blank after the =): the parser would take the next
-// word for its value, or nothing.
+// ("--plots= DIR", "-o= NAME", a blank after the =): the parser would take
+// the next word for its value, or the = itself.
 //
 // Given:
 //   program     name that begins the message
@@ -134,7 +134,8 @@ CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
 //   argc, argv  the command line; words after "--" are not options
 // Returned (function value):
 //   0, or the status of a command-line mistake after its message
-//   "--plots= has no value: write --plots=DIR or --plots DIR"
+//   "--plots= has no value: write --plots=DIR or --plots DIR" ("-o= has no
+//   value: write -o PREFIX")
 [[nodiscard]] int check_empty_values(const char *program, const CLI::App &app, int argc,
                                      char **argv);
 

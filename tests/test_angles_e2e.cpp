@@ -201,6 +201,7 @@ TEST(Angles, OptionWithEqualsAndNoValueIsRefused) {
          "trelox-sky: --output= has no value: write --output=PREFIX or --output PREFIX\n"},
         {{"c.toml", "--catalogue="},
          "trelox-sky: --catalogue= has no value: write --catalogue=FILE or --catalogue FILE\n"},
+        {{"-o=", "out", "c.toml"}, "trelox-sky: -o= has no value: write -o PREFIX\n"},
         {{"c.toml", "--step=", "5"},
          "trelox-sky: --step= has no value: write --step=MIN or --step MIN\n"},
     };
