@@ -1196,6 +1196,8 @@ fault("ang-empty-unchecked", ANG_OH, ("if (const int status = check_empty_values
       "--plots= DIR read as --plots DIR")
 fault("ang-empty-past-dashes", ANG_OP, ('        if (word == "--") {\n            return 0;', '        if (word == "--") {\n            continue;'),
       "words after -- looked at as options")
+fault("ang-empty-short-names", ANG_OP, ("(!long_name && word.size() != 3)", "!long_name"),
+      "-o= NAME read as -o with the value =")
 fault("ang-empty-flags", ANG_OP, ("if (opt == nullptr || opt->get_option_text().empty()) {", "if (opt == nullptr) {"),
       "a flag with = said to lack a value")
 fault("ang-height-slip-le1", ANG_CB, ("if (height_m > 0.0 && height_m < 1.0) {", "if (height_m > 0.0 && height_m <= 1.0) {"),
