@@ -179,6 +179,31 @@ int option_value(const char *program, const CLI::Option *opt, const std::string 
     return 0;
 }
 
+int check_empty_values(const char *program, const CLI::App &app, int argc, char **argv) {
+    for (int k = 1; k < argc; ++k) {
+        const std::string word = argv[k];
+        if (word == "--") {
+            return 0;
+        }
+        const bool long_name = word.compare(0, 2, "--") == 0;
+        if (word.size() < 3 || word[0] != '-' || word.back() != '=' ||
+            (!long_name && word.size() != 3)) {
+            continue;
+        }
+        const std::string name = word.substr(0, word.size() - 1);
+        const CLI::Option *opt = app.get_option_no_throw(name);
+        if (opt == nullptr || opt->get_option_text().empty()) {
+            continue; // not an option, or a flag: the parser's and check_flag's
+        }
+        const std::string &value = opt->get_option_text();
+        // A short name takes its value as the next word alone.
+        return command_line_mistake(program, word + " has no value: write " +
+                                                 (long_name ? name + "=" + value + " or " : "") +
+                                                 name + " " + value);
+    }
+    return 0;
+}
+
 int check_flag(const char *program, const CLI::Option *flag) {
     for (const std::string &given : flag->results()) {
         if (given != "true") {

@@ -140,6 +140,21 @@ CLI::Option *value_option(CLI::App *app, const char *names, const char *value,
 // A flag given with a value (--no-refraction=1): the flags take none.
 [[nodiscard]] int check_flag(const char *program, const CLI::Option *flag);
 
+// An option that takes a value written with = and nothing after it
+// ("--plots= DIR", "-o= NAME", a blank after the =): the parser would take
+// the next word for its value, or the = itself.
+//
+// Given:
+//   program     name that begins the message
+//   app         the parser with the program's options
+//   argc, argv  the command line; words after "--" are not options
+// Returned (function value):
+//   0, or the status of a command-line mistake after its message
+//   "--plots= has no value: write --plots=DIR or --plots DIR" ("-o= has no
+//   value: write -o PREFIX")
+[[nodiscard]] int check_empty_values(const char *program, const CLI::App &app, int argc,
+                                     char **argv);
+
 // An option of a run read into value when given, in the range of its
 // RunOption (option_in_range, the campaign file's too); *given set then.
 [[nodiscard]] int read_ranged(const char *program, const CLI::Option *opt, RunOption option,
@@ -284,6 +299,9 @@ bool same_file(const std::string &a, const std::string &b);
 template <typename CheckFlags>
 [[nodiscard]] int parse_command_line(const char *program, int argc, char **argv, CLI::App *app,
                                      CheckFlags check_flags) {
+    if (const int status = check_empty_values(program, *app, argc, argv)) {
+        return status;
+    }
     try {
         app->parse(argc, argv);
     } catch (const CLI::ParseError &e) {

@@ -23,6 +23,8 @@ constexpr double SIDEREAL_RATE = 1.0027379093; // sidereal hours per hour of UT
 constexpr double HOURS_PER_DAY = 24.0;
 constexpr double MINUTES_PER_HOUR = 60.0; // also minutes per degree
 constexpr double SECONDS_PER_HOUR = 3600.0;
+// Minutes of a degree and seconds of a minute stay below this.
+constexpr double SEXAGESIMAL_LIMIT = 60.0;
 
 // Calendar (Julian Day of 0h UT, proleptic Gregorian calendar).
 constexpr double JD_MONTH_SHIFT = 2.5;   // months below this count as 13, 14

@@ -1,12 +1,15 @@
 #include "campaign/campaign_build.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <erfa.h>
 #include <erfam.h>
 
 #include "campaign/setup_checks.h"
+#include "core/shortest_text.h"
 #include "engine/aim_geometry.h"
+#include "sky/geodesy.h"
 #include "sky/local_time.h"
 #include "sky/nights.h"
 
@@ -93,8 +96,8 @@ bool check_place(const FileNumber *lat, const FileNumber *lon, const char *which
     }
     if (!(lon->value >= MIN_FILE_LON_DEG && lon->value <= MAX_FILE_LON_DEG)) {
         std::snprintf(problem->what, sizeof problem->what,
-                      "longitude of %.60s %g deg is outside %g to %g deg", which, lon->value,
-                      MIN_FILE_LON_DEG, MAX_FILE_LON_DEG);
+                      "longitude of %.60s %s deg is outside %g to %g deg", which,
+                      shortest_text(lon->value).text, MIN_FILE_LON_DEG, MAX_FILE_LON_DEG);
         return refuse_at(problem, lon->at);
     }
     return true;
@@ -106,8 +109,9 @@ bool check_camera_key(const FileNumber *value, const char *key, RunOption rule, 
     if (!value->given || option_in_range(rule, value->value)) {
         return true;
     }
-    std::snprintf(problem->what, sizeof problem->what, "%s of %.60s is %g, not %s; give %s", key,
-                  which, value->value, option_what(rule), option_give(rule).c_str());
+    std::snprintf(problem->what, sizeof problem->what, "%s of %.60s is %s, not %s; give %s", key,
+                  which, shortest_text(value->value).text, option_what(rule),
+                  option_give(rule).c_str());
     return refuse_at(problem, value->at);
 }
 
@@ -125,8 +129,9 @@ bool file_camera(const FileStation *s, const CampaignOptions *options, const cha
     }
     if (s->rotation_deg.given && !(std::fabs(s->rotation_deg.value) <= MAX_ROTATION_DEG)) {
         std::snprintf(problem->what, sizeof problem->what,
-                      "rotation_deg of %.60s is %g; give degrees from %g to %g", which,
-                      s->rotation_deg.value, -MAX_ROTATION_DEG, MAX_ROTATION_DEG);
+                      "rotation_deg of %.60s is %s; give degrees from %g to %g", which,
+                      shortest_text(s->rotation_deg.value).text, -MAX_ROTATION_DEG,
+                      MAX_ROTATION_DEG);
         return refuse_at(problem, s->rotation_deg.at);
     }
     *camera = Camera{};
@@ -218,7 +223,9 @@ void campaign_source(const char *path, const CampaignFile *file, CampaignSource 
     for (int i = 0; i < file->station_count; ++i) {
         source->station[i] = file->station[i].at;
         source->position[i] = file->station[i].lat_deg.at;
+        source->longitude[i] = file->station[i].lon_deg.at;
         source->height[i] = file->station[i].height_m.at;
+        source->height_m[i] = file->station[i].height_m.value;
     }
 }
 
@@ -231,29 +238,108 @@ void station_words(const Campaign *campaign, int i, char *text, int size) {
     }
 }
 
+namespace {
+
+// How a warning names station i: "station N (setup lines L-M)" for a setup
+// file, "FILE:L:C: station N (NAME)" at the place given for a campaign file.
+void warning_place(const Campaign *campaign, const CampaignSource *source, int i, TextPlace at,
+                   char *where, int size) {
+    if (source == nullptr) {
+        const int line = setup_line_station_lat(i);
+        std::snprintf(where, static_cast<size_t>(size), "station %d (setup lines %d-%d)", i + 1,
+                      line, line + 1);
+        return;
+    }
+    char words[96];
+    station_words(campaign, i, words, sizeof words);
+    std::snprintf(where, static_cast<size_t>(size), "%.60s:%d:%d: %.60s", source->path, at.line,
+                  at.column, words);
+}
+
+// Geodesic distance from the aiming point's ground point to a place, km.
+double aim_distance_km(const SkySite *aim, double lat_deg, double lon_deg, double height_km) {
+    SkySite site;
+    site_from_geodetic(lat_deg, lon_deg, height_km, &site);
+    StationView view;
+    station_view(aim, &site, &view);
+    return view.distance_km;
+}
+
+// A sign lost from station i's latitude or longitude (SIGN_SLIP_FACTOR):
+// one line naming the value with the other sign, latitude first.
+void warn_sign_slip(const Campaign *campaign, const CampaignSource *source, int i,
+                    const char *program, FILE *out) {
+    const SkySite *aim = &campaign->aim;
+    const SkySite *s = &campaign->sites[i];
+    double others_km = 0.0; // the farthest other station's distance
+    for (int j = 0; j < campaign->station_count; ++j) {
+        if (j != i) {
+            const SkySite *o = &campaign->sites[j];
+            others_km =
+                std::max(others_km, aim_distance_km(aim, o->lat_deg, o->lon_deg, o->height_km));
+        }
+    }
+    const double now_km = aim_distance_km(aim, s->lat_deg, s->lon_deg, s->height_km);
+    if (!(now_km > SIGN_SLIP_FACTOR * others_km)) {
+        return;
+    }
+    for (int k = 0; k < 2; ++k) {
+        const bool latitude = k == 0;
+        const double turned = latitude ? -s->lat_deg : -s->lon_deg;
+        const double turned_km = latitude ? aim_distance_km(aim, turned, s->lon_deg, s->height_km)
+                                          : aim_distance_km(aim, s->lat_deg, turned, s->height_km);
+        if (turned_km <= others_km) {
+            char where[200];
+            const TextPlace at = source == nullptr
+                                     ? TextPlace{}
+                                     : (latitude ? source->position[i] : source->longitude[i]);
+            warning_place(campaign, source, i, at, where, sizeof where);
+            const char *key = source == nullptr ? (latitude ? "latitude" : "longitude")
+                                                : (latitude ? "lat" : "lon");
+            // The file's key takes the value as the file would write it; a
+            // setup file's degrees, minutes and seconds as degrees to 11 m.
+            char value[SHORTEST_TEXT_BYTES];
+            if (source == nullptr) {
+                std::snprintf(value, sizeof value, "%.4f", turned);
+            } else {
+                std::snprintf(value, sizeof value, "%s", shortest_text(turned).text);
+            }
+            std::fprintf(out,
+                         "%s: warning: %s lies %.0f km from the aiming point, the other stations "
+                         "at most %.0f km; with %s %s it would lie %.0f km from it: a minus "
+                         "lost?\n",
+                         program, where, now_km, others_km, key, value, turned_km);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void warn_campaign(const Campaign *campaign, const CampaignSource *source, const char *program,
                    FILE *out) {
     for (int i = 0; i < campaign->station_count; ++i) {
+        char where[200];
+        const double height_m = source == nullptr ? 0.0 : source->height_m[i];
+        if (height_m > 0.0 && height_m < 1.0) {
+            warning_place(campaign, source, i, source->height[i], where, sizeof where);
+            std::fprintf(out, "%s: warning: %s at %s m: heights are in metres; %.15g m is %.15g\n",
+                         program, where, shortest_text(height_m).text, height_m * M_PER_KM,
+                         height_m * M_PER_KM);
+        }
         StationView view;
         station_view(&campaign->aim, &campaign->sites[i], &view);
         if (view.elevation_deg < LOW_SIGHT_DEG) {
-            char where[200];
-            if (source == nullptr) {
-                const int line = setup_line_station_lat(i);
-                std::snprintf(where, sizeof where, "station %d (setup lines %d-%d)", i + 1, line,
-                              line + 1);
-            } else {
-                char words[96];
-                station_words(campaign, i, words, sizeof words);
-                std::snprintf(where, sizeof where, "%.60s:%d:%d: %.60s", source->path,
-                              source->position[i].line, source->position[i].column, words);
-            }
+            warning_place(campaign, source, i,
+                          source == nullptr ? TextPlace{} : source->position[i], where,
+                          sizeof where);
             std::fprintf(out,
                          "%s: warning: %s sees the aiming point %.1f deg above its horizon, %.0f "
                          "km away: meteors that low are far and faint; aim nearer the station "
                          "or move it closer\n",
                          program, where, view.elevation_deg, view.range_km);
         }
+        warn_sign_slip(campaign, source, i, program, out);
     }
 }
 
@@ -265,19 +351,19 @@ bool refuse_file_geometry(const Campaign *campaign, const CampaignSource *source
                           int kind, double value, double range_km, InputProblem *problem) {
     char words[96];
     station_words(campaign, i, words, sizeof words);
-    const SkySite *s = &campaign->sites[i];
     switch (kind) {
     case 0:
         std::snprintf(problem->what, sizeof problem->what,
-                      "%.60s at %g m is outside %g to %g m: height_m is in metres", words,
-                      s->height_km * M_PER_KM, MIN_STATION_HEIGHT_KM * M_PER_KM,
+                      "%.60s at %s m is outside %g to %g m: height_m is in metres", words,
+                      shortest_text(source->height_m[i]).text, MIN_STATION_HEIGHT_KM * M_PER_KM,
                       MAX_STATION_HEIGHT_KM * M_PER_KM);
         return refuse_at(problem, source->height[i]);
     case 1:
         std::snprintf(problem->what, sizeof problem->what,
-                      "%.60s at %g m stands at or above the aiming point's %g km: height_m is in "
+                      "%.60s at %s m stands at or above the aiming point's %s km: height_m is in "
                       "metres, height_km of [aim] in km",
-                      words, s->height_km * M_PER_KM, campaign->aim.height_km);
+                      words, shortest_text(source->height_m[i]).text,
+                      shortest_text(campaign->aim.height_km).text);
         return refuse_at(problem, source->height[i]);
     case 2:
         std::snprintf(problem->what, sizeof problem->what,
@@ -314,9 +400,10 @@ bool check_campaign(const Campaign *campaign, const CampaignSource *source, Inpu
             }
             problem->on_command_line = true;
             std::snprintf(problem->what, sizeof problem->what,
-                          "station %d at %g km is outside %g to %g km: heights are in km (650 m is "
+                          "station %d at %s km is outside %g to %g km: heights are in km (650 m is "
                           "0.65)",
-                          i + 1, s->height_km, MIN_STATION_HEIGHT_KM, MAX_STATION_HEIGHT_KM);
+                          i + 1, shortest_text(s->height_km).text, MIN_STATION_HEIGHT_KM,
+                          MAX_STATION_HEIGHT_KM);
             return false;
         }
         if (s->height_km >= aim->height_km) {
@@ -325,9 +412,10 @@ bool check_campaign(const Campaign *campaign, const CampaignSource *source, Inpu
             }
             problem->line = SETUP_LINE_HEIGHT;
             std::snprintf(problem->what, sizeof problem->what,
-                          "station %d at %g km stands at or above the aiming point's %g km: "
+                          "station %d at %s km stands at or above the aiming point's %s km: "
                           "heights are in km (650 m is 0.65)",
-                          i + 1, s->height_km, aim->height_km);
+                          i + 1, shortest_text(s->height_km).text,
+                          shortest_text(aim->height_km).text);
             return false;
         }
         StationView view;

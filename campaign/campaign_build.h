@@ -82,11 +82,13 @@ constexpr double MAX_FILE_LON_DEG = 360.0;
 // A null source stands for a classic setup file: its fixed lines, and the
 // heights of --heights.
 struct CampaignSource {
-    const char *path;                 // the campaign file
-    TextPlace aim_height;             // height_km of [aim]
-    TextPlace station[MAX_STATIONS];  // each [[station]] header
-    TextPlace position[MAX_STATIONS]; // each station's lat
-    TextPlace height[MAX_STATIONS];   // each station's height_m
+    const char *path;                  // the campaign file
+    TextPlace aim_height;              // height_km of [aim]
+    TextPlace station[MAX_STATIONS];   // each [[station]] header
+    TextPlace position[MAX_STATIONS];  // each station's lat
+    TextPlace longitude[MAX_STATIONS]; // each station's lon
+    TextPlace height[MAX_STATIONS];    // each station's height_m
+    double height_m[MAX_STATIONS];     // each station's height_m as given, m
 };
 
 // The source of a campaign file's places.
@@ -138,6 +140,12 @@ constexpr double MIN_STATION_SPACING_KM = 0.1;
 // meteors there are far, faint and seen through the most air.
 constexpr double LOW_SIGHT_DEG = 10.0;
 
+// A station this many times as far from the aiming point's ground point as
+// the farthest other station, that with the other sign of its latitude or
+// longitude would lie no farther than that one, has likely lost a minus
+// (Clanfield at 1.02 E instead of W, out in the Channel).
+constexpr double SIGN_SLIP_FACTOR = 1.5;
+
 // Warns of what the campaign's geometry makes doubtful.
 //
 // Given:
@@ -149,7 +157,16 @@ constexpr double LOW_SIGHT_DEG = 10.0;
 //             below LOW_SIGHT_DEG of geometric elevation, one line
 //             "PROGRAM: warning: station N (setup lines L-M) sees the aiming
 //             point E deg above its horizon, D km away: ..." (a campaign
-//             file: "PROGRAM: warning: FILE:L:C: station N (NAME) sees ...")
+//             file: "PROGRAM: warning: FILE:L:C: station N (NAME) sees ...");
+//             per station farther than SIGN_SLIP_FACTOR times the farthest
+//             other station's geodesic distance from the aiming point's
+//             ground point, whose latitude, else longitude, turned to the
+//             other sign would bring it no farther than that station, one
+//             line "... lies D km from the aiming point, the other stations
+//             at most E km; with lon -V it would lie F km from it: a minus
+//             lost?"; a campaign file only: per height_m above 0 and below
+//             1, one line "... at 0.14 m: heights are in metres; 140 m is
+//             140"
 void warn_campaign(const Campaign *campaign, const CampaignSource *source, const char *program,
                    FILE *out);
 

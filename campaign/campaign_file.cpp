@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 #include <toml++/toml.h>
@@ -249,7 +248,15 @@ bool read_angle(const Table &t, const char *key, const char *hemisphere, FileNum
     const toml::node *node = t.table->get(key);
     if (node != nullptr && node->is_string()) {
         const std::string text = node->as_string()->get();
-        if (!angle_from_text(text, hemisphere, &out->value)) {
+        const AngleText read = angle_from_text(text, hemisphere, &out->value);
+        if (read == AngleText::minutes_60 || read == AngleText::seconds_60) {
+            return refuse(problem, place_of(node->source()),
+                          "%s of %s is \"%.40s\": its %s are 60 or more; give minutes and "
+                          "seconds below 60",
+                          key, t.name.c_str(), text.c_str(),
+                          read == AngleText::minutes_60 ? "minutes" : "seconds");
+        }
+        if (read != AngleText::ok) {
             return refuse(problem, place_of(node->source()),
                           "%s of %s is \"%.40s\"; give degrees, or degrees, minutes and seconds "
                           "with the hemisphere, e.g. \"%s\"",
@@ -496,54 +503,101 @@ bool read_document(const toml::table &top, CampaignFile *file, InputProblem *pro
 
 } // namespace
 
-bool angle_from_text(const std::string &text, const char *hemisphere, double *deg) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    std::string word;
-    while (in >> word) {
-        words.push_back(word);
-    }
-    if (words.empty()) {
-        return false;
-    }
-    double sign = 1.0;
-    const std::string &last = words.back();
-    bool letter = false;
-    if (last.size() == 1 && std::isalpha(static_cast<unsigned char>(last[0])) != 0) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(last[0])));
-        if (c != hemisphere[0] && c != hemisphere[1]) {
-            return false;
+namespace {
+
+// The marks an angle's text may put after its degrees, minutes and seconds,
+// as map sites and atlases print them: the degree sign (and the ordinal
+// indicator that some keyboards give for it), the prime and double prime,
+// the apostrophe and quote (straight or curled by a word processor), and
+// two apostrophes for seconds. In UTF-8.
+const char *const DEGREE_MARKS[] = {"\u00B0", "\u00BA"};
+const char *const MINUTE_MARKS[] = {"\u2032", "\u2019", "'"};
+const char *const SECOND_MARKS[] = {"\u2033", "\u201D", "\"", "''"};
+
+// The mark of a list that text holds at pos: its bytes, 0 for none. (No
+// mark of a list begins another of the same list.)
+template <size_t N>
+size_t mark_at(const std::string &text, size_t pos, const char *const (&marks)[N]) {
+    for (const char *mark : marks) {
+        const size_t n = std::strlen(mark);
+        if (text.compare(pos, n, mark) == 0) {
+            return n;
         }
-        sign = c == hemisphere[1] ? -1.0 : 1.0;
-        letter = true;
-        words.pop_back();
     }
-    if (words.empty() || words.size() > 3) {
-        return false;
+    return 0;
+}
+
+bool is_blank(const std::string &text, size_t pos) {
+    return pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])) != 0;
+}
+
+size_t after_blanks(const std::string &text, size_t pos) {
+    while (is_blank(text, pos)) {
+        ++pos;
     }
-    if (!letter && words[0].size() > 1 && words[0][0] == '-') {
+    return pos;
+}
+
+} // namespace
+
+AngleText angle_from_text(const std::string &text, const char *hemisphere, double *deg) {
+    size_t pos = after_blanks(text, 0);
+    double sign = 1.0;
+    bool minus = false;
+    if (pos + 1 < text.size() && text[pos] == '-' &&
+        std::isdigit(static_cast<unsigned char>(text[pos + 1])) != 0) {
+        minus = true;
         sign = -1.0;
-        words[0].erase(0, 1);
+        ++pos;
     }
     double part[3] = {0.0, 0.0, 0.0};
-    for (size_t k = 0; k < words.size(); ++k) {
-        const char *begin = words[k].c_str();
-        const char *end = begin + words[k].size();
-        if (std::isdigit(static_cast<unsigned char>(*begin)) == 0) {
-            return false; // no sign, no blank, no point first
+    int parts = 0;
+    // A number ends where its digits do: the next begins after a blank or a
+    // mark, or the text has no next.
+    while (parts < 3 && pos < text.size() &&
+           std::isdigit(static_cast<unsigned char>(text[pos])) != 0) {
+        const char *begin = text.c_str() + pos;
+        const std::from_chars_result read =
+            std::from_chars(begin, text.c_str() + text.size(), part[parts]);
+        if (read.ec != std::errc() || !std::isfinite(part[parts])) {
+            return AngleText::form;
         }
-        const std::from_chars_result read = std::from_chars(begin, end, part[k]);
-        if (read.ec != std::errc() || read.ptr != end || !std::isfinite(part[k])) {
-            return false;
+        pos = after_blanks(text, pos + static_cast<size_t>(read.ptr - begin));
+        size_t mark = 0;
+        if (parts == 0) {
+            mark = mark_at(text, pos, DEGREE_MARKS);
+        } else if (parts == 1) {
+            mark = mark_at(text, pos, MINUTE_MARKS);
+        } else {
+            mark = mark_at(text, pos, SECOND_MARKS);
         }
-        if (k > 0 && !(part[k] < 60.0)) {
-            return false;
+        pos = after_blanks(text, pos + mark);
+        ++parts;
+    }
+    if (parts == 0) {
+        return AngleText::form; // no sign, no blank, no point first
+    }
+    if (pos < text.size() && std::isalpha(static_cast<unsigned char>(text[pos])) != 0) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos])));
+        if (minus || (c != hemisphere[0] && c != hemisphere[1])) {
+            return AngleText::form;
         }
+        sign = c == hemisphere[1] ? -1.0 : 1.0;
+        pos = after_blanks(text, pos + 1);
+    }
+    if (pos != text.size()) {
+        return AngleText::form;
+    }
+    if (!(part[1] < SEXAGESIMAL_LIMIT)) {
+        return AngleText::minutes_60;
+    }
+    if (!(part[2] < SEXAGESIMAL_LIMIT)) {
+        return AngleText::seconds_60;
     }
     // In the order of the classic setup file's degrees (setup_degrees), so
     // that the same degrees, minutes and seconds give the same angle.
     *deg = sign * (part[1] / 60.0 + part[0] + part[2] / 3600.0);
-    return true;
+    return AngleText::ok;
 }
 
 bool read_campaign_file(const char *path, CampaignFile *file, InputProblem *problem) {

@@ -143,19 +143,33 @@ struct CampaignFile {
 //            [[station]] or [options] (lm_refusal)
 [[nodiscard]] bool read_campaign_file(const char *path, CampaignFile *file, InputProblem *problem);
 
-// An angle from a campaign file's text, such as "51 30 0 N".
+// What angle_from_text made of a text.
+enum class AngleText {
+    ok,         // an angle
+    form,       // not an angle's text
+    minutes_60, // minutes of 60 or more
+    seconds_60  // seconds of 60 or more
+};
+
+// An angle from a campaign file's text, such as "51 30 0 N", or as map
+// sites print it: "50°56'24\"N", "50° 56′ 24″ N", "50.94°".
 //
 // Given:
-//   text        degrees, then optionally minutes and seconds (below 60),
-//               each a non-negative decimal number, separated by blanks;
-//               then optionally a hemisphere letter (upper or lower case)
-//               or, with no letter, a minus before the degrees
+//   text        degrees, then optionally minutes and seconds, each a
+//               non-negative decimal number; each may be followed by its
+//               mark: degrees by ° (or º), minutes by ′, ' or ’, seconds by
+//               ″, ", ” or ''; numbers stand apart by blanks or a mark;
+//               then optionally a hemisphere letter (upper or lower case,
+//               with or without a blank before it) or, with no letter, a
+//               minus before the degrees; blanks around it all
 //   hemisphere  the letters of the axis: "NS" (latitude) or "EW"
 // Returned:
 //   deg         minutes / 60 + degrees + seconds / 3600, negative for the
-//               second letter (S, W) or a minus
-//   (function value) true when text has this form
-[[nodiscard]] bool angle_from_text(const std::string &text, const char *hemisphere, double *deg);
+//               second letter (S, W) or a minus; set only when ok
+//   (function value) ok when text has this form with minutes and seconds
+//               below SEXAGESIMAL_LIMIT, else why not
+[[nodiscard]] AngleText angle_from_text(const std::string &text, const char *hemisphere,
+                                        double *deg);
 
 // An angle in degrees as trelox's setup reader keeps it (single precision,
 // its own degree in radians): for the comparison with trelox's flat model.

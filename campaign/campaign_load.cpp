@@ -6,6 +6,7 @@
 #include "campaign/setup_checks.h"
 #include "core/input_warnings.h"
 #include "core/setup_file.h"
+#include "core/shortest_text.h"
 #include "core/text_file.h"
 
 namespace {
@@ -77,8 +78,9 @@ bool merge_options(const CampaignFile *file, const GivenOptions *given, Campaign
         }
         if (option != RUN_REFRACTION && !option_in_range(option, o->value)) {
             std::snprintf(problem->what, sizeof problem->what,
-                          "%s of [options] is %g, not %s; give %s", RUN_OPTION_KEY[k], o->value,
-                          option_what(option), option_give(option).c_str());
+                          "%s of [options] is %s, not %s; give %s", RUN_OPTION_KEY[k],
+                          shortest_text(o->value).text, option_what(option),
+                          option_give(option).c_str());
             problem->line = o->at.line;
             problem->column = o->at.column;
             return false;

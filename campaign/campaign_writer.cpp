@@ -1,7 +1,6 @@
 #include "campaign/campaign_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -9,14 +8,13 @@
 #include <erfam.h>
 
 #include "campaign/setup_checks.h"
+#include "core/shortest_text.h"
 
 namespace {
 
 // The shortest decimal text that reads back as the same double.
 std::string shortest(double value) {
-    char text[40];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, r.ptr);
+    return shortest_text(value).text;
 }
 
 // An angle of the setup file as the campaign file writes it: "D M S H" when
@@ -27,7 +25,7 @@ std::string angle_text(const SetupDms *dms, double deg, const char *hemisphere) 
                        shortest(std::fabs(static_cast<double>(dms->seconds))) + " " +
                        (deg < 0.0 ? hemisphere[1] : hemisphere[0]);
     double back = 0.0;
-    if (angle_from_text(text, hemisphere, &back) && back == deg) {
+    if (angle_from_text(text, hemisphere, &back) == AngleText::ok && back == deg) {
         return "\"" + text + "\"";
     }
     return shortest(deg);

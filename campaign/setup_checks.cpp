@@ -6,6 +6,8 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include "core/shortest_text.h"
+
 namespace {
 
 bool refuse(InputProblem *problem, int line, const char *what) {
@@ -61,12 +63,6 @@ bool check_position(int lat_line, const SetupDms *lat, const SetupDms *lon, cons
            check_minus_zero(lat_line + 1, lon, longitude, problem);
 }
 
-// Sets the problem's text.
-bool refuse_what(InputProblem *problem, const char *format, double a, double b, double c) {
-    std::snprintf(problem->what, sizeof problem->what, format, a, b, c);
-    return false;
-}
-
 } // namespace
 
 bool check_calendar_date(int year, int month, int day, const char *which, InputProblem *problem) {
@@ -107,8 +103,10 @@ bool check_period(double first_mjd, double last_mjd, InputProblem *problem) {
 
 bool check_aim_height(double height_km, InputProblem *problem) {
     if (!(height_km >= MIN_HEIGHT_KM && height_km <= MAX_HEIGHT_KM)) {
-        return refuse_what(problem, "aiming height %g km is outside %g to %g km", height_km,
-                           MIN_HEIGHT_KM, MAX_HEIGHT_KM);
+        std::snprintf(problem->what, sizeof problem->what,
+                      "aiming height %s km is outside %g to %g km", shortest_text(height_km).text,
+                      MIN_HEIGHT_KM, MAX_HEIGHT_KM);
+        return false;
     }
     return true;
 }
@@ -116,9 +114,9 @@ bool check_aim_height(double height_km, InputProblem *problem) {
 bool check_latitude(double lat_deg, const char *which, InputProblem *problem) {
     if (!(std::fabs(lat_deg) <= 90.0)) {
         std::snprintf(problem->what, sizeof problem->what,
-                      "latitude of %.40s %g deg is beyond "
+                      "latitude of %.40s %s deg is beyond "
                       "+-90 deg",
-                      which, lat_deg);
+                      which, shortest_text(lat_deg).text);
         return false;
     }
     return true;
@@ -247,7 +245,8 @@ bool check_sky_setup(SetupStatus status, const RunSetup *rs, const SetupAsRead *
         problem->column = 0;
         return false;
     }
-    if (!check_aim_height(rs->aim_height, problem)) {
+    // Refused with the height as the file wrote it.
+    if (!check_aim_height(float_as_written(rs->aim_height), problem)) {
         problem->line = SETUP_LINE_HEIGHT;
         problem->column = 0;
         return false;

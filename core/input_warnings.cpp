@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "astro/constants.h"
 #include "core/catalogue_file.h"
 #include "core/text_file.h"
 
 namespace {
 
 constexpr double MAX_LATITUDE_DEG = 90.0;
-constexpr float SEXAGESIMAL_LIMIT = 60.0F; // minutes and seconds stay below this
-constexpr int WORDS_MAX = 3;               // values looked at on one line
-constexpr int SHOWN_CHARACTERS = 40;       // of a skipped catalogue line
+constexpr int WORDS_MAX = 3;         // values looked at on one line
+constexpr int SHOWN_CHARACTERS = 40; // of a skipped catalogue line
 
 // A run of non-blank characters of a line's value part.
 struct Word {

@@ -941,7 +941,7 @@ fault("toml-geometry-unchecked", LD, ("    if (!check_campaign(&loaded->campaign
 fault("toml-period-unchecked", CA, ("    if (!check_period(mjd[0], mjd[1], problem)) {", "    if (false) {"), "an end before the start taken")
 fault("write-end-date-as-is", WR, ("const double last = end > start ? end - 1.0 : start;", "const double last = end;"),
       "the converted end date the setup's (one night more)")
-fault("write-dms-unchecked", WR, ("if (angle_from_text(text, hemisphere, &back) && back == deg) {", "if (true) {"),
+fault("write-dms-unchecked", WR, ("if (angle_from_text(text, hemisphere, &back) == AngleText::ok && back == deg) {", "if (true) {"),
       "degrees, minutes and seconds written where they are not the setup's angle")
 fault("write-metres-km", WR, ("return shortest(km * 1000.0);", "return shortest(km);"), "heights written in km under height_m")
 fault("write-given-not-active", WR, ('std::string(given->given[line.option] ? "" : "# ")', 'std::string("# ")'),
@@ -1445,6 +1445,80 @@ fault("outp-stations-name-kept", TXT, ("if (named && row + 2 + text_chars(name) 
       "a long name kept on its station's row")
 fault("outp-camera-limit-kept", TXT, ("text_chars(line) + static_cast<int>(std::strlen(limit)) < TEXT_LINE_MAX;", "true;"),
       "a long name's camera line not broken before its limit")
+# --- angles as typed, values as given, likely slips, empty option values (ang-)
+ANG_CF = "campaign/campaign_file.cpp"
+ANG_CB = "campaign/campaign_build.cpp"
+ANG_CBH = "campaign/campaign_build.h"
+ANG_SC = "campaign/setup_checks.cpp"
+ANG_ST = "core/shortest_text.cpp"
+ANG_OP = "app/sky_options.cpp"
+ANG_OH = "app/sky_options.h"
+fault("ang-minutes-le", ANG_CF, ("if (!(part[1] < SEXAGESIMAL_LIMIT)) {", "if (!(part[1] <= SEXAGESIMAL_LIMIT)) {"),
+      "60 minutes of an angle text taken")
+fault("ang-seconds-unchecked", ANG_CF, ("if (!(part[2] < SEXAGESIMAL_LIMIT)) {", "if (false) {"),
+      "seconds of 60 or more taken")
+fault("ang-60-as-form", ANG_CF, ("if (read == AngleText::minutes_60 || read == AngleText::seconds_60) {", "if (false) {"),
+      "minutes of 60 refused as a text of no form")
+fault("ang-seconds-named-minutes", ANG_CF, ('read == AngleText::minutes_60 ? "minutes" : "seconds"', '"minutes"'),
+      "seconds of 60 called minutes")
+fault("ang-degree-sign-dropped", ANG_CF, ('DEGREE_MARKS[] = {"\\u00B0", "\\u00BA"};', 'DEGREE_MARKS[] = {"\\u00BA"};'),
+      "the degree sign not read")
+fault("ang-ordinal-dropped", ANG_CF, ('DEGREE_MARKS[] = {"\\u00B0", "\\u00BA"};', 'DEGREE_MARKS[] = {"\\u00B0"};'),
+      "the ordinal indicator not read for a degree sign")
+fault("ang-prime-dropped", ANG_CF, ('MINUTE_MARKS[] = {"\\u2032", ', 'MINUTE_MARKS[] = {'),
+      "the prime not read")
+fault("ang-curled-apostrophe-dropped", ANG_CF, ('"\\u2019", "\'"};', '"\'"};'),
+      "a curled apostrophe not read for minutes")
+fault("ang-two-apostrophes-dropped", ANG_CF, ('"\\"", "\'\'"};', '"\\""};'),
+      "two apostrophes not read for seconds")
+fault("ang-double-prime-dropped", ANG_CF, ('SECOND_MARKS[] = {"\\u2033", ', 'SECOND_MARKS[] = {'),
+      "the double prime not read")
+fault("ang-marks-of-minutes-for-seconds", ANG_CF, ("mark = mark_at(text, pos, SECOND_MARKS);", "mark = mark_at(text, pos, MINUTE_MARKS);"),
+      "seconds take the minutes' marks")
+fault("ang-minus-with-letter", ANG_CF, ("if (minus || (c != hemisphere[0] && c != hemisphere[1])) {", "if (c != hemisphere[0] && c != hemisphere[1]) {"),
+      "a minus before degrees with a letter taken")
+fault("ang-rest-ignored", ANG_CF, ("    if (pos != text.size()) {\n        return AngleText::form;", "    if (false) {\n        return AngleText::form;"),
+      "what follows the hemisphere letter ignored")
+fault("ang-letter-sign-lost", ANG_CF, ("        sign = c == hemisphere[1] ? -1.0 : 1.0;\n        pos = after_blanks", "        sign = 1.0;\n        pos = after_blanks"),
+      "S and W read as N and E")
+fault("ang-shortest-six-digits", ANG_ST, ("std::to_chars(out.text, out.text + sizeof out.text - 1, value);", "std::to_chars(out.text, out.text + sizeof out.text - 1, value, std::chars_format::general, 6);"),
+      "values given shown with six digits")
+fault("ang-latitude-as-float", ANG_SC, ("which, shortest_text(lat_deg).text);", "which, shortest_text(static_cast<float>(lat_deg)).text);"),
+      "a latitude beyond the pole shown in single precision")
+fault("ang-classic-height-as-float", ANG_SC, ("check_aim_height(float_as_written(rs->aim_height), problem)", "check_aim_height(rs->aim_height, problem)"),
+      "a classic aiming height shown with the float's digits")
+fault("ang-height-m-as-float", ANG_CB, ('"%.60s at %s m is outside %g to %g m: height_m is in metres", words,\n                      shortest_text(source->height_m[i]).text', '"%.60s at %s m is outside %g to %g m: height_m is in metres", words,\n                      shortest_text(static_cast<float>(source->height_m[i])).text'),
+      "a height out of range shown in single precision")
+fault("ang-empty-unchecked", ANG_OH, ("if (const int status = check_empty_values(program, *app, argc, argv)) {", "if (const int status = 0 * check_empty_values(program, *app, argc, argv)) {"),
+      "--plots= DIR read as --plots DIR")
+fault("ang-empty-past-dashes", ANG_OP, ('        if (word == "--") {\n            return 0;', '        if (word == "--") {\n            continue;'),
+      "words after -- looked at as options")
+fault("ang-empty-short-names", ANG_OP, ("(!long_name && word.size() != 3)", "!long_name"),
+      "-o= NAME read as -o with the value =")
+fault("ang-empty-flags", ANG_OP, ("if (opt == nullptr || opt->get_option_text().empty()) {", "if (opt == nullptr) {"),
+      "a flag with = said to lack a value")
+fault("ang-height-slip-le1", ANG_CB, ("if (height_m > 0.0 && height_m < 1.0) {", "if (height_m > 0.0 && height_m <= 1.0) {"),
+      "1 m warned as km")
+fault("ang-height-slip-ge0", ANG_CB, ("if (height_m > 0.0 && height_m < 1.0) {", "if (height_m >= 0.0 && height_m < 1.0) {"),
+      "0 m warned as km")
+fault("ang-slip-factor-1", ANG_CBH, ("SIGN_SLIP_FACTOR = 1.5;", "SIGN_SLIP_FACTOR = 1.0;"),
+      "a station a little farther than the others taken for a sign slip")
+fault("ang-slip-factor-4", ANG_CBH, ("SIGN_SLIP_FACTOR = 1.5;", "SIGN_SLIP_FACTOR = 4.0;"),
+      "a sign slip 3.5 times as far not warned")
+fault("ang-slip-turned-half", ANG_CB, ("if (turned_km <= others_km) {", "if (turned_km <= 0.5 * others_km) {"),
+      "a turned station must come within half the others' distance")
+fault("ang-slip-latitude-only", ANG_CB, ("    for (int k = 0; k < 2; ++k) {\n        const bool latitude = k == 0;", "    for (int k = 0; k < 1; ++k) {\n        const bool latitude = k == 0;"),
+      "a longitude's lost minus not warned")
+fault("ang-slip-nearest-other", ANG_CB, ("std::max(others_km, aim_distance_km(", "std::min(others_km, aim_distance_km("),
+      "the nearest other station taken for the farthest")
+fault("ang-slip-not-turned", ANG_CB, ("const double turned = latitude ? -s->lat_deg : -s->lon_deg;", "const double turned = latitude ? -s->lat_deg : s->lon_deg;"),
+      "the longitude not turned")
+fault("ang-slip-keys-swapped", ANG_CB, (': (latitude ? "lat" : "lon");', ': (latitude ? "lon" : "lat");'),
+      "the warning names lat for lon")
+fault("ang-slip-classic-digits", ANG_CB, ('std::snprintf(value, sizeof value, "%.4f", turned);', 'std::snprintf(value, sizeof value, "%.2f", turned);'),
+      "a setup file's value of the other sign to 1 km")
+fault("ang-slip-place-of-lat", ANG_CB, ("(latitude ? source->position[i] : source->longitude[i]);", "source->position[i];"),
+      "a longitude's slip placed at the latitude")
 
 
 def main():
