@@ -266,6 +266,62 @@ bool write_bytes(const std::string &bytes, const std::string &path) {
     return close_written_file(file) && ok;
 }
 
+// The input aimed at the best point, read back as trelox-sky reads it
+// before any file is put in place: a file trelox-sky would refuse, or one
+// that aims elsewhere than the reported point, is never written.
+//
+// Given:
+//   opt            the command line (the options and --heights the input
+//                  was loaded with)
+//   campaign_file  the input is a campaign file (else a classic setup file)
+//   written_path   where the file was written (its temporary name)
+//   final_path     its name when put in place, for the messages
+//   point          the aiming point it must hold
+// Returned:
+//   back           the campaign as read back
+//   (function value) 0, or 1 after the messages: the reader's own (naming
+//                  final_path), then why the file is not written
+int check_written(const AimOptions &opt, bool campaign_file, const std::string &written_path,
+                  const std::string &final_path, const AimPoint *point, LoadedCampaign *back) {
+    const double min_radiant = 10.0; // as load_input
+    const GivenOptions given = given_options(opt.count, min_radiant);
+    // The reader's warnings were given on the input already: kept aside,
+    // shown only with a refusal.
+    FILE *messages = std::tmpfile();
+    const int status =
+        load_campaign_as(written_path.c_str(), campaign_file, opt.count.heights.data(),
+                         static_cast<int>(opt.count.heights.size()), &given, PROGRAM,
+                         messages != nullptr ? messages : stderr, back);
+    std::string said;
+    if (messages != nullptr) {
+        std::rewind(messages);
+        char block[1024];
+        for (size_t got = 0; (got = std::fread(block, 1, sizeof block, messages)) > 0;) {
+            said.append(block, got);
+        }
+        std::fclose(messages);
+    }
+    if (status != 0) {
+        for (size_t at = 0; (at = said.find(written_path, at)) != std::string::npos;
+             at += final_path.size()) {
+            said.replace(at, written_path.size(), final_path);
+        }
+        std::fputs(said.c_str(), stderr);
+        return input_error(PROGRAM, final_path, 0,
+                           "aimed at the best point, it would not read back as above: no file "
+                           "written");
+    }
+    const SkySite *aim = &back->campaign.aim;
+    if (aim->lat_deg != point->lat_deg ||
+        reduced_longitude(aim->lon_deg) != reduced_longitude(point->lon_deg) ||
+        aim->height_km != point->height_km) {
+        return input_error(PROGRAM, final_path, 0,
+                           "would read back at another aiming point than the best: no file "
+                           "written");
+    }
+    return 0;
+}
+
 bool write_text_file(const AimReport *report, const std::string &path) {
     FILE *file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -504,6 +560,40 @@ int run_aim(int argc, char **argv) {
             best_cells = aimed_cells;
         }
     }
+    // Every file is written under a temporary name and put in place only
+    // when all are complete.
+    PendingFiles pending;
+    const auto fail = [&](const std::string &file) {
+        discard_pending(&pending);
+        return input_error(PROGRAM, file, 0, "cannot be written (disk full or no permission?)");
+    };
+    // The input aimed at the best point, first: the best point's count is
+    // that of the file as written and read back (its stellar limits as
+    // rounded there), the count trelox-sky makes of it.
+    const bool moved = report->best_point.order != report->given_point.order;
+    std::string frm = loaded->input_bytes;
+    if (moved && campaign_file) {
+        frm = aim_campaign_text(loaded->input_bytes, &loaded->run.loaded.file,
+                                &report->best_point.point, opt.vary_height, best->sight_star_lm);
+    } else if (moved) {
+        frm = aim_setup_text(loaded->input_bytes, &loaded->run.loaded.as_read,
+                             &report->best_point.point, opt.vary_height);
+    }
+    const std::string frm_written = pending_path(&pending, frm_path);
+    if (!write_bytes(frm, frm_written)) {
+        return fail(frm_path);
+    }
+    std::unique_ptr<LoadedCampaign> back(new LoadedCampaign());
+    if (const int status = check_written(opt, campaign_file, frm_written, frm_path,
+                                         &report->best_point.point, back.get())) {
+        discard_pending(&pending);
+        return status;
+    }
+    if (moved) {
+        aim_campaign(&back->campaign, &report->best_point.point, best.get(), &best_cells);
+        report->best_point.expected =
+            table_expected(table.get(), best.get(), &best_cells, nullptr, nullptr);
+    }
     report->setup = opt.setup;
     report->catalogue = loaded->run.catalogue_path;
     report->stream = opt.stream;
@@ -518,13 +608,6 @@ int run_aim(int argc, char **argv) {
     report->search = search.get();
     report->options = search_options;
 
-    // Every file is written under a temporary name and put in place only
-    // when all are complete.
-    PendingFiles pending;
-    const auto fail = [&](const std::string &file) {
-        discard_pending(&pending);
-        return input_error(PROGRAM, file, 0, "cannot be written (disk full or no permission?)");
-    };
     const std::string txt_path = opt.prefix + ".txt";
     if (!write_text_file(report.get(), pending_path(&pending, txt_path))) {
         return fail(txt_path);
@@ -532,18 +615,6 @@ int run_aim(int argc, char **argv) {
     const std::string json_path = opt.prefix + ".json";
     if (!write_aim_json(report.get(), pending_path(&pending, json_path).c_str())) {
         return fail(json_path);
-    }
-    const bool moved = report->best_point.order != report->given_point.order;
-    std::string frm = loaded->input_bytes;
-    if (moved && campaign_file) {
-        frm = aim_campaign_text(loaded->input_bytes, &loaded->run.loaded.file,
-                                &report->best_point.point, opt.vary_height, best->sight_star_lm);
-    } else if (moved) {
-        frm = aim_setup_text(loaded->input_bytes, &loaded->run.loaded.as_read,
-                             &report->best_point.point, opt.vary_height);
-    }
-    if (!write_bytes(frm, pending_path(&pending, frm_path))) {
-        return fail(frm_path);
     }
     AimHeatMap map;
     heat_map_of(report.get(), &map);
