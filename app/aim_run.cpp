@@ -18,6 +18,8 @@
 #include <erfaextra.h>
 #include <erfam.h>
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include "aim/aim_report.h"
 #include "aim/aim_search.h"
@@ -358,27 +360,33 @@ void main_radiant_of(const Campaign *base, const Campaign *best, const AimCells 
             candidates.push_back(a.stream);
         }
     }
+    // Each shower's table and count in parallel; the most found in their order.
+    const size_t n = candidates.size();
+    std::vector<std::unique_ptr<NightTable>> tables(n);
+    std::vector<double> value(n, 0.0);
+    std::vector<std::vector<double>> per_night(n);
+    tbb::parallel_for(size_t{0}, n, [&](size_t k) {
+        tables[k].reset(new NightTable());
+        per_night[k].assign(static_cast<size_t>(base->night_count), 0.0);
+        build_search_table(base, streams, stream_count, candidates[k], west, east, tables[k].get());
+        value[k] = table_expected(tables[k].get(), best, best_cells, nullptr, per_night[k].data());
+    });
     double most = 0.0;
-    int main_stream = -1;
-    int main_night = -1;
-    std::unique_ptr<NightTable> main_table;
-    std::vector<double> per_night(static_cast<size_t>(base->night_count), 0.0);
-    for (int s : candidates) {
-        std::unique_ptr<NightTable> one(new NightTable());
-        build_search_table(base, streams, stream_count, s, west, east, one.get());
-        const double value = table_expected(one.get(), best, best_cells, nullptr, per_night.data());
-        if (value > most) {
-            most = value;
-            main_stream = s;
-            main_night = static_cast<int>(std::max_element(per_night.begin(), per_night.end()) -
-                                          per_night.begin());
-            main_table = std::move(one);
+    size_t main = n;
+    for (size_t k = 0; k < n; ++k) {
+        if (value[k] > most) {
+            most = value[k];
+            main = k;
         }
     }
-    if (main_stream < 0) {
+    if (main == n) {
         return;
     }
-    const NightTable *t = main_table.get();
+    const int main_stream = candidates[main];
+    const std::vector<double> &nights = per_night[main];
+    const int main_night =
+        static_cast<int>(std::max_element(nights.begin(), nights.end()) - nights.begin());
+    const NightTable *t = tables[main].get();
     const unsigned all_dark = (1U << static_cast<unsigned>(best->station_count)) - 1U;
     const int from = t->night_first[static_cast<size_t>(main_night)];
     const int to = t->night_first[static_cast<size_t>(main_night) + 1];
@@ -591,8 +599,6 @@ int run_aim(int argc, char **argv) {
     }
     if (moved) {
         aim_campaign(&back->campaign, &report->best_point.point, best.get(), &best_cells);
-        report->best_point.expected =
-            table_expected(table.get(), best.get(), &best_cells, nullptr, nullptr);
     }
     report->setup = opt.setup;
     report->catalogue = loaded->run.catalogue_path;
@@ -600,38 +606,49 @@ int run_aim(int argc, char **argv) {
     report->given = base;
     report->best = best.get();
     report->night_expected.assign(static_cast<size_t>(base->night_count), 0.0);
-    table_expected(table.get(), best.get(), &best_cells, report->pair_expected,
-                   report->night_expected.data());
+    const double at_best = table_expected(table.get(), best.get(), &best_cells,
+                                          report->pair_expected, report->night_expected.data());
+    if (moved) {
+        report->best_point.expected = at_best;
+    }
     const double no_classic[MAX_STATIONS] = {};
     station_summaries(best.get(), no_classic, no_classic, base->first_mjd, report->stations);
     aim_alternatives(search.get(), ALTERNATIVES, &report->alternatives);
     report->search = search.get();
     report->options = search_options;
 
-    const std::string txt_path = opt.prefix + ".txt";
-    if (!write_text_file(report.get(), pending_path(&pending, txt_path))) {
-        return fail(txt_path);
+    // The other files on two tasks: the text, the JSON and the grid beside
+    // the map (its main radiant first, then its PNG and its SVG). A failure
+    // is told in the files' order.
+    const std::string paths[] = {opt.prefix + ".txt", opt.prefix + ".json", opt.prefix + "-map.png",
+                                 opt.prefix + "-map.svg", opt.prefix + "-grid.geojson"};
+    constexpr int FILES = sizeof paths / sizeof paths[0];
+    std::string temp[FILES];
+    for (int k = 0; k < FILES; ++k) {
+        temp[k] = pending_path(&pending, paths[k]);
     }
-    const std::string json_path = opt.prefix + ".json";
-    if (!write_aim_json(report.get(), pending_path(&pending, json_path).c_str())) {
-        return fail(json_path);
-    }
+    bool written[FILES] = {};
     AimHeatMap map;
     heat_map_of(report.get(), &map);
-    main_radiant_of(base, best.get(), &best_cells, loaded->run.streams.data(),
-                    static_cast<int>(loaded->run.streams.size()), table.get(), only_stream, west,
-                    east, &map);
-    const std::string png_path = opt.prefix + "-map.png";
-    const std::string svg_path = opt.prefix + "-map.svg";
-    if (!write_aim_heat_map(&map, nullptr, pending_path(&pending, png_path).c_str())) {
-        return fail(png_path);
-    }
-    if (!write_aim_heat_map(&map, pending_path(&pending, svg_path).c_str(), nullptr)) {
-        return fail(svg_path);
-    }
-    const std::string grid_path = opt.prefix + "-grid.geojson";
-    if (!write_aim_grid(report.get(), pending_path(&pending, grid_path).c_str())) {
-        return fail(grid_path);
+    tbb::parallel_invoke(
+        [&] {
+            written[0] = write_text_file(report.get(), temp[0]);
+            written[1] = write_aim_json(report.get(), temp[1].c_str());
+            written[4] = write_aim_grid(report.get(), temp[4].c_str());
+        },
+        [&] {
+            main_radiant_of(base, best.get(), &best_cells, loaded->run.streams.data(),
+                            static_cast<int>(loaded->run.streams.size()), table.get(), only_stream,
+                            west, east, &map);
+            // One picture at a time: cairo's font caches and surface numbers
+            // are shared, and the pictures come out the same only in order.
+            written[2] = write_aim_heat_map(&map, nullptr, temp[2].c_str());
+            written[3] = write_aim_heat_map(&map, temp[3].c_str(), nullptr);
+        });
+    for (int k = 0; k < FILES; ++k) {
+        if (!written[k]) {
+            return fail(paths[k]);
+        }
     }
     if (!commit_pending(&pending)) {
         return input_error(PROGRAM, opt.prefix, 0, "could not be put in place (renamed)");

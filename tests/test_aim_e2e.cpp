@@ -352,10 +352,12 @@ TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
     EXPECT_NEAR(best, sky, 1e-3 * sky);
 }
 
-// The same bytes in every file with one thread and with two.
+// The same bytes in every file with one thread, two and eight (the
+// pictures drawn beside the other files, the region and the main radiant
+// found in parallel).
 TEST(AimE2e, SameFilesWhateverTheThreads) {
     std::vector<std::string> dirs;
-    for (const char *threads : {"1", "2"}) {
+    for (const char *threads : {"1", "2", "8"}) {
         const std::string dir = make_temp_dir();
         write_file(dir + "/perseids.frm", PERSEIDS);
         const RunResult r = run_binary(AIM, dir,
@@ -368,7 +370,9 @@ TEST(AimE2e, SameFilesWhateverTheThreads) {
     for (const char *suffix : OUTPUTS) {
         const std::string one = read_file(dirs[0] + "/aim" + suffix);
         EXPECT_FALSE(one.empty()) << suffix;
-        EXPECT_EQ(one, read_file(dirs[1] + "/aim" + suffix)) << suffix;
+        for (size_t k = 1; k < dirs.size(); ++k) {
+            EXPECT_EQ(one, read_file(dirs[k] + "/aim" + suffix)) << suffix << " " << k;
+        }
     }
 }
 
