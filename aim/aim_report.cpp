@@ -400,8 +400,9 @@ constexpr const char *BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // The end of the TOML value that begins at byte at of text: a string's
 // closing quote, else the first blank, comma, closing brace or comment. A
-// multi-line string (""" or ''') runs over line ends to its closing three
-// quotes, with up to two more quotes of its own before them (TOML 1.0).
+// multi-line string (""" or ''') runs over line ends to its first three
+// quotes: TOML lets it end in one or two quotes of its own before them, but
+// no angle the reader takes does.
 size_t toml_value_end(const std::string &text, size_t at) {
     if (at >= text.size()) {
         return at;
@@ -419,11 +420,7 @@ size_t toml_value_end(const std::string &text, size_t at) {
             } else if (!multi_line && text[k] == quote) {
                 return k + 1;
             } else if (multi_line && text.compare(k, 3, three) == 0) {
-                size_t end = k + 3;
-                for (int more = 0; more < 2 && end < text.size() && text[end] == quote; ++more) {
-                    ++end;
-                }
-                return end;
+                return k + 3;
             }
         }
         return at;

@@ -310,7 +310,7 @@ int check_written(const AimOptions &opt, bool campaign_file, const std::string &
         }
         std::fputs(said.c_str(), stderr);
         return input_error(PROGRAM, final_path, 0,
-                           "aimed at the best point, it would not read back as above: no file "
+                           "aimed at the best point, it would be refused as above: no file "
                            "written");
     }
     const SkySite *aim = &back->campaign.aim;

@@ -552,4 +552,33 @@ TEST(AimE2e, WrittenCampaignFileReadsBack) {
     }
 }
 
+// A file trelox-sky would refuse is never written: a camera's stellar limit
+// at -4.9 moves, at the best point (lower for Utrecht, as the example's
+// limits of 6 move to about 5.45), below the least a file may give (-5).
+// The reader's refusal is told with the output's name, nothing is written
+// and an earlier run's files stay as they were.
+TEST(AimE2e, AFileTreloxSkyWouldRefuseIsNotWritten) {
+    const std::string dir = make_temp_dir();
+    std::string campaign = read_file(std::string(TRELOX_SOURCE_DIR) + "/data/example.toml");
+    campaign.replace(campaign.find("star_lm = 6"), 11, "star_lm = -4.9");
+    write_file(dir + "/in.toml", campaign);
+    write_file(dir + "/aim.toml", "an earlier run's\n");
+    const RunResult r = run_binary(AIM, dir, {"-c", CATALOGUE, "-o", "aim", "in.toml"}, 120);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("trelox-aim: aim.toml:"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("star_lm of station 1 (Utrecht) is -5."), std::string::npos)
+        << r.errors;
+    EXPECT_NE(r.errors.find("trelox-aim: aim.toml: aimed at the best point, it would be refused "
+                            "as above: no file written"),
+              std::string::npos)
+        << r.errors;
+    EXPECT_EQ(r.errors.find(".part"), std::string::npos) << r.errors;
+    EXPECT_EQ(read_file(dir + "/aim.toml"), "an earlier run's\n");
+    for (const char *suffix : {".txt", ".json", "-map.png", "-map.svg", "-grid.geojson"}) {
+        EXPECT_FALSE(file_exists(dir + "/aim" + std::string(suffix))) << suffix;
+    }
+    const RunResult ls = run_binary("/bin/ls", dir, {"-a"});
+    EXPECT_EQ(ls.console.find(".part"), std::string::npos) << ls.console;
+}
+
 } // namespace
