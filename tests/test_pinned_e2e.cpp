@@ -396,4 +396,42 @@ TEST_F(ShippedExample, TheBestPointsCountIsThatOfTheFileWritten) {
     }
 }
 
+// The heat map's arrow points toward the main radiant: that of the shower
+// of the most expected meteors at the best point, the Perseids here, at
+// mid-dark of their best night. By hand: the IMO's radiant at maximum,
+// RA 48 deg, Dec +58 deg (J2000), seen from the best point at 2026-08-12
+// 23:45 UT (dark 21:41 to 01:48 UT), GMST 280.46061837 + 360.98564736629
+// (JD - 2451545) deg: azimuth about 46 deg; the other showers of the night
+// lie 60 deg and more away from it (Kappa Cygnids about 307, Eta Eridanids
+// 115, the southern showers 160 to 200). Measured on the arrow's shaft,
+// drawn from the best point with north up the page.
+TEST_F(ShippedExample, TheMapsArrowPointsToThePerseids) {
+    const nlohmann::json doc = json(".json");
+    const double lat = double(doc["best"]["lat"]) * PI / 180.0;
+    const double lon = doc["best"]["lon"];
+    const double jd = 2461264.5 + (23.0 + 45.0 / 60.0) / 24.0;
+    const double gmst = 280.46061837 + 360.98564736629 * (jd - 2451545.0);
+    const double ha = (gmst + lon - 48.0) * PI / 180.0;
+    const double dec = 58.0 * PI / 180.0;
+    const double want =
+        std::atan2(-std::sin(ha) * std::cos(dec),
+                   std::sin(dec) * std::cos(lat) - std::cos(dec) * std::sin(lat) * std::cos(ha)) *
+        180.0 / PI;
+    int shafts = 0;
+    for (const SvgPath &p : svg_paths(read_file(*dir + "/aim-map.svg"))) {
+        SvgRgb c;
+        if (style_number(p, "stroke-width") != 2.5 || !style_rgb(p, "stroke", &c) ||
+            !same_rgb(c, 213.0 / 255.0, 94.0 / 255.0, 0.0) || p.subpaths.size() != 1 ||
+            p.subpaths[0].size() != 2) {
+            continue;
+        }
+        ++shafts;
+        const SvgPoint a = p.subpaths[0][0];
+        const SvgPoint b = p.subpaths[0][1];
+        const double az = std::atan2(b.x - a.x, a.y - b.y) * 180.0 / PI;
+        EXPECT_NEAR(std::remainder(az - want, 360.0), 0.0, 3.0) << az << " " << want;
+    }
+    EXPECT_EQ(shafts, 1);
+}
+
 } // namespace
