@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -214,10 +215,15 @@ struct AimInput {
 // The campaign of the input file and the command line, as trelox-sky loads
 // it (the same checks and warnings), then the catalogue. Returns 0 or the
 // status after the message.
-int load_input(const AimOptions &opt, AimInput *input) {
+// The command line's options as the campaign is loaded with them.
+GivenOptions aim_given_options(const AimOptions &opt) {
     // The rows' low-radiant flag does not change the count: trelox-sky's default.
     const double min_radiant = 10.0;
-    const GivenOptions given = given_options(opt.count, min_radiant);
+    return given_options(opt.count, min_radiant);
+}
+
+int load_input(const AimOptions &opt, AimInput *input) {
+    const GivenOptions given = aim_given_options(opt);
     if (const int status = load_run_input(PROGRAM, opt.setup, opt.count, &given, &input->run)) {
         return status;
     }
@@ -276,24 +282,51 @@ bool write_bytes(const std::string &bytes, const std::string &path) {
 //   opt            the command line (the options and --heights the input
 //                  was loaded with)
 //   campaign_file  the input is a campaign file (else a classic setup file)
-//   written_path   where the file was written (its temporary name)
+//   written_path   where the file was written (its temporary name, or the
+//                  output itself where that is not a regular file)
+//   bytes          what was written there
 //   final_path     its name when put in place, for the messages
 //   point          the aiming point it must hold
 // Returned:
 //   back           the campaign as read back
 //   (function value) 0, or 1 after the messages: the reader's own (naming
 //                  final_path), then why the file is not written
+//
+// Note: an output that is no regular file (a device, a pipe) cannot be read
+// back; the same bytes are read from a temporary copy instead.
 int check_written(const AimOptions &opt, bool campaign_file, const std::string &written_path,
-                  const std::string &final_path, const AimPoint *point, LoadedCampaign *back) {
-    const double min_radiant = 10.0; // as load_input
-    const GivenOptions given = given_options(opt.count, min_radiant);
+                  const std::string &bytes, const std::string &final_path, const AimPoint *point,
+                  LoadedCampaign *back) {
+    const GivenOptions given = aim_given_options(opt);
+    std::string read_path = written_path;
+    struct stat st;
+    const bool regular = ::stat(written_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/trelox-aim-XXXXXX";
+        const int fd = ::mkstemp(&pattern[0]);
+        if (fd < 0) {
+            return input_error(PROGRAM, final_path, 0,
+                               "cannot be read back (no temporary file): no file written");
+        }
+        ::close(fd);
+        read_path = pattern;
+        if (!write_bytes(bytes, read_path)) {
+            std::remove(read_path.c_str());
+            return input_error(PROGRAM, final_path, 0,
+                               "cannot be read back (no temporary file): no file written");
+        }
+    }
     // The reader's warnings were given on the input already: kept aside,
     // shown only with a refusal.
     FILE *messages = std::tmpfile();
-    const int status =
-        load_campaign_as(written_path.c_str(), campaign_file, opt.count.heights.data(),
-                         static_cast<int>(opt.count.heights.size()), &given, PROGRAM,
-                         messages != nullptr ? messages : stderr, back);
+    const int status = load_campaign_as(read_path.c_str(), campaign_file, opt.count.heights.data(),
+                                        static_cast<int>(opt.count.heights.size()), &given, PROGRAM,
+                                        messages != nullptr ? messages : stderr, back);
+    if (!regular) {
+        std::remove(read_path.c_str());
+    }
     std::string said;
     if (messages != nullptr) {
         std::rewind(messages);
@@ -304,9 +337,9 @@ int check_written(const AimOptions &opt, bool campaign_file, const std::string &
         std::fclose(messages);
     }
     if (status != 0) {
-        for (size_t at = 0; (at = said.find(written_path, at)) != std::string::npos;
+        for (size_t at = 0; (at = said.find(read_path, at)) != std::string::npos;
              at += final_path.size()) {
-            said.replace(at, written_path.size(), final_path);
+            said.replace(at, read_path.size(), final_path);
         }
         std::fputs(said.c_str(), stderr);
         return input_error(PROGRAM, final_path, 0,
@@ -592,7 +625,7 @@ int run_aim(int argc, char **argv) {
         return fail(frm_path);
     }
     std::unique_ptr<LoadedCampaign> back(new LoadedCampaign());
-    if (const int status = check_written(opt, campaign_file, frm_written, frm_path,
+    if (const int status = check_written(opt, campaign_file, frm_written, frm, frm_path,
                                          &report->best_point.point, back.get())) {
         discard_pending(&pending);
         return status;

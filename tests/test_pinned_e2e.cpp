@@ -226,6 +226,22 @@ TEST(PinnedE2e, AnOutputLinkIsWrittenThrough) {
     }
 }
 
+// The campaign file written to a link to /dev/null (no regular file, so
+// not read back from there): read back from a copy of the same bytes, the
+// run ends well and the link stays.
+TEST(PinnedE2e, AnOutputLinkedToDevNullIsWrittenThrough) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/per.tsv", perseids_catalogue());
+    write_file(dir + "/in.toml", PERIOD + std::string(AIM_TABLE) + THREE_STATIONS);
+    ASSERT_EQ(symlink("/dev/null", (dir + "/out.toml").c_str()), 0);
+    const RunResult r = run_binary(AIM, dir, {"-c", "per.tsv", "-o", "out", "in.toml"}, 120);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/out.toml").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(file_exists(dir + "/out.json"));
+}
+
 // The shipped example (data/example.toml, data/showers.tsv) searched.
 class ShippedExample : public testing::Test {
   protected:
