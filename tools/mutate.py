@@ -1164,8 +1164,11 @@ fault("aimw-text-cameras-moved", AWR, ("    const Campaign *c = r->given;", "   
       "the text's cameras with the limits moved to the best point")
 fault("aimw-refusal-ignored", AWP, ("    if (status != 0) {\n        for (size_t at = 0;", "    if (false) {\n        for (size_t at = 0;"),
       "a written file the reader refuses put in place")
-fault("aimw-refusal-temp-name", AWP, ("said.replace(at, written_path.size(), final_path);", "said.replace(at, written_path.size(), written_path);"),
+fault("aimw-refusal-temp-name", AWP, ("said.replace(at, read_path.size(), final_path);", "said.replace(at, read_path.size(), read_path);"),
       "the reader's refusal names the temporary file")
+fault("aimw-readback-from-device", AWP, ("const bool regular = ::stat(written_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);",
+                                        "const bool regular = ::stat(written_path.c_str(), &st) == 0;"),
+      "an output that is no regular file read back from itself")
 fault("aimw-readback-point-unchecked", AWP, ("    if (aim->lat_deg != point->lat_deg ||", "    if (false && aim->lat_deg != point->lat_deg ||"),
       "the file read back not checked for the reported point")
 fault("aimw-count-not-read-back", AWP, ("        aim_campaign(&back->campaign, &report->best_point.point, best.get(), &best_cells);\n", ""),
