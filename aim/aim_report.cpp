@@ -98,7 +98,9 @@ double aim_gain(const AimReport *report) {
 }
 
 void write_aim_text(FILE *text, const AimReport *r) {
-    const Campaign *c = r->best;
+    // The campaign as given: its cameras' limits as the input states them
+    // (the campaign aimed anew holds those moved with the pointing).
+    const Campaign *c = r->given;
     std::fprintf(text, "trelox-aim: the aiming point of the most well-triangulated meteors\n\n");
     std::fprintf(text, "Setup     %.88s\n", r->setup.c_str());
     std::fprintf(text, "Catalogue %.88s\n", r->catalogue.c_str());
@@ -396,19 +398,32 @@ std::string aim_setup_text(const std::string &input, const SetupAsRead *as_read,
 
 namespace {
 
+// The UTF-8 byte order mark that may open a file.
+constexpr const char *BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 // The end of the TOML value that begins at byte at of text: a string's
-// closing quote, else the first blank, comma, closing brace or comment.
+// closing quote, else the first blank, comma, closing brace or comment. A
+// multi-line string (""" or ''') runs over line ends to its first three
+// quotes: TOML lets it end in one or two quotes of its own before them, but
+// no angle the reader takes does.
 size_t toml_value_end(const std::string &text, size_t at) {
     if (at >= text.size()) {
         return at;
     }
     const char quote = text[at];
     if (quote == '"' || quote == '\'') {
-        for (size_t k = at + 1; k < text.size() && text[k] != '\n'; ++k) {
+        const std::string three(3, quote);
+        const bool multi_line = text.compare(at, 3, three) == 0;
+        for (size_t k = at + (multi_line ? 3 : 1); k < text.size(); ++k) {
+            if (!multi_line && text[k] == '\n') {
+                break;
+            }
             if (quote == '"' && text[k] == '\\') {
                 ++k;
-            } else if (text[k] == quote) {
+            } else if (!multi_line && text[k] == quote) {
                 return k + 1;
+            } else if (multi_line && text.compare(k, 3, three) == 0) {
+                return k + 3;
             }
         }
         return at;
@@ -421,9 +436,14 @@ size_t toml_value_end(const std::string &text, size_t at) {
 }
 
 // The byte offset of a line and column (both from 1) in text; npos when
-// the text has no such place.
+// the text has no such place. Columns count characters, as the TOML reader
+// does: a UTF-8 character of several bytes is one column, and a byte order
+// mark opening the file is none.
 size_t text_offset(const std::string &text, TextPlace at) {
-    size_t offset = 0;
+    if (at.line <= 0 || at.column <= 0) {
+        return std::string::npos;
+    }
+    size_t offset = text.compare(0, 3, BYTE_ORDER_MARK) == 0 ? 3 : 0;
     for (int line = 1; line < at.line; ++line) {
         offset = text.find('\n', offset);
         if (offset == std::string::npos) {
@@ -431,8 +451,13 @@ size_t text_offset(const std::string &text, TextPlace at) {
         }
         ++offset;
     }
-    offset += static_cast<size_t>(at.column - 1);
-    return at.line > 0 && at.column > 0 && offset < text.size() ? offset : std::string::npos;
+    for (int column = 1; column < at.column && offset < text.size(); ++column) {
+        do {
+            ++offset;
+        } while (offset < text.size() &&
+                 (static_cast<unsigned char>(text[offset]) & 0xC0U) == 0x80U);
+    }
+    return offset < text.size() ? offset : std::string::npos;
 }
 
 // An angle as "D M S H", rounded to the whole arcsecond.
@@ -464,7 +489,8 @@ std::string aim_campaign_text(const std::string &input, const CampaignFile *file
         edits[count++] = {text_offset(input, file->aim_height_km.at), false, text};
     }
     // Each camera's stellar limit at its new pointing: its own key's value
-    // replaced, or a key of its own after its [[station]] header.
+    // replaced, or a key of its own after its [[station]] header (or
+    // within the braces of a station written inline).
     for (int i = 0; star_lm != nullptr && i < file->station_count; ++i) {
         char text[32];
         std::snprintf(text, sizeof text, "%.4f", star_lm[i]);
@@ -489,7 +515,10 @@ std::string aim_campaign_text(const std::string &input, const CampaignFile *file
         if (last < 0) {
             break;
         }
-        if (edits[last].insert) {
+        if (edits[last].insert && out[edits[last].at] == '{') {
+            // A station written as an inline table takes the key inside its braces.
+            out.insert(edits[last].at + 1, " " + edits[last].value + ",");
+        } else if (edits[last].insert) {
             const size_t eol = out.find('\n', edits[last].at);
             const size_t after = eol == std::string::npos ? out.size() : eol + 1;
             const std::string line =

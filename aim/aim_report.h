@@ -113,10 +113,12 @@ std::string aim_setup_text(const std::string &input, const SetupAsRead *as_read,
 //           (Campaign::sight_star_lm), or null to keep them
 // Returned (function value):
 //   the file with only [aim]'s lat and lon (and height_km) values replaced,
-//   each where it stood: lat and lon as strings of degrees, minutes and
-//   seconds with their hemisphere ("50 19 6 N", "7 30 30 E"), the height
-//   to 0.1 km; each station's star_lm (to 1e-4) where it stood, or a line
-//   of its own after its [[station]] header; comments and every other byte
+//   each where it stood (a multi-line string whole; columns counted in
+//   characters, after a byte order mark): lat and lon as strings of
+//   degrees, minutes and seconds with their hemisphere ("50 19 6 N",
+//   "7 30 30 E"), the height to 0.1 km; each station's star_lm (to 1e-4)
+//   where it stood, or a line of its own after its [[station]] header (the
+//   first key within the braces of an inline table); comments and every other byte
 //   kept. trelox-sky takes those limits as holding where the cameras now
 //   point: it counts there what the search counted.
 std::string aim_campaign_text(const std::string &input, const CampaignFile *file,

@@ -6,6 +6,7 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <erfam.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include "engine/aim_geometry.h"
 #include "engine/step_evaluation.h"
@@ -148,6 +149,32 @@ bool aim_region_box(const Campaign *base, const AimSearchOptions *options, doubl
     const GeographicLib::Geodesic &geodesic = GeographicLib::Geodesic::WGS84();
     const double height = options->vary_height ? options->height_hi_km : base->aim.height_km;
     const double lon0 = base->aim.lon_deg;
+    // Each station's edge along each bearing, in parallel (each its own
+    // bisection); the boxes are made from them in their order afterwards.
+    AimPoint edge[MAX_STATIONS][REGION_BEARINGS];
+    tbb::parallel_for(0, base->station_count * REGION_BEARINGS, [&](int task) {
+        const int i = task / REGION_BEARINGS;
+        const int b = task % REGION_BEARINGS;
+        const SkySite *station = &base->sites[i];
+        const double bearing = DEG_PER_TURN * b / REGION_BEARINGS;
+        double near_km = 0.0;
+        double far_km = REGION_FAR_KM;
+        for (int k = 0; k < REGION_BISECTIONS; ++k) {
+            const double mid = 0.5 * (near_km + far_km);
+            AimPoint p = {0.0, 0.0, height};
+            geodesic.Direct(station->lat_deg, station->lon_deg, bearing, mid * 1000.0, p.lat_deg,
+                            p.lon_deg);
+            if (station_elevation(station, &p) >= options->min_elevation_deg) {
+                near_km = mid;
+            } else {
+                far_km = mid;
+            }
+        }
+        AimPoint *e = &edge[i][b];
+        *e = {0.0, 0.0, height};
+        geodesic.Direct(station->lat_deg, station->lon_deg, bearing,
+                        near_km * (1.0 + REGION_MARGIN) * 1000.0, e->lat_deg, e->lon_deg);
+    });
     for (int i = 0; i < base->station_count; ++i) {
         const SkySite *station = &base->sites[i];
         double south = station->lat_deg;
@@ -155,26 +182,9 @@ bool aim_region_box(const Campaign *base, const AimSearchOptions *options, doubl
         double west = lon_near(station->lon_deg, lon0);
         double east = west;
         for (int b = 0; b < REGION_BEARINGS; ++b) {
-            const double bearing = DEG_PER_TURN * b / REGION_BEARINGS;
-            double near_km = 0.0;
-            double far_km = REGION_FAR_KM;
-            for (int k = 0; k < REGION_BISECTIONS; ++k) {
-                const double mid = 0.5 * (near_km + far_km);
-                AimPoint p = {0.0, 0.0, height};
-                geodesic.Direct(station->lat_deg, station->lon_deg, bearing, mid * 1000.0,
-                                p.lat_deg, p.lon_deg);
-                if (station_elevation(station, &p) >= options->min_elevation_deg) {
-                    near_km = mid;
-                } else {
-                    far_km = mid;
-                }
-            }
-            AimPoint edge = {0.0, 0.0, height};
-            geodesic.Direct(station->lat_deg, station->lon_deg, bearing,
-                            near_km * (1.0 + REGION_MARGIN) * 1000.0, edge.lat_deg, edge.lon_deg);
-            const double lon = lon_near(edge.lon_deg, lon0);
-            south = std::fmin(south, edge.lat_deg);
-            north = std::fmax(north, edge.lat_deg);
+            const double lon = lon_near(edge[i][b].lon_deg, lon0);
+            south = std::fmin(south, edge[i][b].lat_deg);
+            north = std::fmax(north, edge[i][b].lat_deg);
             west = std::fmin(west, lon);
             east = std::fmax(east, lon);
         }
@@ -192,9 +202,7 @@ void aim_search(const NightTable *table, const Campaign *base, const AimSearchOp
     result->refined.clear();
     result->given = {{base->aim.lat_deg, base->aim.lon_deg, base->aim.height_km}, 0.0, true, 0};
     result->given.in_region = aim_in_region(base, &result->given.point, options->min_elevation_deg);
-    result->given.expected = aim_point_expected(table, base, &result->given.point);
     result->evaluations = 1;
-    result->best = result->given;
 
     double south = 0.0;
     double north = 0.0;
@@ -204,6 +212,8 @@ void aim_search(const NightTable *table, const Campaign *base, const AimSearchOp
     AimGrid *grid = &result->grid;
     *grid = AimGrid{};
     if (!result->has_region) {
+        result->given.expected = aim_point_expected(table, base, &result->given.point);
+        result->best = result->given;
         return;
     }
     // Cells about square on the ground.
@@ -244,7 +254,11 @@ void aim_search(const NightTable *table, const Campaign *base, const AimSearchOp
             }
         }
     }
-    evaluate_all(table, base, &result->coarse);
+    // The given point evaluated with the grid's points.
+    tbb::parallel_invoke(
+        [&] { result->given.expected = aim_point_expected(table, base, &result->given.point); },
+        [&] { evaluate_all(table, base, &result->coarse); });
+    result->best = result->given;
     bool any = false;
     for (const AimCandidate &c : result->coarse) {
         if (c.in_region) {

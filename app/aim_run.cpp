@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,8 @@
 #include <erfaextra.h>
 #include <erfam.h>
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include "aim/aim_report.h"
 #include "aim/aim_search.h"
@@ -214,10 +217,15 @@ struct AimInput {
 // The campaign of the input file and the command line, as trelox-sky loads
 // it (the same checks and warnings), then the catalogue. Returns 0 or the
 // status after the message.
-int load_input(const AimOptions &opt, AimInput *input) {
+// The command line's options as the campaign is loaded with them.
+GivenOptions aim_given_options(const AimOptions &opt) {
     // The rows' low-radiant flag does not change the count: trelox-sky's default.
     const double min_radiant = 10.0;
-    const GivenOptions given = given_options(opt.count, min_radiant);
+    return given_options(opt.count, min_radiant);
+}
+
+int load_input(const AimOptions &opt, AimInput *input) {
+    const GivenOptions given = aim_given_options(opt);
     if (const int status = load_run_input(PROGRAM, opt.setup, opt.count, &given, &input->run)) {
         return status;
     }
@@ -268,6 +276,89 @@ bool write_bytes(const std::string &bytes, const std::string &path) {
     return close_written_file(file) && ok;
 }
 
+// The input aimed at the best point, read back as trelox-sky reads it
+// before any file is put in place: a file trelox-sky would refuse, or one
+// that aims elsewhere than the reported point, is never written.
+//
+// Given:
+//   opt            the command line (the options and --heights the input
+//                  was loaded with)
+//   campaign_file  the input is a campaign file (else a classic setup file)
+//   written_path   where the file was written (its temporary name, or the
+//                  output itself where that is not a regular file)
+//   bytes          what was written there
+//   final_path     its name when put in place, for the messages
+//   point          the aiming point it must hold
+// Returned:
+//   back           the campaign as read back
+//   (function value) 0, or 1 after the messages: the reader's own (naming
+//                  final_path), then why the file is not written
+//
+// Note: an output that is no regular file (a device, a pipe) cannot be read
+// back; the same bytes are read from a temporary copy instead.
+int check_written(const AimOptions &opt, bool campaign_file, const std::string &written_path,
+                  const std::string &bytes, const std::string &final_path, const AimPoint *point,
+                  LoadedCampaign *back) {
+    const GivenOptions given = aim_given_options(opt);
+    std::string read_path = written_path;
+    struct stat st;
+    const bool regular = ::stat(written_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/trelox-aim-XXXXXX";
+        const int fd = ::mkstemp(&pattern[0]);
+        if (fd < 0) {
+            return input_error(PROGRAM, final_path, 0,
+                               "cannot be read back (no temporary file): no file written");
+        }
+        ::close(fd);
+        read_path = pattern;
+        if (!write_bytes(bytes, read_path)) {
+            std::remove(read_path.c_str());
+            return input_error(PROGRAM, final_path, 0,
+                               "cannot be read back (no temporary file): no file written");
+        }
+    }
+    // The reader's warnings were given on the input already: kept aside,
+    // shown only with a refusal.
+    FILE *messages = std::tmpfile();
+    const int status = load_campaign_as(read_path.c_str(), campaign_file, opt.count.heights.data(),
+                                        static_cast<int>(opt.count.heights.size()), &given, PROGRAM,
+                                        messages != nullptr ? messages : stderr, back);
+    if (!regular) {
+        std::remove(read_path.c_str());
+    }
+    std::string said;
+    if (messages != nullptr) {
+        std::rewind(messages);
+        char block[1024];
+        for (size_t got = 0; (got = std::fread(block, 1, sizeof block, messages)) > 0;) {
+            said.append(block, got);
+        }
+        std::fclose(messages);
+    }
+    if (status != 0) {
+        for (size_t at = 0; (at = said.find(read_path, at)) != std::string::npos;
+             at += final_path.size()) {
+            said.replace(at, read_path.size(), final_path);
+        }
+        std::fputs(said.c_str(), stderr);
+        return input_error(PROGRAM, final_path, 0,
+                           "aimed at the best point, it would be refused as above: no file "
+                           "written");
+    }
+    const SkySite *aim = &back->campaign.aim;
+    if (aim->lat_deg != point->lat_deg ||
+        reduced_longitude(aim->lon_deg) != reduced_longitude(point->lon_deg) ||
+        aim->height_km != point->height_km) {
+        return input_error(PROGRAM, final_path, 0,
+                           "would read back at another aiming point than the best: no file "
+                           "written");
+    }
+    return 0;
+}
+
 bool write_text_file(const AimReport *report, const std::string &path) {
     FILE *file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -304,27 +395,33 @@ void main_radiant_of(const Campaign *base, const Campaign *best, const AimCells 
             candidates.push_back(a.stream);
         }
     }
+    // Each shower's table and count in parallel; the most found in their order.
+    const size_t n = candidates.size();
+    std::vector<std::unique_ptr<NightTable>> tables(n);
+    std::vector<double> value(n, 0.0);
+    std::vector<std::vector<double>> per_night(n);
+    tbb::parallel_for(size_t{0}, n, [&](size_t k) {
+        tables[k].reset(new NightTable());
+        per_night[k].assign(static_cast<size_t>(base->night_count), 0.0);
+        build_search_table(base, streams, stream_count, candidates[k], west, east, tables[k].get());
+        value[k] = table_expected(tables[k].get(), best, best_cells, nullptr, per_night[k].data());
+    });
     double most = 0.0;
-    int main_stream = -1;
-    int main_night = -1;
-    std::unique_ptr<NightTable> main_table;
-    std::vector<double> per_night(static_cast<size_t>(base->night_count), 0.0);
-    for (int s : candidates) {
-        std::unique_ptr<NightTable> one(new NightTable());
-        build_search_table(base, streams, stream_count, s, west, east, one.get());
-        const double value = table_expected(one.get(), best, best_cells, nullptr, per_night.data());
-        if (value > most) {
-            most = value;
-            main_stream = s;
-            main_night = static_cast<int>(std::max_element(per_night.begin(), per_night.end()) -
-                                          per_night.begin());
-            main_table = std::move(one);
+    size_t main = n;
+    for (size_t k = 0; k < n; ++k) {
+        if (value[k] > most) {
+            most = value[k];
+            main = k;
         }
     }
-    if (main_stream < 0) {
+    if (main == n) {
         return;
     }
-    const NightTable *t = main_table.get();
+    const int main_stream = candidates[main];
+    const std::vector<double> &nights = per_night[main];
+    const int main_night =
+        static_cast<int>(std::max_element(nights.begin(), nights.end()) - nights.begin());
+    const NightTable *t = tables[main].get();
     const unsigned all_dark = (1U << static_cast<unsigned>(best->station_count)) - 1U;
     const int from = t->night_first[static_cast<size_t>(main_night)];
     const int to = t->night_first[static_cast<size_t>(main_night) + 1];
@@ -506,20 +603,6 @@ int run_aim(int argc, char **argv) {
             best_cells = aimed_cells;
         }
     }
-    report->setup = opt.setup;
-    report->catalogue = loaded->run.catalogue_path;
-    report->stream = opt.stream;
-    report->given = base;
-    report->best = best.get();
-    report->night_expected.assign(static_cast<size_t>(base->night_count), 0.0);
-    table_expected(table.get(), best.get(), &best_cells, report->pair_expected,
-                   report->night_expected.data());
-    const double no_classic[MAX_STATIONS] = {};
-    station_summaries(best.get(), no_classic, no_classic, base->first_mjd, report->stations);
-    aim_alternatives(search.get(), ALTERNATIVES, &report->alternatives);
-    report->search = search.get();
-    report->options = search_options;
-
     // Every file is written under a temporary name and put in place only
     // when all are complete.
     PendingFiles pending;
@@ -528,14 +611,9 @@ int run_aim(int argc, char **argv) {
         discard_pending(&pending);
         return input_error(PROGRAM, file, 0, why);
     };
-    const std::string txt_path = opt.prefix + ".txt";
-    if (!write_text_file(report.get(), pending_path(&pending, txt_path))) {
-        return fail(txt_path);
-    }
-    const std::string json_path = opt.prefix + ".json";
-    if (!write_aim_json(report.get(), pending_path(&pending, json_path).c_str())) {
-        return fail(json_path);
-    }
+    // The input aimed at the best point, first: the best point's count is
+    // that of the file as written and read back (its stellar limits as
+    // rounded there), the count trelox-sky makes of it.
     const bool moved = report->best_point.order != report->given_point.order;
     std::string frm = loaded->input_bytes;
     if (moved && campaign_file) {
@@ -545,31 +623,77 @@ int run_aim(int argc, char **argv) {
         frm = aim_setup_text(loaded->input_bytes, &loaded->run.loaded.as_read,
                              &report->best_point.point, opt.vary_height);
     }
-    if (!write_bytes(frm, pending_path(&pending, frm_path))) {
+    const std::string frm_written = pending_path(&pending, frm_path);
+    if (!write_bytes(frm, frm_written)) {
         return fail(frm_path);
     }
+    std::unique_ptr<LoadedCampaign> back(new LoadedCampaign());
+    if (const int status = check_written(opt, campaign_file, frm_written, frm, frm_path,
+                                         &report->best_point.point, back.get())) {
+        discard_pending(&pending);
+        return status;
+    }
+    // The file keeps its own period; the run's nights are those planned
+    // (--night plans one without editing the file).
+    back->campaign.first_mjd = base->first_mjd;
+    back->campaign.night_count = base->night_count;
+    if (moved) {
+        aim_campaign(&back->campaign, &report->best_point.point, best.get(), &best_cells);
+    }
+    report->setup = opt.setup;
+    report->catalogue = loaded->run.catalogue_path;
+    report->stream = opt.stream;
+    report->given = base;
+    report->best = best.get();
+    report->night_expected.assign(static_cast<size_t>(base->night_count), 0.0);
+    const double at_best = table_expected(table.get(), best.get(), &best_cells,
+                                          report->pair_expected, report->night_expected.data());
+    if (moved) {
+        report->best_point.expected = at_best;
+    }
+    const double no_classic[MAX_STATIONS] = {};
+    station_summaries(best.get(), no_classic, no_classic, base->first_mjd, report->stations);
+    aim_alternatives(search.get(), ALTERNATIVES, &report->alternatives);
+    report->search = search.get();
+    report->options = search_options;
+
+    // The other files on two tasks: the text, the JSON and the grid beside
+    // the map (its main radiant first, then its PNG and its SVG). A failure
+    // is told in the files' order.
+    const std::string paths[] = {opt.prefix + ".txt", opt.prefix + ".json", opt.prefix + "-map.png",
+                                 opt.prefix + "-map.svg", opt.prefix + "-grid.geojson"};
+    constexpr int FILES = sizeof paths / sizeof paths[0];
+    std::string temp[FILES];
+    for (int k = 0; k < FILES; ++k) {
+        temp[k] = pending_path(&pending, paths[k]);
+    }
+    bool written[FILES] = {};
     AimHeatMap map;
     heat_map_of(report.get(), &map);
-    main_radiant_of(base, best.get(), &best_cells, loaded->run.streams.data(),
-                    static_cast<int>(loaded->run.streams.size()), table.get(), only_stream, west,
-                    east, &map);
     Coastlines coast;
     load_map_coastlines(PROGRAM, loaded->run.catalogue_path, &coast);
     map.coast = &coast;
-    const std::string png_path = opt.prefix + "-map.png";
-    const std::string svg_path = opt.prefix + "-map.svg";
-    PlotFailure map_failure = {};
-    if (!write_aim_heat_map(&map, nullptr, pending_path(&pending, png_path).c_str(),
-                            &map_failure)) {
-        return fail(png_path, map_failure.what);
-    }
-    if (!write_aim_heat_map(&map, pending_path(&pending, svg_path).c_str(), nullptr,
-                            &map_failure)) {
-        return fail(svg_path, map_failure.what);
-    }
-    const std::string grid_path = opt.prefix + "-grid.geojson";
-    if (!write_aim_grid(report.get(), pending_path(&pending, grid_path).c_str())) {
-        return fail(grid_path);
+    PlotFailure map_failure[FILES] = {};
+    tbb::parallel_invoke(
+        [&] {
+            written[0] = write_text_file(report.get(), temp[0]);
+            written[1] = write_aim_json(report.get(), temp[1].c_str());
+            written[4] = write_aim_grid(report.get(), temp[4].c_str());
+        },
+        [&] {
+            main_radiant_of(base, best.get(), &best_cells, loaded->run.streams.data(),
+                            static_cast<int>(loaded->run.streams.size()), table.get(), only_stream,
+                            west, east, &map);
+            // One picture at a time: cairo's font caches and surface numbers
+            // are shared, and the pictures come out the same only in order.
+            written[2] = write_aim_heat_map(&map, nullptr, temp[2].c_str(), &map_failure[2]);
+            written[3] = write_aim_heat_map(&map, temp[3].c_str(), nullptr, &map_failure[3]);
+        });
+    for (int k = 0; k < FILES; ++k) {
+        if (!written[k]) {
+            return map_failure[k].what[0] != '\0' ? fail(paths[k], map_failure[k].what)
+                                                  : fail(paths[k]);
+        }
     }
     if (!commit_pending(&pending)) {
         return input_error(PROGRAM, opt.prefix, 0, "could not be put in place (renamed)");

@@ -193,8 +193,15 @@ bool is_campaign_file_name(const char *path) {
 int load_campaign(const char *path, const double *heights_km, int height_count,
                   const GivenOptions *given, const char *program, FILE *err,
                   LoadedCampaign *loaded) {
+    return load_campaign_as(path, is_campaign_file_name(path), heights_km, height_count, given,
+                            program, err, loaded);
+}
+
+int load_campaign_as(const char *path, bool campaign_file, const double *heights_km,
+                     int height_count, const GivenOptions *given, const char *program, FILE *err,
+                     LoadedCampaign *loaded) {
     loaded->campaign_file = false;
-    if (is_campaign_file_name(path)) {
+    if (campaign_file) {
         return load_toml_file(path, height_count, given, program, err, loaded);
     }
     return load_setup_file(path, heights_km, height_count, given, program, err, loaded);

@@ -61,4 +61,16 @@ bool is_campaign_file_name(const char *path);
                                 const GivenOptions *given, const char *program, FILE *err,
                                 LoadedCampaign *loaded);
 
+// Loads a campaign from a file of a known form, whatever its name: a file
+// written under a temporary name, read back before it is put in place.
+//
+// Given:
+//   campaign_file  true: a campaign file; false: a classic setup file
+//   the others     as load_campaign
+// Returned:
+//   as load_campaign
+[[nodiscard]] int load_campaign_as(const char *path, bool campaign_file, const double *heights_km,
+                                   int height_count, const GivenOptions *given, const char *program,
+                                   FILE *err, LoadedCampaign *loaded);
+
 #endif

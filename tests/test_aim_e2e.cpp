@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,10 +352,12 @@ TEST(AimE2e, CampaignFileAimedInItsOwnForm) {
     EXPECT_NEAR(best, sky, 1e-3 * sky);
 }
 
-// The same bytes in every file with one thread and with two.
+// The same bytes in every file with one thread, two and eight (the
+// pictures drawn beside the other files, the region and the main radiant
+// found in parallel).
 TEST(AimE2e, SameFilesWhateverTheThreads) {
     std::vector<std::string> dirs;
-    for (const char *threads : {"1", "2"}) {
+    for (const char *threads : {"1", "2", "8"}) {
         const std::string dir = make_temp_dir();
         write_file(dir + "/perseids.frm", PERSEIDS);
         const RunResult r = run_binary(AIM, dir,
@@ -367,7 +370,9 @@ TEST(AimE2e, SameFilesWhateverTheThreads) {
     for (const char *suffix : OUTPUTS) {
         const std::string one = read_file(dirs[0] + "/aim" + suffix);
         EXPECT_FALSE(one.empty()) << suffix;
-        EXPECT_EQ(one, read_file(dirs[1] + "/aim" + suffix)) << suffix;
+        for (size_t k = 1; k < dirs.size(); ++k) {
+            EXPECT_EQ(one, read_file(dirs[k] + "/aim" + suffix)) << suffix << " " << k;
+        }
     }
 }
 
@@ -472,6 +477,138 @@ TEST(AimE2e, Refusals) {
         }
         EXPECT_EQ(read_file(dir + "/perseids.frm"), PERSEIDS);
     }
+}
+
+// The number of data rows of a CSV and the most its expected column's sum
+// can lie from the sum of the unrounded values (each written to 1e-6).
+double csv_rounding(const std::string &csv) {
+    return 5e-7 * static_cast<double>(count(csv, "\n")) + 1e-9;
+}
+
+// An angle as the written campaign file gives it: "D M S H" to the second.
+std::string dms_text(double deg, char pos, char neg) {
+    const long total = std::lround(std::fabs(deg) * 3600.0);
+    char text[48];
+    std::snprintf(text, sizeof text, "\"%ld %ld %ld %c\"", total / 3600, total / 60 % 60,
+                  total % 60, deg < 0.0 ? neg : pos);
+    return text;
+}
+
+// Each written star_lm value (four decimals) as X: what is left is the
+// rest of the file, to compare byte for byte.
+std::string star_lm_hidden(const std::string &text) {
+    return std::regex_replace(text, std::regex("star_lm = [0-9]+\\.[0-9]{4}"), "star_lm = X");
+}
+
+// The campaign file written is one trelox-sky reads, whatever the form of
+// the input's aiming values: multi-line strings (basic and literal, one
+// over two lines), a byte order mark with the aiming values on the first
+// line (dotted keys, an inline table), stations as inline tables with
+// names beyond ASCII before their keys (columns count characters). Each
+// value is replaced whole where it stood and nothing else changes; the
+// file read back aims at the reported point and trelox-sky's count there
+// is the reported count (to the CSV's rounding).
+TEST(AimE2e, WrittenCampaignFileReadsBack) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string period = "start = 2026-08-11\nend = 2026-08-12\n";
+    const std::string stations = "[[station]]\nlat = \"52 5 24 N\"\nlon = \"5 9 48 E\"\n"
+                                 "height_m = 50\nstar_lm = 6\n"
+                                 "[[station]]\nlat = \"50 50 51 N\"\nlon = \"4 21 10 E\"\n"
+                                 "height_m = 100\nstar_lm = 6\n"
+                                 "[[station]]\nlat = \"51 26 30 N\"\nlon = \"7 0 36 E\"\n"
+                                 "height_m = 150\nstar_lm = 6\n";
+    const std::string inline_stations =
+        "station = [ { name = \"\xC3\x9Ctrecht\", lat = \"52 5 24 N\", lon = \"5 9 48 E\", "
+        "height_m = 50, star_lm = 6 },\n"
+        "  { name = \"Br\xC3\xBCssel\", lat = \"50 50 51 N\", lon = \"4 21 10 E\", "
+        "height_m = 100 },\n"
+        "  {name=\"\xC3\x89ssen\", lat = \"51 26 30 N\", lon = \"7 0 36 E\", height_m = 150} ]\n";
+    const std::string inline_written =
+        "station = [ { name = \"\xC3\x9Ctrecht\", lat = \"52 5 24 N\", lon = \"5 9 48 E\", "
+        "height_m = 50, star_lm = X },\n"
+        "  { star_lm = X, name = \"Br\xC3\xBCssel\", lat = \"50 50 51 N\", lon = \"4 21 10 E\", "
+        "height_m = 100 },\n"
+        "  { star_lm = X,name=\"\xC3\x89ssen\", lat = \"51 26 30 N\", lon = \"7 0 36 E\", "
+        "height_m = 150} ]\n";
+    const struct {
+        const char *what;
+        std::string input;
+        std::string written; // LAT and LON for the reported point
+    } cases[] = {
+        {"multi-line basic string",
+         period + "[aim]\nlat = \"\"\"51 30 0 N\"\"\"\nlon = \"5 30 0 E\"\nheight_km = 100\n" +
+             stations,
+         period + "[aim]\nlat = LAT\nlon = LON\nheight_km = 100\n" + stations},
+        {"multi-line literal strings, one over two lines",
+         period + "[aim]\nlat = '''51 30 0 N'''  # '''\nlon = '''\n5 30 0 E'''\nheight_km = 100\n" +
+             stations,
+         period + "[aim]\nlat = LAT  # '''\nlon = LON\nheight_km = 100\n" + stations},
+        {"byte order mark, dotted keys first",
+         bom + "aim.lat = \"51 30 0 N\"\naim.lon = 5.5\naim.height_km = 100\n" + period + stations,
+         bom + "aim.lat = LAT\naim.lon = LON\naim.height_km = 100\n" + period + stations},
+        {"byte order mark, an inline table first",
+         bom + "aim = { lat = \"51 30 0 N\", lon = \"5 30 0 E\", height_km = 100 }\n" + period +
+             stations,
+         bom + "aim = { lat = LAT, lon = LON, height_km = 100 }\n" + period + stations},
+        {"inline stations with names beyond ASCII",
+         period + "aim = { lat = \"51 30 0 N\", lon = \"5 30 0 E\", height_km = 100 }\n" +
+             inline_stations,
+         period + "aim = { lat = LAT, lon = LON, height_km = 100 }\n" + inline_written},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/in.toml", c.input);
+        const RunResult given = run_binary(SKY, dir, {"-c", CATALOGUE, "-o", "given", "in.toml"});
+        ASSERT_EQ(given.status, 0) << given.errors;
+        const RunResult r = run_binary(AIM, dir, {"-c", CATALOGUE, "-o", "aim", "in.toml"}, 120);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const nlohmann::json doc = nlohmann::json::parse(read_file(dir + "/aim.json"));
+        const double lat = doc["best"]["lat"];
+        const double lon = doc["best"]["lon"];
+        ASSERT_GT(std::fabs(lat - 51.5) + std::fabs(lon - 5.5), 0.01); // the point moved
+        std::string want = std::regex_replace(c.written, std::regex("star_lm = 6"), "star_lm = X");
+        want.replace(want.find("LAT"), 3, dms_text(lat, 'N', 'S'));
+        want.replace(want.find("LON"), 3, dms_text(lon, 'E', 'W'));
+        EXPECT_EQ(star_lm_hidden(read_file(dir + "/aim.toml")), want);
+        const RunResult sky = run_binary(SKY, dir, {"-c", CATALOGUE, "-o", "sky", "aim.toml"});
+        ASSERT_EQ(sky.status, 0) << sky.errors;
+        char aiming[64];
+        std::snprintf(aiming, sizeof aiming, "\nAiming    %.4f %.4f, 100.0 km", lat, lon);
+        EXPECT_NE(read_file(dir + "/sky.txt").find(aiming), std::string::npos) << aiming;
+        const std::string csv = read_file(dir + "/sky.csv");
+        EXPECT_NEAR(csv_expected_sum(csv), double(doc["best"]["expected"]),
+                    csv_rounding(csv) + 5e-5);
+    }
+}
+
+// A file trelox-sky would refuse is never written: a camera's stellar limit
+// at -4.9 moves, at the best point (lower for Utrecht, as the example's
+// limits of 6 move to about 5.45), below the least a file may give (-5).
+// The reader's refusal is told with the output's name, nothing is written
+// and an earlier run's files stay as they were.
+TEST(AimE2e, AFileTreloxSkyWouldRefuseIsNotWritten) {
+    const std::string dir = make_temp_dir();
+    std::string campaign = read_file(std::string(TRELOX_SOURCE_DIR) + "/data/example.toml");
+    campaign.replace(campaign.find("star_lm = 6"), 11, "star_lm = -4.9");
+    write_file(dir + "/in.toml", campaign);
+    write_file(dir + "/aim.toml", "an earlier run's\n");
+    const RunResult r = run_binary(AIM, dir, {"-c", CATALOGUE, "-o", "aim", "in.toml"}, 120);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("trelox-aim: aim.toml:"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("star_lm of station 1 (Utrecht) is -5."), std::string::npos)
+        << r.errors;
+    EXPECT_NE(r.errors.find("trelox-aim: aim.toml: aimed at the best point, it would be refused "
+                            "as above: no file written"),
+              std::string::npos)
+        << r.errors;
+    EXPECT_EQ(r.errors.find(".part"), std::string::npos) << r.errors;
+    EXPECT_EQ(read_file(dir + "/aim.toml"), "an earlier run's\n");
+    for (const char *suffix : {".txt", ".json", "-map.png", "-map.svg", "-grid.geojson"}) {
+        EXPECT_FALSE(file_exists(dir + "/aim" + std::string(suffix))) << suffix;
+    }
+    const RunResult ls = run_binary("/bin/ls", dir, {"-a"});
+    EXPECT_EQ(ls.console.find(".part"), std::string::npos) << ls.console;
 }
 
 } // namespace

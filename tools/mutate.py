@@ -1019,7 +1019,7 @@ fault("aim-region-higher", AS, ("station_elevation(&base->sites[i], point) >= mi
       "the region 3 deg higher than asked")
 fault("aim-region-lower", AS, ("station_elevation(&base->sites[i], point) >= min_elevation_deg)", "station_elevation(&base->sites[i], point) >= min_elevation_deg - 3.0)"),
       "the region 3 deg lower than asked")
-fault("aim-given-not-candidate", AS, ("    result->best = result->given;\n", "    result->best = AimCandidate{};\n"),
+fault("aim-given-not-candidate", AS, ("&result->coarse); });\n    result->best = result->given;\n", "&result->coarse); });\n    result->best = AimCandidate{};\n"),
       "the given point is no candidate")
 fault("aim-refine-dropped", AS, ("refine(table, base, options, grid, starts[s], &paths[s]);", ""),
       "no refinement after the coarse grid")
@@ -1391,7 +1391,7 @@ fault("name-sheet-status", "outputs/plots/campaign_sheet.cpp", ("    if (!close_
       "the sheet's close unchecked")
 fault("name-sky-why-dropped", "app/sky_run.cpp", ("        return fail(plot_failed, plot_why.c_str());", "        return fail(plot_failed, PLOT_FILE_FAILED);"),
       "trelox-sky tells every picture's failure as a full disk")
-fault("name-aim-why-dropped", "app/aim_run.cpp", ("        return fail(png_path, map_failure.what);", "        return fail(png_path);"),
+fault("name-aim-why-dropped", "app/aim_run.cpp", ("return map_failure[k].what[0] != '\\0' ?", "return false ?"),
       "trelox-aim tells the heat map's failure as a full disk")
 fault("name-safe-nonchar-kept", NT, ("        if (n == 0 || forbidden_kind(code, &remedy) != nullptr) {", "        if (n == 0) {"),
       "a file name's noncharacter kept in a title")
@@ -1519,7 +1519,60 @@ fault("ang-slip-classic-digits", ANG_CB, ('std::snprintf(value, sizeof value, "%
       "a setup file's value of the other sign to 1 km")
 fault("ang-slip-place-of-lat", ANG_CB, ("(latitude ? source->position[i] : source->longitude[i]);", "source->position[i];"),
       "a longitude's slip placed at the latitude")
+# --- trelox-aim's written files read back, its whole run in parallel, behaviours pinned (aimw-)
+AWR = "aim/aim_report.cpp"
+AWP = "app/aim_run.cpp"
+AWS = "aim/aim_search.cpp"
+fault("aimw-multiline-as-one-line", AWR, ("const bool multi_line = text.compare(at, 3, three) == 0;", "const bool multi_line = false;"),
+      "a multi-line string's value taken as a one-line string's (its first two quotes)")
+fault("aimw-bom-counted", AWR, ("size_t offset = text.compare(0, 3, BYTE_ORDER_MARK) == 0 ? 3 : 0;", "size_t offset = 0;"),
+      "a byte order mark counted as the first line's first columns")
+fault("aimw-columns-in-bytes", AWR, ("(static_cast<unsigned char>(text[offset]) & 0xC0U) == 0x80U);", "false);"),
+      "columns counted in bytes, not characters")
+fault("aimw-inline-star-lm-after-line", AWR, ("if (edits[last].insert && out[edits[last].at] == '{') {", "if (false) {"),
+      "an inline station's star_lm put on a line of its own after it")
+fault("aimw-text-cameras-moved", AWR, ("    const Campaign *c = r->given;", "    const Campaign *c = r->best;"),
+      "the text's cameras with the limits moved to the best point")
+fault("aimw-refusal-ignored", AWP, ("    if (status != 0) {\n        for (size_t at = 0;", "    if (false) {\n        for (size_t at = 0;"),
+      "a written file the reader refuses put in place")
+fault("aimw-refusal-temp-name", AWP, ("said.replace(at, read_path.size(), final_path);", "said.replace(at, read_path.size(), read_path);"),
+      "the reader's refusal names the temporary file")
+fault("aimw-readback-from-device", AWP, ("const bool regular = ::stat(written_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);",
+                                        "const bool regular = ::stat(written_path.c_str(), &st) == 0;"),
+      "an output that is no regular file read back from itself")
+fault("aimw-readback-point-unchecked", AWP, ("    if (aim->lat_deg != point->lat_deg ||", "    if (false && aim->lat_deg != point->lat_deg ||"),
+      "the file read back not checked for the reported point")
+fault("aimw-count-not-read-back", AWP, ("        aim_campaign(&back->campaign, &report->best_point.point, best.get(), &best_cells);\n", ""),
+      "the best point counted with the limits before they are rounded into the file")
+fault("aimw-radiant-first-shower", AWP, ("        if (value[k] > most) {", "        if (value[k] > most && main == n) {"),
+      "the map's radiant the first shower expected, not the most")
+fault("aimw-radiant-least-night", AWP, ("static_cast<int>(std::max_element(nights.begin(), nights.end()) - nights.begin());",
+                                       "static_cast<int>(std::min_element(nights.begin(), nights.end()) - nights.begin());"),
+      "the map's radiant on the night of the fewest")
+fault("aimw-region-one-station", AWS, ("        const int i = task / REGION_BEARINGS;", "        const int i = 0;"),
+      "the region's box of the first station alone")
+fault("aimw-region-bearing-half", AWS, ("        const double bearing = DEG_PER_TURN * b / REGION_BEARINGS;", "        const double bearing = 0.5 * DEG_PER_TURN * b / REGION_BEARINGS;"),
+      "the region's edges along half the bearings")
+fault("aimw-given-unevaluated", AWS, ("        [&] { result->given.expected = aim_point_expected(table, base, &result->given.point); },",
+                                     "        [&] { result->given.expected = 0.0; },"),
+      "the given point not evaluated when a region exists")
+fault("aimw-evaluations-refined-uncounted", AWS, ("            c.order = order++;\n            ++result->evaluations;", "            c.order = order++;"),
+      "the refinement's points not counted as evaluations")
+fault("aimw-link-replaced", "outputs/pending_files.cpp", ("const bool direct = ::lstat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);",
+                                                          "const bool direct = ::lstat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);"),
+      "an output link replaced by a file of its own")
+fault("aimw-rotation-dropped", "campaign/campaign_build.cpp", ("camera->rotation_deg = s->rotation_deg.given ? s->rotation_deg.value : 0.0;", "camera->rotation_deg = 0.0;"),
+      "a campaign file's rotation_deg not read into its camera")
+fault("aimw-map-squeeze-south", "outputs/plots/aim_map.cpp", ("const double squeeze = std::cos(0.5 * (south + north) * DEG);", "const double squeeze = std::cos(south * DEG);"),
+      "the heat map's east-west scale the cosine of its south edge")
+fault("aimw-grid-ring-lat-lon", AWR, ("{quantize(reduced_longitude(lon + dlon), COORD_STEPS_PER_DEG),\n                     quantize(lat + dlat, COORD_STEPS_PER_DEG)});",
+                                     "{quantize(lat + dlat, COORD_STEPS_PER_DEG),\n                     quantize(reduced_longitude(lon + dlon), COORD_STEPS_PER_DEG)});"),
+      "the grid's rings as latitude, longitude")
 
+
+# --- trelox-aim's read-back file and --night together
+fault("aimw-readback-own-nights", "app/aim_run.cpp", ("    back->campaign.night_count = base->night_count;\n", ""),
+      "the file read back counts its own period, not the --night planned")
 
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
