@@ -450,4 +450,61 @@ TEST_F(ShippedExample, TheMapsArrowPointsToThePerseids) {
     EXPECT_EQ(shafts, 1);
 }
 
+// The arrow's radiant is that of the night of the most expected meteors:
+// over 2026-07-20 to 08-12 (dark below -12 deg, so that every night has
+// dark hours) the Perseids' best night is the last, nearest their maximum
+// of 08-13, and their fewest the first, 24 days before it. By hand, with
+// the catalogue's drift of +1.42 deg of RA and +0.20 deg of Dec a day from
+// RA 48, Dec +58 at maximum, both at 23:45 UT (about mid-dark) from the
+// best point: on the first night the radiant stands some degrees from where
+// it stands on the last. The arrow must point to the last night's.
+TEST(PinnedE2e, TheMapsArrowIsOfTheNightOfTheMostMeteors) {
+    const std::string dir = make_temp_dir();
+    std::string campaign = read_file(DATA + "example.toml");
+    const size_t at = campaign.find("start = 2026-08-11");
+    ASSERT_NE(at, std::string::npos);
+    campaign.replace(at, 18, "start = 2026-07-20");
+    write_file(dir + "/c.toml", campaign);
+    const RunResult r = run_binary(AIM, dir,
+                                   {"-c", DATA + "showers.tsv", "--stream", "PER", "--sun", "-12",
+                                    "--sporadic-hr", "0", "-o", "aim", "c.toml"},
+                                   240);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const nlohmann::json doc = nlohmann::json::parse(read_file(dir + "/aim.json"));
+    const double lat = double(doc["best"]["lat"]) * PI / 180.0;
+    const double lon = doc["best"]["lon"];
+    const auto azimuth = [&](double jd, double days_from_max) {
+        const double gmst = 280.46061837 + 360.98564736629 * (jd - 2451545.0);
+        const double ha = (gmst + lon - (48.0 + 1.42 * days_from_max)) * PI / 180.0;
+        const double dec = (58.0 + 0.20 * days_from_max) * PI / 180.0;
+        return std::atan2(-std::sin(ha) * std::cos(dec),
+                          std::sin(dec) * std::cos(lat) -
+                              std::cos(dec) * std::sin(lat) * std::cos(ha)) *
+               180.0 / PI;
+    };
+    const double ut = (23.0 + 45.0 / 60.0) / 24.0;
+    const double last = azimuth(2461264.5 + ut, -0.5);   // 2026-08-12
+    const double first = azimuth(2461241.5 + ut, -23.5); // 2026-07-20
+    ASSERT_GT(std::fabs(std::remainder(last - first, 360.0)), 4.0) << last << " " << first;
+    int shafts = 0;
+    for (const SvgPath &p : svg_paths(read_file(dir + "/aim-map.svg"))) {
+        SvgRgb c;
+        if (style_number(p, "stroke-width") != 2.5 || !style_rgb(p, "stroke", &c) ||
+            !same_rgb(c, 213.0 / 255.0, 94.0 / 255.0, 0.0) || p.subpaths.size() != 1 ||
+            p.subpaths[0].size() != 2) {
+            continue;
+        }
+        ++shafts;
+        const SvgPoint a = p.subpaths[0][0];
+        const SvgPoint b = p.subpaths[0][1];
+        const double az = std::atan2(b.x - a.x, a.y - b.y) * 180.0 / PI;
+        // Within 2 deg of the last night's (the hand route's own error, its
+        // radiant without precession and its instant not the dark's middle,
+        // is about 1 deg), the first night's lying more than 4 deg away.
+        EXPECT_NEAR(std::remainder(az - last, 360.0), 0.0, 2.0)
+            << az << " last night " << last << " first night " << first;
+    }
+    EXPECT_EQ(shafts, 1);
+}
+
 } // namespace
