@@ -30,8 +30,10 @@
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "outputs/pending_files.h"
+#if TRELOX_HAVE_PLOTS
 #include "outputs/plots/aim_map.h"
 #include "outputs/plots/coastlines.h"
+#endif
 #include "sky/shower_catalogue.h"
 
 namespace {
@@ -277,6 +279,7 @@ bool write_text_file(const AimReport *report, const std::string &path) {
     return close_written_file(file);
 }
 
+#if TRELOX_HAVE_PLOTS
 // The main radiant's direction at the best point: the shower of the most
 // expected meteors there (the sporadic background has no radiant), on the
 // night it gives the most, at the step nearest the middle of the span in
@@ -408,6 +411,7 @@ void heat_map_of(const AimReport *r, AimHeatMap *map) {
     map->best_lat_deg = r->best_point.point.lat_deg;
     map->best_lon_deg = near(r->best_point.point.lon_deg);
 }
+#endif
 
 } // namespace
 
@@ -548,6 +552,9 @@ int run_aim(int argc, char **argv) {
     if (!write_bytes(frm, pending_path(&pending, frm_path))) {
         return fail(frm_path);
     }
+#if TRELOX_HAVE_PLOTS
+    // The heat map, where the program is built with its pictures (not in
+    // the web page's engine: the page draws the map from the grid).
     AimHeatMap map;
     heat_map_of(report.get(), &map);
     main_radiant_of(base, best.get(), &best_cells, loaded->run.streams.data(),
@@ -567,6 +574,7 @@ int run_aim(int argc, char **argv) {
                             &map_failure)) {
         return fail(svg_path, map_failure.what);
     }
+#endif
     const std::string grid_path = opt.prefix + "-grid.geojson";
     if (!write_aim_grid(report.get(), pending_path(&pending, grid_path).c_str())) {
         return fail(grid_path);
@@ -575,10 +583,15 @@ int run_aim(int argc, char **argv) {
         return input_error(PROGRAM, opt.prefix, 0, "could not be put in place (renamed)");
     }
     if (isatty(STDERR_FILENO) == 1) {
+#if TRELOX_HAVE_PLOTS
         std::fprintf(stderr,
                      "trelox-aim: wrote %s.txt, .json, %s, -map.png, -map.svg and "
                      "-grid.geojson\n",
                      opt.prefix.c_str(), campaign_file ? ".toml" : ".frm");
+#else
+        std::fprintf(stderr, "trelox-aim: wrote %s.txt, .json, %s and -grid.geojson\n",
+                     opt.prefix.c_str(), campaign_file ? ".toml" : ".frm");
+#endif
     }
     return 0;
 }
