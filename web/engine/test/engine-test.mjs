@@ -48,6 +48,11 @@ const cases = [
     files: { "example.frm": data("example.frm"), "showers.tsv": data("showers.tsv") },
     args: ["-c", "showers.tsv", "-o", "plan", "--step", "20", "example.frm"],
   },
+  {
+    name: "setup file written as a campaign file (shortest texts of reals)",
+    files: { "example.frm": data("example.frm") },
+    args: ["--write-campaign", "example.toml", "example.frm"],
+  },
 ];
 
 function freshDir(files) {
