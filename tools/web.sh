@@ -199,21 +199,7 @@ test-engine)
   native=${NATIVE_BUILD:-$root/build}
   [ -x "$native/trelox-sky" ] || { say "no native trelox-sky in $native: give NATIVE_BUILD"; exit 1; }
   # The texts of reals: the engine's <charconv> against the native library's.
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  check=$root/web/engine/test/charconv_check.cpp
-  g++ -std=c++17 -O2 -ffp-contract=off "$check" -o "$work/native"
-  em++ -std=c++17 -O2 -ffp-contract=off -fexceptions -I"$root/web/engine/compat" -sSINGLE_FILE=1 \
-    "$check" -o "$work/web.js"
-  "$work/native" >"$work/native.txt"
-  node "$work/web.js" >"$work/web.txt"
-  if cmp -s "$work/native.txt" "$work/web.txt"; then
-    echo "ok   <charconv>: $(wc -l <"$work/native.txt") texts of reals as natively"
-  else
-    echo "FAIL <charconv>: $(diff "$work/native.txt" "$work/web.txt" | grep -c '^<') of" \
-      "$(wc -l <"$work/native.txt") texts of reals differ from the native ones"
-    exit 1
-  fi
+  bash "$root/web/engine/test/charconv-test.sh" "$root"
   node "$root/web/engine/test/engine-test.mjs" "$out/engine" "$native"
   ;;
 test)
