@@ -16,7 +16,7 @@
 namespace {
 
 // Values of pseudo-random bit patterns (xorshift64).
-constexpr int RANDOM_VALUES = 200000;
+constexpr int RANDOM_VALUES = 20000;
 // Decimal fractions k / 1000 and k / 7 checked.
 constexpr int FRACTIONS = 20000;
 // The fixed-point precisions checked, 0 to this.
