@@ -158,7 +158,9 @@ build_engine() {
   zone_files >"$zones.new"
   cmp -s "$zones.new" "$zones" || mv "$zones.new" "$zones"
   rm -f "$zones.new"
-  emcmake cmake -S "$root" -B "$out/engine" -DCMAKE_BUILD_TYPE=Release -DTRELOX_WEB=ON \
+  # -O2 as the libraries: the same numbers as -O3, a smaller module.
+  emcmake cmake -S "$root" -B "$out/engine" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTRELOX_WEB=ON \
     -DTRELOX_DATA_DIR=/usr/share/trelox -DTRELOX_WEB_ZONES="$zones" \
     -DERFA_INCLUDE_DIR="$prefix/include" -DERFA_LIBRARY="$prefix/lib/liberfa.a" \
     -DGEOGRAPHICLIB_INCLUDE_DIR="$prefix/include" \
