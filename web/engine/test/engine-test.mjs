@@ -145,6 +145,41 @@ for (const c of cases) {
   });
 }
 
+// The zone database as the native program reads it: a zone reached by a
+// link (US/Pacific), and the suggestion for a name that is none, which
+// looks through every zone.
+{
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "trelox-web-test-"));
+  const example = fs.readFileSync(data("example.toml"), "utf8");
+  const zoned = (zone) => example.replace('time_zone = "Europe/Amsterdam"', `time_zone = "${zone}"`);
+  fs.writeFileSync(path.join(dir, "link.toml"), zoned("US/Pacific"));
+  fs.writeFileSync(path.join(dir, "loose.toml"), zoned("amsterdam"));
+  const files = { "link.toml": path.join(dir, "link.toml"), "loose.toml": path.join(dir, "loose.toml") };
+  let native = runNative("trelox-sky", files, ["link.toml"]);
+  let web = await runEngine("trelox-sky", files, ["link.toml"]);
+  check("a zone reached by a link: the same files byte for byte", () => {
+    assert.equal(native.status, 0);
+    sameFiles(native, web, true);
+  });
+  const stderr = (args) => {
+    try {
+      execFileSync(path.join(nativeDir, "trelox-sky"), args, { cwd: dir, stdio: "pipe" });
+    } catch (e) {
+      return { status: e.status, stderr: e.stderr.toString() };
+    }
+    return { status: 0, stderr: "" };
+  };
+  native = stderr(["loose.toml"]);
+  web = await runEngine("trelox-sky", files, ["loose.toml"]);
+  check("a name that is no zone: the same suggestion and status", () => {
+    assert.equal(native.status, 1);
+    assert.match(native.stderr, /did you mean "Europe\/Amsterdam"/);
+    assert.equal(web.status, native.status);
+    assert.equal(web.stderr, native.stderr);
+  });
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
 // A mistake on the command line: the programs' own message and status.
 {
   const native = runNative("trelox-sky", {}, ["--step", "7", "x.toml"]);
