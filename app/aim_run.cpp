@@ -40,6 +40,16 @@ namespace {
 
 // The program's name, which begins each of its messages.
 constexpr const char *PROGRAM = "trelox-aim";
+
+// The files a run writes, as its help names them.
+#if TRELOX_HAVE_PLOTS
+constexpr const char *OUTPUT_FILES = "write PREFIX.txt, .json, .frm (or .toml), -map.png,\n"
+                                     "-map.svg and -grid.geojson";
+#else
+constexpr const char *OUTPUT_FILES = "write PREFIX.txt, .json, .frm (or .toml) and\n"
+                                     "-grid.geojson";
+#endif
+
 constexpr const char *GIVE_MIN_ELEVATION = "degrees from 0 to 89";
 constexpr double MAX_MIN_ELEVATION_DEG = 89.0;
 constexpr const char *GIVE_HEIGHT_RANGE = "LO:HI, two aiming heights in km, LO below HI";
@@ -88,9 +98,7 @@ void define_options(CLI::App *app, const AimOptions &defaults, CommandLine *cl) 
                     ->description("the campaign file (.toml) or the setup file, as for trelox");
     define_catalogue_option(app, &cl->count);
     cl->output = value_option(app, "-o,--output", "PREFIX",
-                              "write PREFIX.txt, .json, .frm (or .toml), -map.png,\n"
-                              "-map.svg and -grid.geojson (default " +
-                                  defaults.prefix + ")");
+                              std::string(OUTPUT_FILES) + " (default " + defaults.prefix + ")");
     define_sky_options(app, defaults.count, &cl->count);
     define_refraction_options(app, defaults.count, &cl->count);
     define_model_options(app, defaults.count, "the expected\nmeteors", &cl->count);
