@@ -33,14 +33,26 @@
 #include "core/setup_file.h"
 #include "core/text_file.h"
 #include "outputs/pending_files.h"
+#if TRELOX_HAVE_PLOTS
 #include "outputs/plots/aim_map.h"
 #include "outputs/plots/coastlines.h"
+#endif
 #include "sky/shower_catalogue.h"
 
 namespace {
 
 // The program's name, which begins each of its messages.
 constexpr const char *PROGRAM = "trelox-aim";
+
+// The files a run writes, as its help names them.
+#if TRELOX_HAVE_PLOTS
+constexpr const char *OUTPUT_FILES = "write PREFIX.txt, .json, .frm (or .toml), -map.png,\n"
+                                     "-map.svg and -grid.geojson";
+#else
+constexpr const char *OUTPUT_FILES = "write PREFIX.txt, .json, .frm (or .toml) and\n"
+                                     "-grid.geojson";
+#endif
+
 constexpr const char *GIVE_MIN_ELEVATION = "degrees from 0 to 89";
 constexpr double MAX_MIN_ELEVATION_DEG = 89.0;
 constexpr const char *GIVE_HEIGHT_RANGE = "LO:HI, two aiming heights in km, LO below HI";
@@ -89,9 +101,7 @@ void define_options(CLI::App *app, const AimOptions &defaults, CommandLine *cl) 
                     ->description("the campaign file (.toml) or the setup file, as for trelox");
     define_catalogue_option(app, &cl->count);
     cl->output = value_option(app, "-o,--output", "PREFIX",
-                              "write PREFIX.txt, .json, .frm (or .toml), -map.png,\n"
-                              "-map.svg and -grid.geojson (default " +
-                                  defaults.prefix + ")");
+                              std::string(OUTPUT_FILES) + " (default " + defaults.prefix + ")");
     define_sky_options(app, defaults.count, &cl->count);
     define_refraction_options(app, defaults.count, &cl->count);
     define_model_options(app, defaults.count, "the expected\nmeteors", &cl->count);
@@ -368,6 +378,7 @@ bool write_text_file(const AimReport *report, const std::string &path) {
     return close_written_file(file);
 }
 
+#if TRELOX_HAVE_PLOTS
 // The main radiant's direction at the best point: the shower of the most
 // expected meteors there (the sporadic background has no radiant), on the
 // night it gives the most, at the step nearest the middle of the span in
@@ -505,6 +516,7 @@ void heat_map_of(const AimReport *r, AimHeatMap *map) {
     map->best_lat_deg = r->best_point.point.lat_deg;
     map->best_lon_deg = near(r->best_point.point.lon_deg);
 }
+#endif
 
 } // namespace
 
@@ -658,16 +670,27 @@ int run_aim(int argc, char **argv) {
     report->options = search_options;
 
     // The other files on two tasks: the text, the JSON and the grid beside
-    // the map (its main radiant first, then its PNG and its SVG). A failure
-    // is told in the files' order.
-    const std::string paths[] = {opt.prefix + ".txt", opt.prefix + ".json", opt.prefix + "-map.png",
-                                 opt.prefix + "-map.svg", opt.prefix + "-grid.geojson"};
+    // the map (its main radiant first, then its PNG and its SVG). Built
+    // without pictures (the web page's engine) there is no map: the page
+    // draws it from the grid. A failure is told in the files' order.
+    const std::string paths[] = {
+        opt.prefix + ".txt",
+        opt.prefix + ".json",
+        opt.prefix + "-grid.geojson",
+#if TRELOX_HAVE_PLOTS
+        opt.prefix + "-map.png",
+        opt.prefix + "-map.svg"
+#endif
+    };
     constexpr int FILES = sizeof paths / sizeof paths[0];
     std::string temp[FILES];
     for (int k = 0; k < FILES; ++k) {
         temp[k] = pending_path(&pending, paths[k]);
     }
     bool written[FILES] = {};
+    std::string why[FILES];
+#if TRELOX_HAVE_PLOTS
+    // The heat map, where the program is built with its pictures.
     AimHeatMap map;
     heat_map_of(report.get(), &map);
     Coastlines coast;
@@ -678,7 +701,7 @@ int run_aim(int argc, char **argv) {
         [&] {
             written[0] = write_text_file(report.get(), temp[0]);
             written[1] = write_aim_json(report.get(), temp[1].c_str());
-            written[4] = write_aim_grid(report.get(), temp[4].c_str());
+            written[2] = write_aim_grid(report.get(), temp[2].c_str());
         },
         [&] {
             main_radiant_of(base, best.get(), &best_cells, loaded->run.streams.data(),
@@ -686,23 +709,35 @@ int run_aim(int argc, char **argv) {
                             west, east, &map);
             // One picture at a time: cairo's font caches and surface numbers
             // are shared, and the pictures come out the same only in order.
-            written[2] = write_aim_heat_map(&map, nullptr, temp[2].c_str(), &map_failure[2]);
-            written[3] = write_aim_heat_map(&map, temp[3].c_str(), nullptr, &map_failure[3]);
+            written[3] = write_aim_heat_map(&map, nullptr, temp[3].c_str(), &map_failure[3]);
+            written[4] = write_aim_heat_map(&map, temp[4].c_str(), nullptr, &map_failure[4]);
         });
     for (int k = 0; k < FILES; ++k) {
+        why[k] = map_failure[k].what;
+    }
+#else
+    written[0] = write_text_file(report.get(), temp[0]);
+    written[1] = write_aim_json(report.get(), temp[1].c_str());
+    written[2] = write_aim_grid(report.get(), temp[2].c_str());
+#endif
+    for (int k = 0; k < FILES; ++k) {
         if (!written[k]) {
-            return map_failure[k].what[0] != '\0' ? fail(paths[k], map_failure[k].what)
-                                                  : fail(paths[k]);
+            return why[k].empty() ? fail(paths[k]) : fail(paths[k], why[k].c_str());
         }
     }
     if (!commit_pending(&pending)) {
         return input_error(PROGRAM, opt.prefix, 0, "could not be put in place (renamed)");
     }
     if (isatty(STDERR_FILENO) == 1) {
+#if TRELOX_HAVE_PLOTS
         std::fprintf(stderr,
                      "trelox-aim: wrote %s.txt, .json, %s, -map.png, -map.svg and "
                      "-grid.geojson\n",
                      opt.prefix.c_str(), campaign_file ? ".toml" : ".frm");
+#else
+        std::fprintf(stderr, "trelox-aim: wrote %s.txt, .json, %s and -grid.geojson\n",
+                     opt.prefix.c_str(), campaign_file ? ".toml" : ".frm");
+#endif
     }
     return 0;
 }

@@ -9,6 +9,12 @@
 #                          arm64 and MinGW-w64 cross compilers, the arm64
 #                          libraries (Debian multiarch), dpkg-dev, lintian, unzip
 #   tools/deps.sh cross    also what runs the cross builds: qemu-user, Wine
+#   tools/deps.sh web      what tools/web.sh needs: Emscripten, node, dpkg-dev,
+#                          and the Debian source packages of ERFA, GeographicLib,
+#                          GEOS and date/tz of the versions the native build
+#                          links, fetched into TRELOX_WEB_CACHE (default
+#                          ~/.cache/trelox-web/src); enables the source entries
+#                          of the configured Debian sources where none are
 set -euo pipefail
 
 level=${1:-build}
@@ -45,6 +51,12 @@ if [ "$level" = ci ]; then
   have_file '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' || need+=(libclang-rt-dev)
 fi
 
+if [ "$level" = web ]; then
+  have_cmd emcc || need+=(emscripten)
+  have_cmd node || need+=(nodejs)
+  have_cmd dpkg-source || need+=(dpkg-dev)
+fi
+
 if [ "$level" = package ] || [ "$level" = cross ]; then
   have_cmd aarch64-linux-gnu-g++ || need+=(g++-aarch64-linux-gnu)
   have_cmd x86_64-w64-mingw32-g++ || need+=(g++-mingw-w64-x86-64)
@@ -77,17 +89,79 @@ if [ "$level" = cross ]; then
   have_file /usr/lib/wine/wine64 || have_cmd wine64 || need+=(wine64)
 fi
 
-[ "${#need[@]}" -eq 0 ] && exit 0
-echo "tools/deps.sh: installing ${need[*]}" >&2
 sudo=
 if [ "$(id -u)" -ne 0 ]; then
-  have_cmd sudo || { echo "tools/deps.sh: please install as root: ${need[*]}" >&2; exit 1; }
   sudo=sudo
 fi
-case " ${need[*]}" in
-*:arm64*)
-  dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
-  ;;
-esac
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}"
+if [ "${#need[@]}" -gt 0 ]; then
+  echo "tools/deps.sh: installing ${need[*]}" >&2
+  if [ -n "$sudo" ] && ! have_cmd sudo; then
+    echo "tools/deps.sh: please install as root: ${need[*]}" >&2
+    exit 1
+  fi
+  case " ${need[*]}" in
+  *:arm64*)
+    dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
+    ;;
+  esac
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}"
+fi
+[ "$level" = web ] || exit 0
+
+# The web build compiles the libraries the native build links from Debian's
+# own sources of the same versions: the source package and version of each
+# installed -dev package.
+sources=()
+for dev in liberfa-dev libgeographiclib-dev libgeos-dev libhowardhinnant-date-dev; do
+  src=$(dpkg-query -W -f='${source:Package}=${source:Version}\n' "$dev" 2>/dev/null | head -n 1) ||
+    true
+  [ -n "$src" ] || { echo "tools/deps.sh: $dev is not installed (run tools/deps.sh first)" >&2; exit 1; }
+  sources+=("$src")
+done
+
+# Source entries: where apt knows no source package of these versions, a
+# deb-src copy of every configured binary entry (deb822 stanzas and
+# one-line entries alike), so the sources come from the same archives.
+known_sources() {
+  local src
+  for src in "${sources[@]}"; do
+    apt-cache showsrc --only-source "${src%%=*}" 2>/dev/null |
+      grep -qx "Version: ${src#*=}" || return 1
+  done
+}
+if ! known_sources; then
+  lists=/etc/apt/sources.list.d
+  stanzas=$(for f in "$lists"/*.sources; do
+    [ -f "$f" ] || continue
+    [ "$f" = "$lists/trelox-deb-src.sources" ] && continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*[ \t]deb([ \t]|$|\n)/ && !/(^|\n)Enabled:[ \t]*no/ {
+           sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' \
+      "$f"
+  done)
+  lines=$(cat /etc/apt/sources.list "$lists"/*.list 2>/dev/null |
+    sed -n 's/^[ \t]*deb[ \t]/deb-src /p') || true
+  [ -n "$stanzas$lines" ] || { echo "tools/deps.sh: no Debian sources configured in /etc/apt" >&2; exit 1; }
+  if [ -n "$stanzas" ]; then
+    printf '%s\n' "$stanzas" | $sudo tee "$lists/trelox-deb-src.sources" >/dev/null
+  fi
+  if [ -n "$lines" ]; then
+    printf '%s\n' "$lines" | $sudo tee "$lists/trelox-deb-src.list" >/dev/null
+  fi
+  $sudo apt-get update
+fi
+
+# The source packages, fetched once into the cache and unpacked there with
+# Debian's patches applied.
+cache=${TRELOX_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trelox-web}
+mkdir -p "$cache/src"
+for src in "${sources[@]}"; do
+  name=${src%%=*} version=${src#*=}
+  [ -f "$cache/src/$name-$version.unpacked" ] && continue
+  (cd "$cache/src" && apt-get source --download-only "$src" &&
+    rm -rf "$name-$version" &&
+    dpkg-source -x "${name}_${version#*:}.dsc" "$name-$version")
+  touch "$cache/src/$name-$version.unpacked"
+done
+echo "tools/deps.sh: sources in $cache/src" >&2

@@ -15,7 +15,8 @@ Not part of CI: the score is for reading, not for gating.
   tools/mutate.py --list          list the faults (and check their snippets)
   tools/mutate.py --only ID ...   the faults whose id starts with one of ID
                                   (sky-, plot-, warn-, skyapp-, cli-: trelox-sky's;
-                                  aim-: trelox-aim's)
+                                  aim-: trelox-aim's; web-: the web page's
+                                  engine)
   tools/mutate.py --tests REGEX   run only the tests that ctest -R REGEX picks
                                   (the whole suite takes about 2 s; the
                                   rebuild after each edit dominates)
@@ -1391,7 +1392,7 @@ fault("name-sheet-status", "outputs/plots/campaign_sheet.cpp", ("    if (!close_
       "the sheet's close unchecked")
 fault("name-sky-why-dropped", "app/sky_run.cpp", ("        return fail(plot_failed, plot_why.c_str());", "        return fail(plot_failed, PLOT_FILE_FAILED);"),
       "trelox-sky tells every picture's failure as a full disk")
-fault("name-aim-why-dropped", "app/aim_run.cpp", ("return map_failure[k].what[0] != '\\0' ?", "return false ?"),
+fault("name-aim-why-dropped", "app/aim_run.cpp", ("return why[k].empty() ? fail(paths[k]) : fail(paths[k], why[k].c_str());", "return fail(paths[k]);"),
       "trelox-aim tells the heat map's failure as a full disk")
 fault("name-safe-nonchar-kept", NT, ("        if (n == 0 || forbidden_kind(code, &remedy) != nullptr) {", "        if (n == 0) {"),
       "a file name's noncharacter kept in a title")
@@ -1573,6 +1574,32 @@ fault("aimw-grid-ring-lat-lon", AWR, ("{quantize(reduced_longitude(lon + dlon), 
 # --- trelox-aim's read-back file and --night together
 fault("aimw-readback-own-nights", "app/aim_run.cpp", ("    back->campaign.night_count = base->night_count;\n", ""),
       "the file read back counts its own period, not the --night planned")
+
+# --- the web page's engine: the texts of reals where Emscripten's C++
+# library has none (web/engine/compat/charconv, checked against the native
+# library by web_charconv_matches_native), trelox-aim without its pictures
+WC = "web/engine/compat/charconv"
+fault("web-shortest-rounded-only", WC, ("(digits == 17 || m == 0 ? 1 : 3)", "1"),
+      "the shortest text tries only the correctly rounded digits (next to a power of two)")
+fault("web-shortest-whole-zeros", WC, ("    if (exponent >= ndigits - 1) {\n", "    if (false) {\n"),
+      "a whole number past 2^53 written with zeros, not its exact digits")
+fault("web-shortest-tie-scientific", WC, ("    if (length > count) {\n", "    if (length >= count) {\n"),
+      "the scientific form where the fixed one is as long")
+fault("web-shortest-exponent-digit", WC, ('"e%c%02d"', '"e%c%d"'), "a one-digit exponent")
+fault("web-shortest-17", WC, ("for (int digits = 1; digits <= 17; ++digits) {", "for (int digits = 1; digits <= 16; ++digits) {"),
+      "at most 16 significant digits")
+fault("web-shortest-small", WC, ("for (int k = 0; k < -exponent - 1; ++k) {", "for (int k = 0; k < -exponent; ++k) {"),
+      "a zero too many after the point")
+fault("web-fixed-general", WC, ('"%.*f", precision, value', '"%.*g", precision, value'), "%g for a fixed precision")
+fault("web-read-plus", WC, ("first == last || *first == '+' ||", "first == last ||"), "a leading + read")
+fault("web-read-hex", WC, ("    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {", "    if (false) {"),
+      "a hexadecimal number read")
+fault("web-read-range", WC, ("if (errno == ERANGE && (read_value == Real(0) || std::isinf(read_value))) {", "if (false) {"),
+      "a number out of range read as 0 or infinite")
+fault("web-read-range-value", WC, ("        return {result.ptr, errc::result_out_of_range};\n", "        value = read_value;\n        return {result.ptr, errc::result_out_of_range};\n"),
+      "a number out of range overwrites the value")
+fault("web-aim-no-map", "app/aim_run.cpp", ("#if TRELOX_HAVE_PLOTS\n    // The heat map, where", "#if 0\n    // The heat map, where"),
+      "trelox-aim writes no heat map where it has its pictures")
 
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -27,6 +27,11 @@ version=$(sed -n 's/^project(trelox VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb_flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTRELOX_TESTS=OFF -DTRELOX_BENCH=OFF
   "-DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2 -fstack-protector-strong"
   "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now")
+# The web page goes into both, under /usr/share/trelox/web, where
+# tools/web.sh build has made it.
+if [ -f "$src/build-web/page/index.html" ]; then
+  deb_flags+=(-DTRELOX_WEB_PAGE="$src/build-web/page")
+fi
 
 # deb ARCH [cmake options]: builds for ARCH and makes its package.
 deb() {

@@ -1,0 +1,2 @@
+// oneTBB's parallel_invoke for the web page's engine: see serial_tbb.h.
+#include "serial_tbb.h"
