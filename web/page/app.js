@@ -415,7 +415,11 @@
     var box = $("aim-result");
     box.textContent = "";
     $("aim-empty").hidden = true;
-    var bestAim = a.toml ? TreloxCampaign.read(a.toml).aim : {lat: String(best.lat), lon: String(best.lon)};
+    // trelox-aim writes the campaign for its best point: the aiming point and
+    // whatever moves with it (a camera's stellar limit where its field
+    // centre moves). Taking it over takes that file.
+    var taken = a.toml ? TreloxCampaign.read(a.toml) : null;
+    var bestAim = taken ? taken.aim : {lat: String(best.lat), lon: String(best.lon)};
     var p = el("p", {class: "aim-best", id: "aim-best"});
     p.textContent = "Best aiming point: " + bestAim.lat + ", " + bestAim.lon + " (" + best.lat + "°, " +
                     best.lon + "°), " + best.height_km + " km: " + best.expected +
@@ -423,9 +427,13 @@
     box.appendChild(p);
     var use = el("button", {type: "button", id: "use-best", class: "primary"}, "Use this point");
     use.addEventListener("click", function () {
-      state.record.aim.lat = bestAim.lat;
-      state.record.aim.lon = bestAim.lon;
-      if (bestAim.height_km) state.record.aim.height_km = bestAim.height_km;
+      if (taken) {
+        state.record = taken;
+      } else {
+        state.record.aim.lat = bestAim.lat;
+        state.record.aim.lon = bestAim.lon;
+      }
+      renderStations();
       fillForm();
       changed();
       drawMap();

@@ -57,7 +57,10 @@ var TreloxEngine = (function () {
 
     client.run = async function (request) {
       if (client.mode === "worker" || client.mode === "none") {
-        if (!client.worker && !startWorker() && inPage()) client.mode = "page";
+        if (!client.worker && !startWorker()) {
+          if (!inPage()) throw new Error("the engine cannot start in this browser (no Web Worker)");
+          client.mode = "page";
+        }
         if (client.mode === "worker") {
           try {
             await client.ready;
