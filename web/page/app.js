@@ -334,7 +334,7 @@
 
   function showSky() {
     var sky = state.sky;
-    TreloxViews.renderSummary($("view-summary"), sky.text, sky.csv);
+    TreloxViews.renderSummary($("view-summary"), sky.text, stationNames(sky.record));
     var nights = TreloxViews.distinct(sky.csv.rows, "night");
     var streams = TreloxViews.distinct(sky.csv.rows, "stream");
     var label = function (s) { return s.replace(/_/g, " "); };

@@ -34,6 +34,19 @@ var TreloxMap = (function () {
     return v;
   }
 
+  /* A GeoJSON polygon feature as d3-geo reads it. RFC 7946 winds an outer
+   * ring counterclockwise; d3-geo takes rings as spherical polygons whose
+   * inside lies to the right (clockwise), so a counterclockwise ring reads
+   * as the whole sphere but that area. A polygon covering more than half the
+   * sphere is turned round; the programs' polygons are all small. */
+  function rewind(f) {
+    var g = f.geometry;
+    if (!g || (g.type !== "Polygon" && g.type !== "MultiPolygon") || d3.geoArea(f) <= 2 * Math.PI) return f;
+    var flip = function (rings) { return rings.map(function (r) { return r.slice().reverse(); }); };
+    var coords = g.type === "Polygon" ? flip(g.coordinates) : g.coordinates.map(flip);
+    return {type: "Feature", properties: f.properties, geometry: {type: g.type, coordinates: coords}};
+  }
+
   function svg(tag, attrs, text) { return TreloxViews.svgEl(tag, attrs, text); }
 
   function projectionFor(centre, features) {
@@ -62,13 +75,11 @@ var TreloxMap = (function () {
   /* A 100 km scale bar in the bottom left corner. */
   function drawScale(root, projection) {
     var c = projection.invert([60, H - 30]);
-    var c2 = d3.geoDestination ? null : null;
     var a = projection([c[0], c[1]]);
     var b = projection([c[0] + 100 / (KM_PER_DEG * Math.cos(c[1] * Math.PI / 180)), c[1]]);
     if (!a || !b) return;
     root.appendChild(svg("line", {x1: a[0], y1: a[1], x2: b[0], y2: b[1], stroke: "#000", "stroke-width": 3}));
     root.appendChild(svg("text", {x: a[0], y: a[1] - 6, "font-size": 12}, "100 km"));
-    void c2;
   }
 
   /* The campaign map in container from the form's record and the run's
@@ -91,7 +102,7 @@ var TreloxMap = (function () {
     placed.forEach(function (p) { frame.push(pointFeature(p[0], p[1])); });
     var layers = geojson ? geojson.features.filter(function (f) {
       return f.properties && f.properties.kind !== "coastline" && f.properties.kind !== "border";
-    }) : [];
+    }).map(rewind) : [];
     layers.forEach(function (f) { if (f.geometry && f.geometry.type !== "Point") frame.push(f); });
     if (frame.length < 2) {
       frame.push(pointFeature(aim[0] + 1, aim[1] + 1), pointFeature(aim[0] - 1, aim[1] - 1));
@@ -226,7 +237,7 @@ var TreloxMap = (function () {
   function renderHeat(container, legend, record, grid) {
     container.textContent = "";
     legend.textContent = "";
-    var cells = grid.features.filter(function (f) { return f.properties.kind === "cell"; });
+    var cells = grid.features.filter(function (f) { return f.properties.kind === "cell"; }).map(rewind);
     var best = grid.features.find(function (f) { return f.properties.kind === "best aiming point"; });
     var given = grid.features.find(function (f) { return f.properties.kind === "given aiming point"; });
     var lo = Infinity, hi = -Infinity;

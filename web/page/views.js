@@ -99,7 +99,7 @@ var TreloxViews = (function () {
     return blocks;
   }
 
-  function renderSummary(root, text, csv) {
+  function renderSummary(root, text, names) {
     root.textContent = "";
     var nights = parseSummary(text);
     if (!nights.length) {
@@ -126,7 +126,15 @@ var TreloxViews = (function () {
         t.appendChild(cap);
         var hr = el("tr");
         hr.appendChild(el("th", {class: "name", scope: "col"}, "Stream"));
-        pairs.forEach(function (p) { hr.appendChild(el("th", {scope: "col"}, "Pair " + p)); });
+        pairs.forEach(function (p) {
+          var ab = p.split("-");
+          var th = el("th", {scope: "col"}, "Pair " + p);
+          if (names[ab[0] - 1] && names[ab[1] - 1]) {
+            th.appendChild(el("br"));
+            th.appendChild(el("small", {}, names[ab[0] - 1] + "–" + names[ab[1] - 1]));
+          }
+          hr.appendChild(th);
+        });
         t.appendChild(el("thead")).appendChild(hr);
         var tb = t.appendChild(el("tbody"));
         n.streams.forEach(function (s) {
@@ -259,12 +267,12 @@ var TreloxViews = (function () {
     var grid = svg.appendChild(svgEl("g", {class: "grid"}));
     var axis = svg.appendChild(svgEl("g", {class: "axis"}));
     var stepY = (hi - lo) / 6;
-    var nice = [1, 2, 2.5, 5, 10, 15, 20, 25, 50, 100, 200, 500, 1000];
+    var nice = [0.01, 0.02, 0.05, 0.1, 0.2, 0.25, 0.5, 1, 2, 2.5, 5, 10, 15, 20, 25, 50, 100, 200, 500, 1000];
     for (var k = 0; k < nice.length; k++) if (nice[k] >= stepY) { stepY = nice[k]; break; }
     for (var v = Math.ceil(lo / stepY) * stepY; v <= hi + 1e-9; v += stepY) {
       grid.appendChild(svgEl("line", {x1: L, x2: W - R, y1: y(v), y2: y(v)}));
       axis.appendChild(svgEl("text", {x: L - 6, y: y(v) + 4, "text-anchor": "end"},
-                             String(Math.round(v * 100) / 100)));
+                             String(Math.round(v * 1000) / 1000)));
     }
     g.times.forEach(function (t, i) {
       if (t.utc.slice(14, 16) !== "00") return;

@@ -328,6 +328,7 @@ test("a station moved on the map changes the counts as the native run on the mov
   for (let i = 0; i < 5; i++) await page.keyboard.press("ArrowRight");
   const lat = await fieldValue("station3.lat"), lon = await fieldValue("station3.lon");
   assert.notEqual(lat, "51 26 30 N");
+  assert.equal(await fieldValue("aim.lat"), "51 30 0 N", "the drag moved the aiming point");
   assert.match(lat, /^5\d\.\d{5}$/);
   assert.match(lon, /^\d\.\d{5}$/);
   await runSky();
