@@ -61,7 +61,7 @@ fov_deg = 70
 star_lm = 5.5
 
 [[station]]
-name = "Wollongong"
+name = "Mt \\"Keira\\" \\u00e9"
 lat = -34.4278
 lon = 150.8931
 height_m = 40
@@ -242,6 +242,10 @@ test("#example opens the shipped example and runs it; its files are the native r
   }
   const charts = await page.$$eval("#charts svg.chart", (s) => s.length);
   assert.equal(charts, 3);
+  // The map draws the run's lines of sight and fields, one per station.
+  await tab("tab-map");
+  assert.deepEqual(await page.$$eval("#map-svg .sight", (s) => s.length), 3);
+  assert.deepEqual(await page.$$eval("#map-svg .field", (s) => s.length), 3);
 });
 
 for (const [name, text, what] of [["clock-change.toml", CLOCK_CHANGE, "across a change of the clocks"],
@@ -383,6 +387,20 @@ test("trelox-aim's best point on the page is the native one, and one click takes
   assert.ok(Math.abs(shownTotal - want.expected) <= 0.02, total + " against " + want.expected);
 });
 
+test("a long step can be cancelled, and the page runs again after it", async () => {
+  await open("#example");
+  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
+  await page.click("#run-aim");
+  await page.waitForSelector("#progress:not([hidden])");
+  await page.$eval("#cancel", (b) => b.click());
+  await page.waitForFunction(() => document.getElementById("progress").hidden);
+  assert.equal(await page.$eval("#general-error", (e) => e.textContent), "Cancelled.");
+  assert.equal(await page.$("#aim-best"), null);
+  const ms = await runSky();
+  assert.ok(ms < 60000);
+  assert.match(await page.$eval("#summary-total", (e) => e.textContent), /129\.38/);
+});
+
 test("a link carries the campaign: opened, it runs the same plan", async () => {
   await open("");
   await openFile("southern.toml", SOUTHERN);
@@ -393,6 +411,7 @@ test("a link carries the campaign: opened, it runs the same plan", async () => {
   await page.goto(link, {waitUntil: "load"});
   await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
   assert.equal(await fieldValue("station2.name"), "Katoomba");
+  assert.equal(await fieldValue("station3.name"), "Mt \"Keira\" \u00e9");
   const nat = native("trelox-sky", "campaign.toml", SOUTHERN);
   const csv = await download("dl-csv", "trelox-sky.csv");
   assert.ok(csv.equals(nat.files["trelox-sky.csv"]));
