@@ -604,6 +604,7 @@
     fillForm();
     drawMap();
     renderDownloads();
+    state.engine.warm();
     openFromLink().then(function () { document.body.dataset.ready = "1"; });
   }
 

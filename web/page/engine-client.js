@@ -1,13 +1,35 @@
 /* Runs the programs for the page: trelox-sky and trelox-aim built as
  * WebAssembly, in a Web Worker (engine-worker.js) so that the page stays
  * live and a run can be cancelled by ending the worker. Where a worker cannot
- * be started (a page opened from file:// in some browsers), the programs run
- * in the page itself through engine-api.js's runProgram, when it is loaded;
- * such a run cannot be cancelled. */
+ * be started (a page opened from file:// in Chromium), the programs run in
+ * the page itself through engine-api.js (loadEngine, runProgram) on the
+ * module trelox-engine.js, loaded then; such a run cannot be cancelled. */
 "use strict";
 
 var TreloxEngine = (function () {
   var WORKER_FILE = "engine-worker.js";
+  var MODULE_FILE = "trelox-engine.js";
+
+  /* The engine in the page: the module's script added once, then loaded. */
+  var inPageEngine = null;
+  function pageEngine() {
+    if (inPageEngine) return inPageEngine;
+    inPageEngine = new Promise(function (resolve, reject) {
+      if (typeof createTreloxEngine === "function") {
+        resolve();
+        return;
+      }
+      var s = document.createElement("script");
+      s.src = MODULE_FILE;
+      s.onload = function () { resolve(); };
+      s.onerror = function () { reject(new Error("the engine " + MODULE_FILE + " could not be loaded")); };
+      document.head.appendChild(s);
+    }).then(function () {
+      return loadEngine(createTreloxEngine);
+    });
+    inPageEngine.catch(function () { inPageEngine = null; });
+    return inPageEngine;
+  }
 
   /* A client: {run(request) -> Promise of response, cancel(), mode}.
    * request: {program, args, files}; response: {status, stdout, stderr,
@@ -31,6 +53,10 @@ var TreloxEngine = (function () {
             resolve();
             return;
           }
+          if (msg.type === "error") {
+            reject(new Error("the engine could not be loaded: " + msg.message));
+            return;
+          }
           var job = client.pending[msg.id];
           if (!job) return;
           delete client.pending[msg.id];
@@ -52,7 +78,7 @@ var TreloxEngine = (function () {
     }
 
     function inPage() {
-      return typeof runProgram === "function";
+      return typeof runProgram === "function" && typeof loadEngine === "function";
     }
 
     client.run = async function (request) {
@@ -71,11 +97,11 @@ var TreloxEngine = (function () {
           }
         }
       }
-      if (client.mode === "page") {
-        var module = typeof TreloxEngineModule !== "undefined" ? TreloxEngineModule : undefined;
-        return runProgram(module, request);
-      }
       var id = client.nextId++;
+      if (client.mode === "page") {
+        var engine = await pageEngine();
+        return runProgram(engine, {id: id, program: request.program, args: request.args, files: request.files});
+      }
       return new Promise(function (resolve, reject) {
         client.pending[id] = {resolve: resolve, reject: reject};
         client.worker.postMessage({id: id, program: request.program, args: request.args,
@@ -95,6 +121,14 @@ var TreloxEngine = (function () {
       });
       startWorker();
       return true;
+    };
+
+    /* Start loading the engine before the first run. */
+    client.warm = function () {
+      if (client.mode === "none" && !client.worker) {
+        if (!startWorker()) return;
+        client.ready.catch(function () {});
+      }
     };
 
     client.canCancel = function () {

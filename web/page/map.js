@@ -131,6 +131,18 @@ var TreloxMap = (function () {
         root.appendChild(svg("path", {d: path(f), fill: "none", stroke: col, "stroke-width": 2, class: "sight"}));
       }
     });
+    // Without the run's layers (an engine that writes no stations.geojson,
+    // or positions changed since the run), each station's line toward the
+    // aiming point's ground point.
+    var drawnSight = layers.some(function (f) { return f.properties.kind === "line of sight"; });
+    if (!drawnSight) {
+      stations.forEach(function (p, i) {
+        if (!isFinite(p[0]) || !isFinite(p[1])) return;
+        root.appendChild(svg("path", {d: path({type: "LineString", coordinates: [p, aim]}), fill: "none",
+                                      stroke: colours[i % colours.length], "stroke-width": 1.5,
+                                      "stroke-dasharray": "6 4", class: "toward-aim"}));
+      });
+    }
     // Markers the user can move.
     function marker(which, lonlat, label, colour, isAim) {
       var xy = projection(lonlat);
@@ -194,13 +206,12 @@ var TreloxMap = (function () {
     drawScale(root, projection);
     container.appendChild(root);
     var items = [["line", "#333", "", "coastline"], ["line", "#555", "5 3", "border"]];
+    if (!drawnSight) items.push(["line", colours[0], "6 4", "toward the aiming point"]);
     if (layers.length) {
       items.push(["line", colours[0], "", "line of sight"], ["area", colours[0], "", "field of view at the aiming height"]);
       if (layers.some(function (f) { return /common/.test(f.properties.kind); })) {
         items.push(["area", "#777", "1 3", "pairs' common area"]);
       }
-    } else {
-      items.push(["text", "", "", "Run to see the lines of sight and the fields."]);
     }
     items.forEach(function (it) { legend.appendChild(legendItem(it)); });
   }

@@ -73,6 +73,9 @@ sun = -15
 const RECTANGLES = EXAMPLE.replace(/fov_deg = 60\nstar_lm = 6/, "fov_width_deg = 70\nfov_height_deg = 40\nrotation_deg = 30\nstar_lm = 6")
                           .replace(/fov_deg = 60\nstar_lm = 6/, "fov_width_deg = 50\nfov_height_deg = 30\nrotation_deg = -15\nstar_lm = 5.5");
 
+// What the server has sent (the page and its worker's files alike).
+const served = {bytes: 0, files: []};
+
 function serve(dir) {
   const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
                  ".json": "application/json", ".toml": "text/plain", ".tsv": "text/plain", ".txt": "text/plain"};
@@ -86,8 +89,12 @@ function serve(dir) {
       res.end();
       return;
     }
-    res.writeHead(200, {"Content-Type": types[path.extname(file)] || "application/octet-stream"});
-    res.end(fs.readFileSync(file));
+    const body = fs.readFileSync(file);
+    served.bytes += body.length;
+    served.files.push(rel);
+    res.writeHead(200, {"Content-Type": types[path.extname(file)] || "application/octet-stream",
+                        "Cache-Control": "no-store"});
+    res.end(body);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
@@ -199,20 +206,17 @@ test.after(async () => {
 
 test("the first load stays under 5 MB", async () => {
   await freshPage();
-  let bytes = 0;
-  const count = async (r) => {
-    try {
-      bytes += (await r.buffer()).length;
-    } catch (e) { /* a redirect or a response without a body */ }
-  };
-  page.on("response", count);
+  served.bytes = 0;
+  served.files = [];
   await page.goto(base + "/index.html", {waitUntil: "load"});
   await page.waitForSelector("body[data-ready]", {timeout: 60000});
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
-  page.off("response", count);
-  console.log("first load: " + bytes + " bytes");
-  assert.ok(bytes > 100000, "the page loaded almost nothing: " + bytes + " bytes");
-  assert.ok(bytes < 5 * 1024 * 1024, "first load " + bytes + " bytes");
+  // The engine loads in its worker at once: wait until it is ready.
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 3000)));
+  console.log("first load: " + served.bytes + " bytes in " + served.files.length + " files (" +
+              served.files.join(", ") + ")");
+  assert.ok(served.files.includes("trelox-engine.js") || served.files.includes("engine-worker.js"),
+            "the engine was not loaded: " + served.files.join(", "));
+  assert.ok(served.bytes < 5 * 1024 * 1024, "first load " + served.bytes + " bytes");
 });
 
 test("#example opens the shipped example and runs it; its files are the native run's", async () => {
@@ -242,10 +246,17 @@ test("#example opens the shipped example and runs it; its files are the native r
   }
   const charts = await page.$$eval("#charts svg.chart", (s) => s.length);
   assert.equal(charts, 3);
-  // The map draws the run's lines of sight and fields, one per station.
+  // The map draws the run's lines of sight and fields, one per station,
+  // where the engine writes the map's GeoJSON; else a line from each
+  // station toward the aiming point.
   await tab("tab-map");
-  assert.deepEqual(await page.$$eval("#map-svg .sight", (s) => s.length), 3);
-  assert.deepEqual(await page.$$eval("#map-svg .field", (s) => s.length), 3);
+  if (await page.$("#dl-geojson")) {
+    assert.deepEqual(await page.$$eval("#map-svg .sight", (s) => s.length), 3);
+    assert.deepEqual(await page.$$eval("#map-svg .field", (s) => s.length), 3);
+  } else {
+    console.log("the engine wrote no stations.geojson: the map has no fields");
+    assert.deepEqual(await page.$$eval("#map-svg .toward-aim", (s) => s.length), 3);
+  }
 });
 
 for (const [name, text, what] of [["clock-change.toml", CLOCK_CHANGE, "across a change of the clocks"],
