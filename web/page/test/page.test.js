@@ -279,6 +279,14 @@ for (const [name, text, what] of [["clock-change.toml", CLOCK_CHANGE, "across a 
     const again = native("trelox-sky", name, written.toString());
     assert.ok(again.files["trelox-sky.csv"].equals(nat.files["trelox-sky.csv"]));
     if (name === "clock-change.toml") assert.match(txt.toString(), /Clocks go back/);
+    if (name === "rectangles.toml") {
+      // Station 1 made round again: its rectangle's keys leave the file.
+      await page.select('[data-camera="1"]', "round");
+      await page.type('[data-field="station1.fov_deg"]', "60");
+      const round = (await download("dl-campaign", name)).toString();
+      assert.equal(native("trelox-sky", name, round).files["trelox-sky.csv"].toString(),
+                   native("trelox-sky", name, RECTANGLES.replace(/fov_width_deg = 70\nfov_height_deg = 40\nrotation_deg = 30/, "fov_deg = 60")).files["trelox-sky.csv"].toString());
+    }
     await tab("tab-charts");
     await shot(name.replace(".toml", "") + "-charts");
   });
@@ -323,6 +331,20 @@ test("a refused campaign shows the program's message beside the field", async ()
   });
   const nat2 = native("trelox-sky", "example.toml", (await download("dl-campaign", "example.toml")).toString());
   assert.equal(zoneMsg, nat2.stderr.trim().split("\n")[0].replace(/^trelox-sky: [^:]*:\d+:\d+: /, ""));
+  // A misspelt key the form has no field for stays in the file, and its
+  // message stands beside its station.
+  const misspelt = EXAMPLE.replace("height_m = 100", "heigt_m = 100");
+  await open("");
+  await openFile("misspelt.toml", misspelt);
+  await page.click("#run");
+  await page.waitForSelector(".field-error", {timeout: 60000});
+  const nat3 = native("trelox-sky", "misspelt.toml", misspelt);
+  const keyMsg = await page.$eval('[data-field="station2.name"]', (e) => {
+    const m = e.nextElementSibling;
+    return m && m.classList.contains("field-error") ? m.textContent : null;
+  });
+  assert.equal(keyMsg, nat3.stderr.trim().split("\n")[0].replace(/^trelox-sky: [^:]*:\d+:\d+: /, ""));
+  assert.match(keyMsg, /unknown key heigt_m/);
 });
 
 test("a station moved on the map changes the counts as the native run on the moved campaign", async () => {
