@@ -309,6 +309,10 @@
                  record: JSON.parse(JSON.stringify(state.record)), campaign: state.written.text};
     $("stale").hidden = true;
     showSky();
+    // On a narrow screen the results lie below the form: bring them up.
+    if (window.matchMedia && window.matchMedia("(max-width: 900px)").matches) {
+      $("tab-summary").scrollIntoView({block: "start"});
+    }
     document.body.dataset.skyMs = String(Math.round(performance.now() - t0));
     document.body.dataset.skyRuns = String((+document.body.dataset.skyRuns || 0) + 1);
     warnings(res.stderr);
@@ -565,6 +569,7 @@
       if (ev.target.files[0]) openFile(ev.target.files[0]);
       ev.target.value = "";
     });
+    $("open-file").addEventListener("click", function () { $("file-input").click(); });
     $("load-example").addEventListener("click", loadExample);
     $("run").addEventListener("click", runSky);
     $("run-aim").addEventListener("click", runAim);

@@ -420,6 +420,19 @@ test("trelox-aim's best point on the page is the native one, and one click takes
   assert.ok(Math.abs(shownTotal - want.expected) <= 0.02, total + " against " + want.expected);
 });
 
+test("a campaign dropped on the page opens in the form", async () => {
+  await open("");
+  await page.evaluate((text) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([text], "southern.toml", {type: "text/plain"}));
+    document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true, cancelable: true}));
+  }, SOUTHERN);
+  await page.waitForFunction(() => document.getElementById("view-summary").textContent.includes("southern.toml"));
+  assert.equal(await fieldValue("time_zone"), "Australia/Sydney");
+  assert.equal(await fieldValue("aim.lat"), "33 50 0 S");
+  assert.equal(await fieldValue("station2.star_lm"), "5.5");
+});
+
 test("a long step can be cancelled, and the page runs again after it", async () => {
   await open("#example");
   await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
