@@ -104,9 +104,11 @@ var TreloxMap = (function () {
       return f.properties && f.properties.kind !== "coastline" && f.properties.kind !== "border";
     }).map(rewind) : [];
     layers.forEach(function (f) { if (f.geometry && f.geometry.type !== "Point") frame.push(f); });
-    if (frame.length < 2) {
-      frame.push(pointFeature(aim[0] + 1, aim[1] + 1), pointFeature(aim[0] - 1, aim[1] - 1));
-    }
+    // A margin round the stations: a circle about the aiming point's ground
+    // point a third wider than the farthest station, at least half a degree.
+    var far = 0;
+    placed.forEach(function (p) { far = Math.max(far, d3.geoDistance(aim, p) * 180 / Math.PI); });
+    frame.push({type: "Feature", properties: {}, geometry: d3.geoCircle().center(aim).radius(Math.max(0.5, 1.35 * far))()});
     var projection = projectionFor(aim, frame);
     var path = d3.geoPath(projection);
     var root = svg("svg", {viewBox: "0 0 " + W + " " + H, role: "group", id: "map-svg",
