@@ -79,9 +79,7 @@ const served = {bytes: 0, files: []};
 function serve(dir) {
   const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
                  ".json": "application/json", ".toml": "text/plain", ".tsv": "text/plain", ".txt": "text/plain"};
-  const dev = process.env.TRELOX_WEB_DEV_HANDLER ? require(path.resolve(process.env.TRELOX_WEB_DEV_HANDLER)) : null;
   const server = http.createServer((req, res) => {
-    if (dev && dev(req, res, BIN_DIR)) return;
     const rel = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
     const file = path.join(dir, rel);
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
