@@ -122,7 +122,7 @@ var TreloxViews = (function () {
       if (n.streams.length) {
         var pairs = n.streams[0].pairs.map(function (p) { return p[0]; });
         var t = el("table");
-        var cap = el("caption", {class: "visually-hidden"}, "Expected meteors on the night of " + n.night);
+        var cap = el("caption", {class: "name"}, "Expected meteors per stream and station pair");
         t.appendChild(cap);
         var hr = el("tr");
         hr.appendChild(el("th", {class: "name", scope: "col"}, "Stream"));
@@ -225,7 +225,7 @@ var TreloxViews = (function () {
       h1.appendChild(el("th", {colspan: 3, scope: "colgroup"}, "Pair " + p));
       h2.appendChild(el("th", {scope: "col"}, "angle (deg)"));
       h2.appendChild(el("th", {scope: "col"}, "flags"));
-      h2.appendChild(el("th", {scope: "col"}, "expected"));
+      h2.appendChild(el("th", {scope: "col"}, "expected (meteors)"));
     });
     var head = t.appendChild(el("thead"));
     head.appendChild(h1);

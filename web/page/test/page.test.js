@@ -144,6 +144,19 @@ async function waitRun(counter, before) {
     {timeout: 120000}, counter, before);
 }
 
+// Wait for the run a link starts; fails at once with a message shown instead.
+async function firstRun() {
+  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1 ||
+    document.querySelector(".field-error") || !document.getElementById("general-error").hidden,
+    {timeout: 60000});
+  const shown = await page.evaluate(() => {
+    const f = document.querySelector(".field-error");
+    const g = document.getElementById("general-error");
+    return (f ? f.textContent : "") + (g.hidden ? "" : g.textContent);
+  });
+  assert.equal(shown, "", "the run showed a message");
+}
+
 async function runs(counter) {
   return page.evaluate((c) => +document.body.dataset[c] || 0, counter);
 }
@@ -179,7 +192,10 @@ async function runSky() {
   const t0 = Date.now();
   await page.click("#run");
   await waitRun("skyRuns", before);
-  return Date.now() - t0;
+  const ms = Date.now() - t0;
+  assert.equal(await runs("skyRuns"), before + 1, "no plan: " +
+               (await page.evaluate(() => (document.querySelector(".field-error") || document.getElementById("general-error")).textContent)));
+  return ms;
 }
 
 async function fieldValue(field) {
@@ -219,7 +235,7 @@ test("the first load stays under 5 MB", async () => {
 
 test("#example opens the shipped example and runs it; its files are the native run's", async () => {
   await open("#example");
-  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
+  await firstRun();
   assert.equal(await fieldValue("station1.name"), "Utrecht");
   assert.equal(await fieldValue("aim.lat"), "51 30 0 N");
   // Pressing Run again: the plan within 1 s.
@@ -292,7 +308,7 @@ for (const [name, text, what] of [["clock-change.toml", CLOCK_CHANGE, "across a 
 
 test("a refused campaign shows the program's message beside the field", async () => {
   await open("#example");
-  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
+  await firstRun();
   // A latitude beyond the pole for the second station, typed into its field.
   const input = await page.$('[data-field="station2.lat"]');
   await input.click({clickCount: 3});
@@ -347,7 +363,7 @@ test("a refused campaign shows the program's message beside the field", async ()
 
 test("a station moved on the map changes the counts as the native run on the moved campaign", async () => {
   await open("#example");
-  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
+  await firstRun();
   const before = await page.$eval("#summary-total", (e) => e.textContent);
   await tab("tab-map");
   // Drag Essen (station 3) with the mouse some way west and north.
@@ -385,7 +401,7 @@ test("a station moved on the map changes the counts as the native run on the mov
 
 test("trelox-aim's best point on the page is the native one, and one click takes it over", async () => {
   await open("#example");
-  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
+  await firstRun();
   const t0 = Date.now();
   const before = await runs("aimMs");
   await page.click("#run-aim");
@@ -433,7 +449,7 @@ test("a campaign dropped on the page opens in the form", async () => {
 
 test("a long step can be cancelled, and the page runs again after it", async () => {
   await open("#example");
-  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
+  await firstRun();
   await page.click("#run-aim");
   await page.waitForSelector("#progress:not([hidden])");
   await page.$eval("#cancel", (b) => b.click());
@@ -453,7 +469,7 @@ test("a link carries the campaign: opened, it runs the same plan", async () => {
   const link = await page.$eval("#share-link", (e) => e.value);
   await freshPage();
   await page.goto(link, {waitUntil: "load"});
-  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
+  await firstRun();
   assert.equal(await fieldValue("station2.name"), "Katoomba");
   assert.equal(await fieldValue("station3.name"), "Mt \"Keira\" \u00e9");
   const nat = native("trelox-sky", "campaign.toml", SOUTHERN);
@@ -463,7 +479,7 @@ test("a link carries the campaign: opened, it runs the same plan", async () => {
 
 test("the page fits a phone and works with the keyboard alone", async () => {
   await open("#example", {width: 390, height: 844, isMobile: true, hasTouch: true});
-  await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1, {timeout: 60000});
+  await firstRun();
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(wide <= 400, "the page is " + wide + " px wide on a 390 px phone");
   await shot("phone");
