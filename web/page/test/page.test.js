@@ -421,6 +421,12 @@ test("trelox-aim's best point on the page is the native one, and one click takes
   const natAim = /\[aim\]\nlat = "([^"]+)"\nlon = "([^"]+)"/.exec(nat.files["trelox-aim.toml"].toString());
   await tab("tab-aim");
   await shot("aim");
+  // The heat map draws every cell of the grid as a small square on the map.
+  const grid = JSON.parse(nat.files["trelox-aim-grid.geojson"]);
+  const cells = grid.features.filter((f) => f.properties.kind === "cell").length;
+  const boxes = await page.$$eval("#heat-svg .cell", (c) => c.map((e) => e.getBBox()).map((b) => [b.width, b.height]));
+  assert.equal(boxes.length, cells);
+  assert.ok(boxes.every(([w, h]) => w > 2 && w < 100 && h > 2 && h < 100), "cells not drawn as small squares");
   const shown = await page.$eval("#aim-best", (e) => e.textContent);
   assert.ok(shown.includes(natAim[1]) && shown.includes(natAim[2]), shown);
   await page.click("#use-best");
