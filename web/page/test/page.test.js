@@ -133,7 +133,7 @@ async function open(hash = "", viewport) {
   await freshPage();
   if (viewport) await page.setViewport(viewport);
   await page.goto(base + "/index.html" + hash, {waitUntil: "load"});
-  await page.waitForSelector("body[data-ready]", {timeout: 60000});
+  await page.waitForSelector("body[data-ready]", {timeout: 30000});
 }
 
 // Wait for the run under way to end: resolves with the runs' counter name's
@@ -141,14 +141,14 @@ async function open(hash = "", viewport) {
 async function waitRun(counter, before) {
   await page.waitForFunction((c, b) => (+document.body.dataset[c] || 0) > b ||
     document.querySelector(".field-error") || !document.getElementById("general-error").hidden,
-    {timeout: 120000}, counter, before);
+    {timeout: 30000}, counter, before);
 }
 
 // Wait for the run a link starts; fails at once with a message shown instead.
 async function firstRun() {
   await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1 ||
     document.querySelector(".field-error") || !document.getElementById("general-error").hidden,
-    {timeout: 60000});
+    {timeout: 30000});
   const shown = await page.evaluate(() => {
     const f = document.querySelector(".field-error");
     const g = document.getElementById("general-error");
@@ -223,7 +223,7 @@ test("the first load stays under 5 MB", async () => {
   served.bytes = 0;
   served.files = [];
   await page.goto(base + "/index.html", {waitUntil: "load"});
-  await page.waitForSelector("body[data-ready]", {timeout: 60000});
+  await page.waitForSelector("body[data-ready]", {timeout: 30000});
   // The engine loads in its worker at once: wait until it is ready.
   await page.evaluate(() => new Promise((r) => setTimeout(r, 3000)));
   console.log("first load: " + served.bytes + " bytes in " + served.files.length + " files (" +
@@ -314,7 +314,7 @@ test("a refused campaign shows the program's message beside the field", async ()
   await input.click({clickCount: 3});
   await input.type("95 50 51 N");
   await page.click("#run");
-  await page.waitForSelector(".field-error", {timeout: 60000});
+  await page.waitForSelector(".field-error", {timeout: 30000});
   const written = await download("dl-campaign", "example.toml");
   const nat = native("trelox-sky", "example.toml", written.toString());
   assert.equal(nat.status, 1);
@@ -338,7 +338,7 @@ test("a refused campaign shows the program's message beside the field", async ()
     l.dispatchEvent(new Event("input"));
   });
   await page.click("#run");
-  await page.waitForSelector(".field-error", {timeout: 60000});
+  await page.waitForSelector(".field-error", {timeout: 30000});
   const zoneMsg = await page.$eval('[data-field="time_zone"]', (e) => {
     const m = e.nextElementSibling;
     return m && m.classList.contains("field-error") ? m.textContent : null;
@@ -351,7 +351,7 @@ test("a refused campaign shows the program's message beside the field", async ()
   await open("");
   await openFile("misspelt.toml", misspelt);
   await page.click("#run");
-  await page.waitForSelector(".field-error", {timeout: 60000});
+  await page.waitForSelector(".field-error", {timeout: 30000});
   const nat3 = native("trelox-sky", "misspelt.toml", misspelt);
   const keyMsg = await page.$eval('[data-field="station2.name"]', (e) => {
     const m = e.nextElementSibling;
@@ -406,7 +406,7 @@ test("trelox-aim's best point on the page is the native one, and one click takes
   const before = await runs("aimMs");
   await page.click("#run-aim");
   await page.waitForFunction(() => document.getElementById("aim-best") ||
-                             !document.getElementById("general-error").hidden, {timeout: 120000});
+                             !document.getElementById("general-error").hidden, {timeout: 30000});
   assert.equal(await page.$eval("#general-error", (e) => (e.hidden ? "" : e.textContent)), "");
   const ms = Date.now() - t0;
   console.log("example: trelox-aim search " + ms + " ms (engine call " +
@@ -500,7 +500,7 @@ test("the page opened from file:// runs the example", async () => {
   await freshPage();
   await page.goto("file://" + path.join(PAGE_DIR, "index.html") + "#example", {waitUntil: "load"});
   await page.waitForFunction(() => +document.body.dataset.skyRuns >= 1 ||
-                               !document.getElementById("general-error").hidden, {timeout: 60000});
+                               !document.getElementById("general-error").hidden, {timeout: 30000});
   const err = await page.$eval("#general-error", (e) => (e.hidden ? "" : e.textContent));
   assert.equal(err, "");
   await shot("file-url");
