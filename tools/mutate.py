@@ -20,6 +20,11 @@ Not part of CI: the score is for reading, not for gating.
   tools/mutate.py --tests REGEX   run only the tests that ctest -R REGEX picks
                                   (the whole suite takes about 2 s; the
                                   rebuild after each edit dominates)
+  tools/mutate.py --command CMD   run the shell command CMD in the copied tree
+                                  instead of the build and ctest, for faults
+                                  in files no build compiles (page-: the web
+                                  page's, with web/page/assemble.sh and
+                                  web/page/test.sh in CMD)
 """
 
 import argparse
@@ -1181,6 +1186,36 @@ def check_edits(root, faults):
     return True
 
 
+def run_command_faults(command, src, work, log, faults):
+    """Each fault against a shell command run in the copied tree src: caught
+    when the command fails. The unmutated tree must pass it."""
+    cmd = ["sh", "-c", command]
+    if run(cmd, src, log, timeout=1800) != 0:
+        print("the unmutated tree fails the command:")
+        print(open(log).read())
+        return 2
+    caught, survived = [], []
+    for k, (ident, path, edits, what) in enumerate(faults, 1):
+        file = os.path.join(src, path)
+        original = open(file).read()
+        text = original
+        for old, new in edits:
+            text = text.replace(old, new)
+        try:
+            with open(file, "w") as out:
+                out.write(text)
+            failed = run(cmd, src, log, timeout=1800) != 0
+        finally:
+            with open(file, "w") as out:
+                out.write(original)
+        (caught if failed else survived).append((ident, what))
+        print(f"[{k:3}/{len(faults)}] {ident:30} {'caught' if failed else 'SURVIVED'}", flush=True)
+    print(f"\n{len(faults)} faults: {len(caught)} caught, {len(survived)} survived")
+    for ident, what in survived:
+        print(f"  survived: {ident:30} {what}")
+    return 0
+
+
 def run(cmd, cwd, log, timeout=None):
     with open(log, "w") as out:
         try:
@@ -1601,6 +1636,44 @@ fault("web-read-range-value", WC, ("        return {result.ptr, errc::result_out
 fault("web-aim-no-map", "app/aim_run.cpp", ("#if TRELOX_HAVE_PLOTS\n    // The heat map, where", "#if 0\n    // The heat map, where"),
       "trelox-aim writes no heat map where it has its pictures")
 
+# --- the web page: its campaign file, runs, views and maps (page-); run with
+# --command (the browser tests), e.g.
+#   --command 'web/page/assemble.sh /tmp/p && cp ENGINE/*.js /tmp/p && TRELOX_BIN_DIR=BIN web/page/test.sh /tmp/p'
+WC = "web/page/campaign.js"
+WA = "web/page/app.js"
+WM = "web/page/map.js"
+WV = "web/page/views.js"
+WE = "web/page/engine-client.js"
+fault("page-line-map-off", WC, ("return {text: out.join(\"\\n\") + \"\\n\", fields: fields};", "return {text: out.join(\"\\n\") + \"\\n\", fields: [null].concat(fields)};"),
+      "a message's line finds the field of the line before")
+fault("page-angle-quoted", WC, ("return /^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$/.test(t) ? t : JSON.stringify(t);", "return t;"),
+      "an angle text written bare")
+fault("page-string-escapes", WC, ("        return JSON.parse(v.replace(", "        return v.slice(1, -1) || JSON.parse(v.replace("),
+      "a string's escapes kept as written")
+fault("page-extra-dropped", WC, ("        rec.extra.station[rec.extra.station.length - 1].push(line);", "        void line;"),
+      "a station's line with no field dropped")
+fault("page-date-quoted", WC, ("if (DATE_KEYS[key] && !/^\\d{4}-\\d\\d-\\d\\d$/.test(t)) return JSON.stringify(t);", "if (DATE_KEYS[key]) return JSON.stringify(t);"),
+      "dates written as strings")
+fault("page-link-deflate", WC, ("return \"c=\" + toBase64Url(await pipe(bytes, new CompressionStream(\"deflate-raw\")));", "return \"c=\" + toBase64Url(await pipe(bytes, new CompressionStream(\"deflate\")));"),
+      "a link compressed otherwise than it is read")
+fault("page-take-aim-only", WA, ("      if (taken) {\n        state.record = taken;\n      } else {", "      if (false) {\n      } else {"),
+      "taking over the best point takes its latitude and longitude alone")
+fault("page-no-plots-retry", WA, ("      return {refusedPlots: true};", "      return null;"),
+      "no plan where the engine has no pictures")
+fault("page-refusal-general", WA, ("    if (input && input.offsetParent === null) input = null;", "    input = null;"),
+      "every refusal shown above the form")
+fault("page-summary-total", WV, ("var grand = nights.reduce(function (a, n) { return a + parseFloat(n.total); }, 0);", "var grand = nights.reduce(function (a, n) { return Math.max(a, parseFloat(n.total)); }, 0);"),
+      "the campaign's total as its best night")
+fault("page-rewind-dropped", WM, ("    if (!g || (g.type !== \"Polygon\" && g.type !== \"MultiPolygon\") || d3.geoArea(f) <= 2 * Math.PI) return f;", "    return f;"),
+      "polygons drawn as the sphere but their area")
+fault("page-drag-lon", WA, ("      o.lon = formatDeg(((lon + 540) % 360) - 180);", "      o.lon = formatDeg(lat);"),
+      "a moved station's longitude taken from its latitude")
+fault("page-cancel-kept", WE, ("      client.worker.terminate();\n", ""),
+      "a cancelled run goes on in its worker")
+fault("page-camera-switch", WA, ("        drop.forEach(function (f) { st[\"_\" + f[0]] = st[f[0]]; delete st[f[0]]; });", "        void drop;"),
+      "the hidden camera's keys stay in the file")
+
+
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -1609,6 +1682,8 @@ def main():
     ap.add_argument("--tests", default=None, metavar="REGEX", help="ctest -R REGEX: only these tests")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--source", default=here, help="tree to mutate (default: this tree)")
+    ap.add_argument("--command", default=None, metavar="CMD",
+                    help="shell command run in the copied tree in place of the build and ctest")
     args = ap.parse_args()
 
     faults = [m for m in M if args.only is None or any(m[0].startswith(o) for o in args.only)]
@@ -1627,6 +1702,8 @@ def main():
         if not check_edits(src, faults):
             return 2
         log = os.path.join(work, "log")
+        if args.command is not None:
+            return run_command_faults(args.command, src, work, log, faults)
         if run(["cmake", "-S", src, "-B", build, "-DTRELOX_BENCH=OFF"], work, log) != 0 or \
            run(["cmake", "--build", build, f"-j{args.jobs}"], work, log) != 0:
             print(open(log).read())
