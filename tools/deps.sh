@@ -9,7 +9,8 @@
 #                          arm64 and MinGW-w64 cross compilers, the arm64
 #                          libraries (Debian multiarch), dpkg-dev, lintian, unzip
 #   tools/deps.sh cross    also what runs the cross builds: qemu-user, Wine
-#   tools/deps.sh web      what tools/web.sh needs: Emscripten, node, dpkg-dev,
+#   tools/deps.sh web      what tools/web.sh needs: Emscripten, node, npm, dpkg-dev,
+#                          Chromium (the page's tests),
 #                          and the Debian source packages of ERFA, GeographicLib,
 #                          GEOS and date/tz of the versions the native build
 #                          links, fetched into TRELOX_WEB_CACHE (default
@@ -55,6 +56,9 @@ if [ "$level" = web ]; then
   have_cmd emcc || need+=(emscripten)
   have_cmd node || need+=(nodejs)
   have_cmd dpkg-source || need+=(dpkg-dev)
+  # The page's npm packages and its tests in a headless browser.
+  have_cmd npm || need+=(npm)
+  have_cmd chromium || need+=(chromium)
 fi
 
 if [ "$level" = package ] || [ "$level" = cross ]; then

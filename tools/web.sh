@@ -178,11 +178,6 @@ assemble_page() {
   say "the page"
   rm -rf "$page"
   mkdir -p "$page"
-  if [ -d "$root/web/page" ]; then
-    cp -r "$root/web/page/." "$page/"
-    # The page's build and test scripts are not part of the page.
-    rm -f "$page/assemble.sh" "$page/test.sh"
-  fi
   cp "$out/engine/trelox-engine.js" "$root/web/engine/engine-api.js" \
     "$root/web/engine/engine-worker.js" "$page/"
   [ -f "$out/engine/trelox-engine.wasm" ] && cp "$out/engine/trelox-engine.wasm" "$page/"
