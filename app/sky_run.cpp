@@ -21,11 +21,13 @@
 
 #include "app/sky_options.h"
 #include "app/trelox_sky.h"
-#ifdef TRELOX_HAVE_PLOTS
-#include "outputs/plots/chart_reader.h"
+#if defined(TRELOX_HAVE_PLOTS) || defined(TRELOX_HAVE_MAPS)
 #include "outputs/plots/coastlines.h"
 #include "outputs/plots/map_reader.h"
 #include "outputs/plots/plot_failure.h"
+#endif
+#ifdef TRELOX_HAVE_PLOTS
+#include "outputs/plots/chart_reader.h"
 #include "outputs/plots/sheet_reader.h"
 #endif
 #include "astro/station_pointing.h"
@@ -134,7 +136,9 @@ void define_options(CLI::App *app, const SkyOptions &defaults, CommandLine *cl) 
     cl->plots = value_option(app, "--plots", "DIR",
                              "also write into DIR a chart per active stream and\nnight (.svg, "
                              ".png), stations.geojson and sheet.pdf"
-#ifndef TRELOX_HAVE_PLOTS
+#if !defined(TRELOX_HAVE_PLOTS) && defined(TRELOX_HAVE_MAPS)
+                             "\n(in this build stations.geojson alone)"
+#elif !defined(TRELOX_HAVE_PLOTS)
                              "\n(not in this build)"
 #endif
     );
@@ -269,9 +273,13 @@ void tell_files_written(const SkyOptions &opt) {
     std::string files =
         opt.prefix + ".txt, " + opt.prefix + ".csv and " + opt.prefix + "-stations.csv";
     if (!opt.plots.empty()) {
+#ifdef TRELOX_HAVE_PLOTS
         files += "; in " + opt.plots +
                  ": stations.geojson, sheet.pdf and the streams' charts "
                  "(.svg, .png)";
+#else
+        files += "; in " + opt.plots + ": stations.geojson";
+#endif
     }
     std::fprintf(stderr, "trelox-sky: wrote %s\n", files.c_str());
 }
@@ -467,7 +475,7 @@ int run_sky(int argc, char **argv) {
     if (const int status = check_command_line(app, cl, &opt)) {
         return status;
     }
-#ifndef TRELOX_HAVE_PLOTS
+#if !defined(TRELOX_HAVE_PLOTS) && !defined(TRELOX_HAVE_MAPS)
     if (!opt.plots.empty()) {
         std::fprintf(stderr, "trelox-sky: --plots: this build has no pictures (it was built "
                              "without cairo and nlohmann-json)\n");
@@ -567,20 +575,28 @@ int run_sky(int argc, char **argv) {
                                         csv_report_reader(&csv_report)};
     std::string plot_failed;
     std::string plot_why; // what plot_failed's message says of it
+#if defined(TRELOX_HAVE_PLOTS) || defined(TRELOX_HAVE_MAPS)
+    if (!opt.plots.empty()) {
+        std::string map_path;
+        Coastlines coast;
+#ifdef TRELOX_HAVE_PLOTS
+        load_map_coastlines(PROGRAM, input.catalogue_path, &coast);
+#endif
+        // Built without pictures (the web page's engine) the map carries no
+        // coasts: the page draws its own.
+        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, &coast, &pending,
+                                &map_path)) {
+            plot_failed = map_path;
+            plot_why = PLOT_FILE_FAILED;
+        }
+    }
+#endif
 #ifdef TRELOX_HAVE_PLOTS
     ChartReader charts;
     SheetReader sheet;
     Progress progress = {&campaign, {nullptr}};
     const int stream_count = static_cast<int>(streams.size());
     if (!opt.plots.empty()) {
-        std::string map_path;
-        Coastlines coast;
-        load_map_coastlines(PROGRAM, input.catalogue_path, &coast);
-        if (!write_campaign_map(opt.plots.c_str(), &campaign, summary, &coast, &pending,
-                                &map_path)) {
-            plot_failed = map_path;
-            plot_why = PLOT_FILE_FAILED;
-        }
         begin_charts(opt.plots.c_str(), opt.all_nights, &campaign, streams.data(), stream_count,
                      &pending, &charts);
         const std::string title = "trelox-sky campaign: " + text_made_safe(opt.setup);
