@@ -260,17 +260,36 @@ test("#example opens the shipped example and runs it; its files are the native r
   }
   const charts = await page.$$eval("#charts svg.chart", (s) => s.length);
   assert.equal(charts, 3);
-  // The map draws the run's lines of sight and fields, one per station,
-  // where the engine writes the map's GeoJSON; else a line from each
-  // station toward the aiming point.
+  // The map draws the run's lines of sight and fields, one per station, and
+  // the three pairs' common areas, from the map's GeoJSON, whose pairs are
+  // the native run's (the same outlines, areas and names; the page's engine
+  // writes no coasts, the page draws its own).
   await tab("tab-map");
-  if (await page.$("#dl-geojson")) {
-    assert.deepEqual(await page.$$eval("#map-svg .sight", (s) => s.length), 3);
-    assert.deepEqual(await page.$$eval("#map-svg .field", (s) => s.length), 3);
-  } else {
-    console.log("the engine wrote no stations.geojson: the map has no fields");
-    assert.deepEqual(await page.$$eval("#map-svg .toward-aim", (s) => s.length), 3);
+  assert.deepEqual(await page.$$eval("#map-svg .sight", (s) => s.length), 3);
+  assert.deepEqual(await page.$$eval("#map-svg .field", (s) => s.length), 3);
+  assert.deepEqual(await page.$$eval("#map-svg .common-area", (s) => s.length), 3);
+  const mine = JSON.parse((await download("dl-geojson", "stations.geojson")).toString());
+  const dir = fs.mkdtempSync(path.join(WORK, "native-map-"));
+  fs.writeFileSync(path.join(dir, "example.toml"), EXAMPLE);
+  const r = spawnSync(path.join(BIN_DIR, "trelox-sky"), ["--plots", "plots", "example.toml"], {cwd: dir});
+  assert.equal(r.status, 0, r.stderr.toString());
+  const theirs = JSON.parse(fs.readFileSync(path.join(dir, "plots", "stations.geojson")));
+  const pairs = (doc) => doc.features.filter((f) => /common/.test(f.properties.kind || ""));
+  const a = pairs(mine), b = pairs(theirs);
+  assert.equal(a.length, 3);
+  assert.equal(a.length, b.length);
+  for (let k = 0; k < a.length; ++k) {
+    // The areas to the last digits the two maths libraries share.
+    const {area_km2: areaA, ...restA} = a[k].properties;
+    const {area_km2: areaB, ...restB} = b[k].properties;
+    assert.deepEqual(restA, restB);
+    assert.ok(Math.abs(areaA - areaB) < 1e-9 * areaB, areaA + " " + areaB);
+    const ca = a[k].geometry.coordinates.flat(Infinity);
+    const cb = b[k].geometry.coordinates.flat(Infinity);
+    assert.equal(ca.length, cb.length);
+    for (let i = 0; i < ca.length; ++i) assert.ok(Math.abs(ca[i] - cb[i]) < 1e-6, "pair " + k + " vertex " + i);
   }
+  assert.equal(mine.features.filter((f) => /coast|border/.test(f.properties.kind || "")).length, 0);
 });
 
 for (const [name, text, what] of [["clock-change.toml", CLOCK_CHANGE, "across a change of the clocks"],
