@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "tests/e2e.h"
 
 namespace {
@@ -96,8 +98,8 @@ TEST(SkyCoast, AMissingOrFaultyCoastFileLeavesTheMapWithoutIt) {
         const char *coast; // coastlines.txt beside the catalogue, null for none
         std::string note;
     } cases[] = {
-        {nullptr, "trelox-sky: warning: no coastlines.txt beside the catalogue nor " TRELOX_DATA_DIR
-                  "/coastlines.txt: the maps have no coasts or borders\n"},
+        {nullptr, "trelox-sky: warning: no coastlines.txt beside the catalogue, the program nor "
+                  "in " TRELOX_DATA_DIR ": the maps have no coasts or borders\n"},
         {"coast 2\n5 51\n", "trelox-sky: warning: coastlines.txt:2: the file ends inside a "
                             "line's vertices: the maps have no coasts or borders\n"},
     };
@@ -106,12 +108,17 @@ TEST(SkyCoast, AMissingOrFaultyCoastFileLeavesTheMapWithoutIt) {
             continue; // found where it is installed
         }
         const std::string dir = make_temp_dir();
+        // A copy of the program with no coast file beside it (the build
+        // makes one beside the program it builds).
+        write_file(dir + "/trelox-sky", read_file(SKY));
+        ASSERT_EQ(::chmod((dir + "/trelox-sky").c_str(), 0755), 0);
         write_file(dir + "/example.toml", read_file(SOURCE + "/data/example.toml"));
         write_file(dir + "/showers.tsv", read_file(SOURCE + "/data/showers.tsv"));
         if (c.coast != nullptr) {
             write_file(dir + "/coastlines.txt", c.coast);
         }
-        const RunResult r = run_binary(SKY, dir, {"example.toml", "--plots", "plots"}, 60);
+        const RunResult r =
+            run_binary(dir + "/trelox-sky", dir, {"example.toml", "--plots", "plots"}, 60);
         ASSERT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.errors, c.note);
         const nlohmann::json map =

@@ -11,6 +11,7 @@
 #include "chart_svg.h"
 #include "e2e.h"
 #include "outputs/plots/aim_map.h"
+#include "core/data_files.h"
 #include "outputs/plots/coastlines.h"
 #include "outputs/plots/station_map.h"
 
@@ -91,11 +92,8 @@ TEST(Coastlines, FoundBesideTheCatalogue) {
     write_file(dir + "/coastlines.txt", "coast 2\n1 1\n2 2\n");
     EXPECT_EQ(find_coastlines(dir + "/my.tsv"), dir + "/coastlines.txt");
     const std::string empty = make_temp_dir();
-    if (!file_exists(INSTALLED_COASTLINES)) {
-        EXPECT_EQ(find_coastlines(empty + "/my.tsv"), "");
-    } else {
-        EXPECT_EQ(find_coastlines(empty + "/my.tsv"), INSTALLED_COASTLINES);
-    }
+    // Else where the shipped data files are found.
+    EXPECT_EQ(find_coastlines(empty + "/my.tsv"), shipped_data_file(COASTLINES_NAME));
 }
 
 // The parts inside a box, worked by hand: a side is cut where it crosses

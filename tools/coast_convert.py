@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns a TopoJSON world of countries into the maps' coastlines and borders.
 
-Usage: coast_convert.py COUNTRIES.json [SOURCE] > data/coastlines.txt
+Usage: coast_convert.py COUNTRIES.json [SOURCE [OUT]]   (OUT: default standard output)
 
 COUNTRIES.json is a TopoJSON topology with an object "countries" whose
 geometries are Polygons and MultiPolygons (Natural Earth's countries, as
@@ -22,8 +22,9 @@ arc index i >= 0 is arc i, a negative one ~i is arc i reversed.
 
 Output: header lines starting with '#', then one block per polyline, its
 line "coast N" or "border N" followed by N lines "lon lat" in degrees, east
-and north positive, 4 decimals. Run in a directory of one's own; the
-script writes only to standard output.
+and north positive, 4 decimals, to OUT or standard output. The build makes
+the maps' coastlines.txt so (CMakeLists.txt), from the world-atlas package
+that tools/deps.sh installs as data/package-lock.json pins it.
 """
 
 import json
@@ -115,13 +116,17 @@ def convert(topology, source, out):
 
 
 def main(argv):
-    if len(argv) not in (2, 3):
-        sys.stderr.write("usage: coast_convert.py COUNTRIES.json [SOURCE] > coastlines.txt\n")
+    if len(argv) not in (2, 3, 4):
+        sys.stderr.write("usage: coast_convert.py COUNTRIES.json [SOURCE [OUT]]\n")
         return 2
     with open(argv[1], encoding="utf-8") as f:
         topology = json.load(f)
-    source = argv[2] if len(argv) == 3 else argv[1]
-    convert(topology, source, sys.stdout)
+    source = argv[2] if len(argv) >= 3 else argv[1]
+    if len(argv) == 4:
+        with open(argv[3], "w", encoding="utf-8", newline="\n") as out:
+            convert(topology, source, out)
+    else:
+        convert(topology, source, sys.stdout)
     return 0
 
 

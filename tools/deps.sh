@@ -40,6 +40,9 @@ have_file /usr/include/toml++/toml.h || need+=(libtomlplusplus-dev)
 have_file /usr/include/date/tz.h || need+=(libhowardhinnant-date-dev)
 have_file /usr/share/zoneinfo/Europe/Amsterdam || need+=(tzdata)
 have_file /usr/include/tbb/tbb.h || need+=(libtbb-dev)
+# The maps' coastlines, made at build time from an npm package.
+have_cmd npm || need+=(npm)
+have_cmd python3 || need+=(python3)
 if [ "$level" = test ] || [ "$level" = ci ]; then
   have_file /usr/include/gtest/gtest.h || need+=(libgtest-dev)
   have_cmd groff || need+=(groff-base)
@@ -110,6 +113,19 @@ if [ "${#need[@]}" -gt 0 ]; then
   esac
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+# The maps' coastlines: the build converts Natural Earth's countries as the
+# npm package world-atlas distributes them, installed here once, outside the
+# tree, as data/package-lock.json pins it.
+data=$(cd "$(dirname "$0")/../data" && pwd)
+atlas=${TRELOX_MAP_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/trelox-map-data}
+if ! cmp -s "$data/package-lock.json" "$atlas/package-lock.json" ||
+  [ ! -f "$atlas/node_modules/world-atlas/countries-50m.json" ]; then
+  echo "tools/deps.sh: the map data (world-atlas) into $atlas" >&2
+  mkdir -p "$atlas"
+  cp "$data/package.json" "$data/package-lock.json" "$atlas/"
+  (cd "$atlas" && npm ci --no-audit --no-fund >&2)
 fi
 [ "$level" = web ] || exit 0
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/data_files.h"
 #include "core/text_file.h"
 
 namespace {
@@ -226,14 +227,14 @@ std::string find_coastlines(const std::string &catalogue_path) {
     const std::string beside = slash == std::string::npos
                                    ? std::string(COASTLINES_NAME)
                                    : catalogue_path.substr(0, slash + 1) + COASTLINES_NAME;
-    for (const std::string &path : {beside, std::string(INSTALLED_COASTLINES)}) {
-        FILE *file = open_text_for_reading(path.c_str());
-        if (file != nullptr) {
-            std::fclose(file);
-            return path;
-        }
+    FILE *file = open_text_for_reading(beside.c_str());
+    if (file != nullptr) {
+        std::fclose(file);
+        return beside;
     }
-    return "";
+    // Else where every shipped data file is found: beside the program (a
+    // build tree makes the coastlines there), then installed.
+    return shipped_data_file(COASTLINES_NAME);
 }
 
 void load_map_coastlines(const char *program, const std::string &catalogue_path,
@@ -244,9 +245,9 @@ void load_map_coastlines(const char *program, const std::string &catalogue_path,
     const std::string path = find_coastlines(catalogue_path);
     if (path.empty()) {
         std::fprintf(stderr,
-                     "%s: warning: no %s beside the catalogue nor %s: the maps have no coasts or "
-                     "borders\n",
-                     program, COASTLINES_NAME, INSTALLED_COASTLINES);
+                     "%s: warning: no %s beside the catalogue, the program nor in %s: the maps "
+                     "have no coasts or borders\n",
+                     program, COASTLINES_NAME, TRELOX_DATA_DIR);
         return;
     }
     InputProblem problem;

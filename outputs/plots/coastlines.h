@@ -16,7 +16,6 @@
 #include "core/input_problem.h"
 
 constexpr const char *COASTLINES_NAME = "coastlines.txt";
-constexpr const char *INSTALLED_COASTLINES = TRELOX_DATA_DIR "/coastlines.txt";
 
 // One polyline of the file, with the box round its vertices.
 struct CoastLine {
@@ -63,12 +62,13 @@ struct CoastPiece {
 [[nodiscard]] bool read_coastlines(const char *path, Coastlines *coast, InputProblem *problem);
 
 // Where a run finds the coast file: beside the stream catalogue it reads,
-// else the installed one.
+// else where the shipped data files are (shipped_data_file: beside the
+// program, then installed).
 //
 // Given:
 //   catalogue_path  the catalogue the run reads
 // Returned (function value):
-//   the first of the two that exists, "" for neither
+//   the first that exists, "" for none
 std::string find_coastlines(const std::string &catalogue_path);
 
 // Finds and reads the coast file for a run's maps. A missing or unreadable

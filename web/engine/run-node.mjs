@@ -58,10 +58,10 @@ async function main(argv) {
     } else if (argv[k] === "--out" && k + 1 < argv.length) {
       outDir = argv[++k];
     } else if (argv[k] === "--file" && k + 1 < argv.length) {
-      const spec = argv[++k];
-      const eq = spec.indexOf("=");
-      const file = eq >= 0 ? spec.slice(0, eq) : spec;
-      files[eq >= 0 ? spec.slice(eq + 1) : path.basename(file)] = new Uint8Array(fs.readFileSync(file));
+      const given = argv[++k];
+      const eq = given.indexOf("=");
+      const file = eq >= 0 ? given.slice(0, eq) : given;
+      files[eq >= 0 ? given.slice(eq + 1) : path.basename(file)] = new Uint8Array(fs.readFileSync(file));
     } else {
       break;
     }
