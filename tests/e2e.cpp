@@ -1,5 +1,7 @@
 #include "tests/e2e.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -67,6 +69,24 @@ std::string read_file(const std::string &path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string edited(const std::string &text, const std::string &line, const std::string &with,
+                   bool add) {
+    const size_t at = text.find(line + "\n");
+    EXPECT_NE(at, std::string::npos) << line;
+    if (at == std::string::npos) {
+        return text;
+    }
+    const std::string replacement = add ? line + "\n" + with + "\n" : with + "\n";
+    return text.substr(0, at) + replacement + text.substr(at + line.size() + 1);
+}
+
+std::string program_copy(const std::string &binary, const std::string &dir) {
+    const std::string copy = dir + binary.substr(binary.find_last_of('/'));
+    write_file(copy, read_file(binary));
+    EXPECT_EQ(::chmod(copy.c_str(), 0755), 0) << copy;
+    return copy;
 }
 
 bool file_exists(const std::string &path) {

@@ -35,6 +35,17 @@ RunResult run_trelox(const std::string &dir, const std::vector<std::string> &arg
 RunResult run_binary(const std::string &binary, const std::string &dir,
                      const std::vector<std::string> &args, int seconds_limit = 20);
 
+// A text with one line (given whole, without its line end) replaced by with,
+// or, when add, with the line kept and with added after it; a line the text
+// does not hold fails the test and leaves the text as it is.
+std::string edited(const std::string &text, const std::string &line, const std::string &with,
+                   bool add = false);
+
+// A copy of a program in dir, executable, under the program's own file
+// name: a run of it finds nothing the build puts beside the original.
+// Returned (function value): the copy's path.
+std::string program_copy(const std::string &binary, const std::string &dir);
+
 bool starts_with(const std::string &s, const std::string &prefix);
 bool ends_with(const std::string &s, const std::string &suffix);
 // Occurrences of what in s, overlapping ones included.

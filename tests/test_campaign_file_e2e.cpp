@@ -85,19 +85,6 @@ const std::string PERSEIDS_TOML = "start = 2026-08-11\n"
                                   "lon = \"7 0 36 E\"\n"
                                   "height_m = 50.0\n";
 
-// A campaign file's text with one line replaced (by its text), or with a
-// line added after it (when add).
-std::string edited(const std::string &text, const std::string &line, const std::string &with,
-                   bool add = false) {
-    const size_t at = text.find(line + "\n");
-    EXPECT_NE(at, std::string::npos) << line;
-    if (at == std::string::npos) {
-        return text;
-    }
-    const std::string replacement = add ? line + "\n" + with + "\n" : with + "\n";
-    return text.substr(0, at) + replacement + text.substr(at + line.size() + 1);
-}
-
 } // namespace
 
 // Every row of the CSV is the classic setup's, byte for byte; the stations

@@ -33,16 +33,6 @@ const std::string LAKE_TOML = "start = 2026-08-11\n"
                               "lon = 9.48\n"
                               "height_m = 400\n";
 
-// The text with one line replaced.
-std::string edited(const std::string &text, const std::string &line, const std::string &with) {
-    const size_t at = text.find(line + "\n");
-    EXPECT_NE(at, std::string::npos) << line;
-    if (at == std::string::npos) {
-        return text;
-    }
-    return text.substr(0, at) + with + "\n" + text.substr(at + line.size() + 1);
-}
-
 // A directory with the shipped shower catalogue.
 std::string run_dir() {
     const std::string dir = make_temp_dir();

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "tests/e2e.h"
 
 namespace {
@@ -110,15 +108,13 @@ TEST(SkyCoast, AMissingOrFaultyCoastFileLeavesTheMapWithoutIt) {
         const std::string dir = make_temp_dir();
         // A copy of the program with no coast file beside it (the build
         // makes one beside the program it builds).
-        write_file(dir + "/trelox-sky", read_file(SKY));
-        ASSERT_EQ(::chmod((dir + "/trelox-sky").c_str(), 0755), 0);
+        const std::string copy = program_copy(SKY, dir);
         write_file(dir + "/example.toml", read_file(SOURCE + "/data/example.toml"));
         write_file(dir + "/showers.tsv", read_file(SOURCE + "/data/showers.tsv"));
         if (c.coast != nullptr) {
             write_file(dir + "/coastlines.txt", c.coast);
         }
-        const RunResult r =
-            run_binary(dir + "/trelox-sky", dir, {"example.toml", "--plots", "plots"}, 60);
+        const RunResult r = run_binary(copy, dir, {"example.toml", "--plots", "plots"}, 60);
         ASSERT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.errors, c.note);
         const nlohmann::json map =

@@ -440,11 +440,10 @@ TEST(SkyRun, WithoutACatalogueNamesWhereItLooked) {
     }
     // A copy of the program with no catalogue beside it.
     const std::string dir = make_temp_dir();
-    write_file(dir + "/trelox-sky", read_file(SKY));
-    ASSERT_EQ(::chmod((dir + "/trelox-sky").c_str(), 0755), 0);
+    const std::string copy = program_copy(SKY, dir);
     ::mkdir((dir + "/run").c_str(), 0777);
     write_file(dir + "/run/setup.frm", perseid_setup());
-    const RunResult r = run_binary(dir + "/trelox-sky", dir + "/run", {"setup.frm"});
+    const RunResult r = run_binary(copy, dir + "/run", {"setup.frm"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.errors,
               "trelox-sky: no stream catalogue: neither showers.tsv nor trelox.dat in "
