@@ -1674,6 +1674,10 @@ fault("page-camera-switch", WA, ("        drop.forEach(function (f) { st[\"_\" +
       "the hidden camera's keys stay in the file")
 
 
+# --- the maps' coastlines where the build makes them
+fault("coast-not-beside-program", "outputs/plots/coastlines.cpp", ("    return shipped_data_file(COASTLINES_NAME);", "    return \"\";"),
+      "the coast file not looked for beside the program nor installed")
+
 def main():
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
