@@ -3,7 +3,8 @@
 //
 // The campaign: the Perseids 2026, five nights (8 to 13 August) at 10-minute
 // steps, the README's three stations, the shipped catalogue (its streams of
-// August active). Measured:
+// August active) and the sporadic background after it, as both programs add
+// it. Measured:
 //   run:     as trelox-sky runs it: the campaign assembled (its pairs' common
 //            areas), then run_nights with the text and CSV readers into
 //            temporary files (median of RUNS);
@@ -32,6 +33,7 @@
 #include "outputs/csv_report.h"
 #include "outputs/text_report.h"
 #include "sky/shower_catalogue.h"
+#include "sky/streams.h"
 
 namespace {
 
@@ -135,6 +137,9 @@ int main() {
         std::fprintf(stderr, "aim_bench: the shipped catalogue cannot be read\n");
         return 1;
     }
+    SkyStream sporadic;
+    sporadic_stream(options.sporadic_hr, &sporadic);
+    streams.push_back(sporadic);
     const int stream_count = static_cast<int>(streams.size());
 
     std::vector<double> runs;
@@ -193,7 +198,8 @@ int main() {
         aim_search(&search_table, &campaign, &search_options, &result);
     }
     const double search = seconds_since(t0);
-    std::printf("campaign: %d nights at %d min, 3 stations, the shipped catalogue (%d streams); "
+    std::printf("campaign: %d nights at %d min, 3 stations, the shipped catalogue and the background "
+                "(%d streams); "
                 "table %zu steps, %zu stream rows\n",
                 NIGHTS, STEP_MIN, stream_count, table.steps.size(), table.rows.size());
     std::printf(
