@@ -198,10 +198,11 @@ int main() {
         aim_search(&search_table, &campaign, &search_options, &result);
     }
     const double search = seconds_since(t0);
-    std::printf("campaign: %d nights at %d min, 3 stations, the shipped catalogue and the background "
-                "(%d streams); "
-                "table %zu steps, %zu stream rows\n",
-                NIGHTS, STEP_MIN, stream_count, table.steps.size(), table.rows.size());
+    std::printf(
+        "campaign: %d nights at %d min, 3 stations, the shipped catalogue and the background "
+        "(%d streams); "
+        "table %zu steps, %zu stream rows\n",
+        NIGHTS, STEP_MIN, stream_count, table.steps.size(), table.rows.size());
     std::printf(
         "run (campaign, run_nights with the text and CSV readers): %.2f ms (median of %d)\n",
         run * 1e3, RUNS);
