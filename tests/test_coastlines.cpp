@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "chart_svg.h"
+#include "core/data_files.h"
 #include "e2e.h"
 #include "outputs/plots/aim_map.h"
-#include "core/data_files.h"
 #include "outputs/plots/coastlines.h"
 #include "outputs/plots/station_map.h"
 
