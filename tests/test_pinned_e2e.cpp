@@ -28,6 +28,25 @@ const std::string SKY = TRELOX_SKY_BINARY;
 const std::string DATA = std::string(TRELOX_SOURCE_DIR) + "/data/";
 const double PI = 3.14159265358979323846;
 
+// The azimuths, deg from north through east, of the heat map's radiant
+// arrow shafts: its 2.5-wide orange strokes of one straight segment, each
+// from its tail to its head in the picture (y down).
+std::vector<double> radiant_shaft_azimuths(const std::string &svg_path) {
+    std::vector<double> out;
+    for (const SvgPath &p : svg_paths(read_file(svg_path))) {
+        SvgRgb c;
+        if (style_number(p, "stroke-width") != 2.5 || !style_rgb(p, "stroke", &c) ||
+            !same_rgb(c, 213.0 / 255.0, 94.0 / 255.0, 0.0) || p.subpaths.size() != 1 ||
+            p.subpaths[0].size() != 2) {
+            continue;
+        }
+        const SvgPoint a = p.subpaths[0][0];
+        const SvgPoint b = p.subpaths[0][1];
+        out.push_back(std::atan2(b.x - a.x, a.y - b.y) * 180.0 / PI);
+    }
+    return out;
+}
+
 // A CSV as its header's names to each row's cells.
 std::vector<std::map<std::string, std::string>> csv_rows(const std::string &csv) {
     std::istringstream in(csv);
@@ -433,21 +452,11 @@ TEST_F(ShippedExample, TheMapsArrowPointsToThePerseids) {
         std::atan2(-std::sin(ha) * std::cos(dec),
                    std::sin(dec) * std::cos(lat) - std::cos(dec) * std::sin(lat) * std::cos(ha)) *
         180.0 / PI;
-    int shafts = 0;
-    for (const SvgPath &p : svg_paths(read_file(*dir + "/aim-map.svg"))) {
-        SvgRgb c;
-        if (style_number(p, "stroke-width") != 2.5 || !style_rgb(p, "stroke", &c) ||
-            !same_rgb(c, 213.0 / 255.0, 94.0 / 255.0, 0.0) || p.subpaths.size() != 1 ||
-            p.subpaths[0].size() != 2) {
-            continue;
-        }
-        ++shafts;
-        const SvgPoint a = p.subpaths[0][0];
-        const SvgPoint b = p.subpaths[0][1];
-        const double az = std::atan2(b.x - a.x, a.y - b.y) * 180.0 / PI;
+    const std::vector<double> shafts = radiant_shaft_azimuths(*dir + "/aim-map.svg");
+    for (double az : shafts) {
         EXPECT_NEAR(std::remainder(az - want, 360.0), 0.0, 3.0) << az << " " << want;
     }
-    EXPECT_EQ(shafts, 1);
+    EXPECT_EQ(shafts.size(), 1u);
 }
 
 // The arrow's radiant is that of the night of the most expected meteors:
@@ -486,25 +495,15 @@ TEST(PinnedE2e, TheMapsArrowIsOfTheNightOfTheMostMeteors) {
     const double last = azimuth(2461264.5 + ut, -0.5);   // 2026-08-12
     const double first = azimuth(2461241.5 + ut, -23.5); // 2026-07-20
     ASSERT_GT(std::fabs(std::remainder(last - first, 360.0)), 4.0) << last << " " << first;
-    int shafts = 0;
-    for (const SvgPath &p : svg_paths(read_file(dir + "/aim-map.svg"))) {
-        SvgRgb c;
-        if (style_number(p, "stroke-width") != 2.5 || !style_rgb(p, "stroke", &c) ||
-            !same_rgb(c, 213.0 / 255.0, 94.0 / 255.0, 0.0) || p.subpaths.size() != 1 ||
-            p.subpaths[0].size() != 2) {
-            continue;
-        }
-        ++shafts;
-        const SvgPoint a = p.subpaths[0][0];
-        const SvgPoint b = p.subpaths[0][1];
-        const double az = std::atan2(b.x - a.x, a.y - b.y) * 180.0 / PI;
+    const std::vector<double> shafts = radiant_shaft_azimuths(dir + "/aim-map.svg");
+    for (double az : shafts) {
         // Within 2 deg of the last night's (the hand route's own error, its
         // radiant without precession and its instant not the dark's middle,
         // is about 1 deg), the first night's lying more than 4 deg away.
         EXPECT_NEAR(std::remainder(az - last, 360.0), 0.0, 2.0)
             << az << " last night " << last << " first night " << first;
     }
-    EXPECT_EQ(shafts, 1);
+    EXPECT_EQ(shafts.size(), 1u);
 }
 
 } // namespace
